@@ -26,17 +26,7 @@ extern "C" {
 
 /* ---- General values ---------------------------------------------------------------------------------------------- */
 
-#define K_EVERY 0x40000000 /* every occurrence; as the size of a search window, up to the image's edge */
-#define K_KEEP (-9998)     /* for KpatSetCenter and KpatSetPosition: leave this value as it is */
-
-/* What KovErrorCode gives after a call of this header failed. */
-#define K_ERROR_PARAMETER 27001  /* an argument was refused */
-#define K_ERROR_OPERATION 27002  /* the operation cannot be done in this state */
-#define K_ERROR_MEMORY 27003     /* a work buffer could not be had */
-#define K_ERROR_ALLOCATION 27004 /* an object cannot be made on this system */
-#define K_ERROR_FILE 27005       /* a model file cannot be opened, read or written */
-#define K_ERROR_UNITS 21002      /* world units were asked of a result without a calibration */
-#define K_ERROR_REGION 21004     /* the image's region is not one that a find can use */
+#define K_KEEP (-9998) /* for KpatSetCenter and KpatSetPosition: leave this value as it is */
 
 /* ---- Teaching ---------------------------------------------------------------------------------------------------- */
 
@@ -170,11 +160,12 @@ KPAT_API void KpatSetAngle(KovId model, int64_t setting, double value);
 #define K_PARAM_ANALYSIS_THRESHOLD 1407 /* the score that K_LEVEL_FROM_ANALYSIS demands of a level. Default 35 */
 #define K_PARAM_NUMBER_MODE 1418        /* K_EVERY lifts the limit of 100 candidates of a K_FIND_POOLED search */
 
-#define K_LEVEL_FROM_ANALYSIS 1403  /* K_PARAM_FIRST_LEVEL: the coarsest level at which the pattern stays reliable */
-#define K_SIGN_GRADED 0             /* K_PARAM_SCORE_SIGN: an inverted pattern scores 0, an unrelated area 50 */
-#define K_SIGN_IGNORED 1            /* K_PARAM_SCORE_SIGN: an inverted pattern scores like the pattern itself */
-#define K_BORDER_OVERHANG 0x1000060 /* K_PARAM_BORDER_MODE: up to half the model may lie outside, where pixels read 0 \
-                                     */
+#define K_LEVEL_FROM_ANALYSIS 1403 /* K_PARAM_FIRST_LEVEL: the coarsest level at which the pattern stays reliable */
+#define K_SIGN_GRADED 0            /* K_PARAM_SCORE_SIGN: an inverted pattern scores 0, an unrelated area 50 */
+#define K_SIGN_IGNORED 1           /* K_PARAM_SCORE_SIGN: an inverted pattern scores like the pattern itself */
+#define K_BORDER_OVERHANG                                                                     \
+  0x1000060 /* K_PARAM_BORDER_MODE: up to half the model may lie outside, where pixels read 0 \
+             */
 
 /* Search parameters of a result. */
 #define K_PARAM_TARGET_CACHE 39    /* K_ON or K_DEFAULT: keep the reduced images of the target between finds; K_OFF */
