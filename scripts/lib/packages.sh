@@ -1,0 +1,22 @@
+# The Debian packages that the project needs. Sourced by the scripts; defines install_missing_packages.
+
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libstb-dev libx11-dev libxft-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xclip fonts-dejavu-core)
+CHECK_PACKAGES=(clang clang-format clang-tidy libclang-rt-14-dev qemu-user)
+
+install_missing_packages() {
+  local package missing=() as_root=()
+  if ! command -v dpkg-query >/dev/null; then
+    echo "Not a Debian system; make sure that the equivalents of these are installed: $*" >&2
+    return
+  fi
+  for package in "$@"; do
+    [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
+  done
+  ((${#missing[@]})) || return 0
+
+  echo "Installing missing packages: ${missing[*]}"
+  ((EUID == 0)) || as_root=(sudo)
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
