@@ -1,0 +1,18 @@
+# Sourced first by every script: stops on errors, moves to the project's root, and offers the shared steps.
+
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+source scripts/lib/packages.sh
+
+# build PRESET [TARGET...]
+build() {
+  local preset=$1
+  shift
+  cmake --preset "$preset" --log-level=WARNING >/dev/null
+  cmake --build --preset "$preset" ${1:+--target "$@"}
+}
+
+# Prints the project's C and C++ files, committed or not.
+source_files() {
+  find include src examples bench tests -name '*.h' -o -name '*.c' -o -name '*.cpp' | sort
+}
