@@ -178,9 +178,9 @@ class DynArray {
   static Block NewBlock(int64_t capacity) {
     static_assert(alignof(T) <= alignof(std::max_align_t));
     if (capacity == 0) return Block();
-    // NOLINTNEXTLINE(bugprone-sizeof-expression): T may well be a pointer.
-    const size_t bytes = SaturatedByteCount(static_cast<size_t>(capacity), sizeof(T));
-    std::unique_ptr<T, BlockDeleter> storage(static_cast<T*>(AllocBlockChecked(bytes)));
+    constexpr int64_t kElementSize = sizeof(T[1]);
+    if (capacity > INT64_MAX / kElementSize) FatalMemoryExit();
+    std::unique_ptr<T, BlockDeleter> storage(static_cast<T*>(AllocBlockChecked(capacity * kElementSize)));
     std::uninitialized_value_construct_n(storage.get(), capacity);
     return Block(storage.release(), ElementsDeleter{capacity});
   }
