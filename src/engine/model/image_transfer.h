@@ -5,22 +5,11 @@
 
 #include "engine/model/level_record.h"
 #include "engine/model/registry.h"
+#include "host/host_api.h"
 #include "kernels/status.h"
 #include "kernels/views.h"
-#include "kov/kov.h"
 
 namespace kov::pat {
-
-// A rectangle of pixels.
-struct PixelRect {
-  int64_t x = 0;
-  int64_t y = 0;
-  int64_t width = 0;
-  int64_t height = 0;
-
-  bool operator==(const PixelRect&) const = default;
-  bool IsEmpty() const { return width <= 0 || height <= 0; }
-};
 
 // The image's own pixels, also for a child. It holds for as long as the image lives.
 ImageView ViewOfImage(KovId image);
