@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "foundation/geometry/rotated_rect.h"
 
@@ -28,6 +29,9 @@ struct ConvertedRect {
   RotatedRect rect;       // its position names the same reference point as the input's
   bool mirrored = false;  // the conversion turned the figure over
 };
+
+// Nothing when the point cannot be converted.
+std::optional<Point2D> ConvertPoint(const PointConversion& conversion, ConversionCode code, Point2D point);
 
 // Converts the four corners and fits a rectangle to them, with its angle in [0, 360). When a corner cannot be
 // converted or is not finite, `output` stays untouched. `input` may be `output.rect`.

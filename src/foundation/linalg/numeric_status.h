@@ -5,7 +5,8 @@ namespace kov::pat {
 
 enum class NumericStatus {
   kOk = 0,
-  kNoConvergence = 2,  // an iteration reached its limit, or the input gives it nothing to work on
+  kNoConvergence = 2,  // an iteration reached its limit, or met values that are not finite
+  kDegenerate = 2,     // the same code, from operations that do not iterate
   kSingular = 6,       // the system is singular, or holds values that are not finite
   kNotPositiveDefinite = 10,
 };
