@@ -29,6 +29,8 @@ class DynArray {
 
   DynArray() = default;
   explicit DynArray(int64_t count) { Resize(count, false); }
+  DynArray(int64_t count, const T& element) : DynArray(count) { Fill(element); }
+  DynArray(const T* elements, int64_t count) : DynArray(count) { std::copy_n(elements, count_, begin()); }
   DynArray(std::initializer_list<T> elements) : DynArray(std::ssize(elements)) {
     std::copy(elements.begin(), elements.end(), begin());
   }

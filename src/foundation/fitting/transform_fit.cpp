@@ -2,31 +2,26 @@
 
 #include <array>
 #include <cstddef>
-#include <limits>
 #include <optional>
 #include <utility>
 
 namespace kov::pat {
 namespace {
 
-constexpr int64_t kConversionOperationBase = 0x40000;
-constexpr double kNotConvertibleMark = std::numeric_limits<double>::max();
-
 using Quadrilateral = std::array<Point2D, 4>;
 
 template <size_t Count>
-std::optional<std::array<Point2D, Count>> ConvertPoints(const PointConversion& conversion, ConversionCode code,
+std::optional<std::array<Point2D, Count>> ConvertPoints(const PointConversion& conversion, CalDirection direction,
                                                         std::array<Point2D, Count> points) {
   std::array<double, Count> x{}, y{}, convertedX{}, convertedY{};
   for (size_t i = 0; i < Count; ++i) {
     x[i] = points[i].x;
     y[i] = points[i].y;
   }
-  conversion.convert(conversion.object, kConversionOperationBase + static_cast<int64_t>(code), Count, x.data(),
-                     y.data(), convertedX.data(), convertedY.data());
+  conversion.convert(conversion.object, direction, Count, x.data(), y.data(), convertedX.data(), convertedY.data());
   for (size_t i = 0; i < Count; ++i) {
     points[i] = {convertedX[i], convertedY[i]};
-    if (points[i].x == kNotConvertibleMark || !IsFinite(points[i])) return std::nullopt;
+    if (points[i].x == kUnconvertible || !IsFinite(points[i])) return std::nullopt;
   }
   return points;
 }
@@ -61,15 +56,15 @@ ConvertedRect FitRectangle(const Quadrilateral& corners, RectReference reference
 
 }  // namespace
 
-std::optional<Point2D> ConvertPoint(const PointConversion& conversion, ConversionCode code, Point2D point) {
-  const auto converted = ConvertPoints<1>(conversion, code, {point});
+std::optional<Point2D> ConvertPoint(const PointConversion& conversion, CalDirection direction, Point2D point) {
+  const auto converted = ConvertPoints<1>(conversion, direction, {point});
   if (!converted) return std::nullopt;
   return converted->front();
 }
 
-ConversionStatus FitConvertedRect(const PointConversion& conversion, ConversionCode code, RectReference reference,
+ConversionStatus FitConvertedRect(const PointConversion& conversion, CalDirection direction, RectReference reference,
                                   const RotatedRect& input, ConvertedRect& output) {
-  const auto corners = ConvertPoints(conversion, code, input.Corners(reference));
+  const auto corners = ConvertPoints(conversion, direction, input.Corners(reference));
   if (!corners) return ConversionStatus::kNotConvertible;
   output = FitRectangle(*corners, reference);
   return ConversionStatus::kDone;

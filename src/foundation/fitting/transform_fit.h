@@ -4,25 +4,20 @@
 // direction is averaged over the four sides and its extents run between the midpoints of opposite sides.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 
 #include "foundation/geometry/rotated_rect.h"
+#include "host/host_api.h"
 
 namespace kov::pat {
-
-enum class ConversionCode { kPixelToWorld = 1, kWorldToPixel = 2 };
 
 enum class ConversionStatus { kDone = 0, kNotConvertible = 1, kNotConverged = 2 };
 
 // The calibration of an image: {image, HostCalTransformFn}.
 struct PointConversion {
-  int64_t object = 0;
-  // Writes every converted point; an x of the largest double marks one that cannot be converted.
-  std::function<void(int64_t object, int64_t operation, int64_t count, const double* x, const double* y,
-                     double* convertedX, double* convertedY)>
-      convert;
+  KovId object = 0;
+  std::function<decltype(HostCalTransformFn)> convert;
 };
 
 struct ConvertedRect {
@@ -31,24 +26,24 @@ struct ConvertedRect {
 };
 
 // Nothing when the point cannot be converted.
-std::optional<Point2D> ConvertPoint(const PointConversion& conversion, ConversionCode code, Point2D point);
+std::optional<Point2D> ConvertPoint(const PointConversion& conversion, CalDirection direction, Point2D point);
 
 // Converts the four corners and fits a rectangle to them, with its angle in [0, 360). When a corner cannot be
 // converted or is not finite, `output` stays untouched. `input` may be `output.rect`.
-[[nodiscard]] ConversionStatus FitConvertedRect(const PointConversion& conversion, ConversionCode code,
+[[nodiscard]] ConversionStatus FitConvertedRect(const PointConversion& conversion, CalDirection direction,
                                                 RectReference reference, const RotatedRect& input,
                                                 ConvertedRect& output);
 
 [[nodiscard]] inline ConversionStatus FitTransformWithCode(const PointConversion& conversion, RectReference reference,
                                                            const RotatedRect& input, ConvertedRect& output,
-                                                           ConversionCode code) {
-  return FitConvertedRect(conversion, code, reference, input, output);
+                                                           CalDirection direction) {
+  return FitConvertedRect(conversion, direction, reference, input, output);
 }
 
 // From world units to pixels.
 [[nodiscard]] inline ConversionStatus FitTransform(const PointConversion& conversion, RectReference reference,
                                                    const RotatedRect& world, ConvertedRect& pixels) {
-  return FitTransformWithCode(conversion, reference, world, pixels, ConversionCode::kWorldToPixel);
+  return FitTransformWithCode(conversion, reference, world, pixels, CalDirection::kToPixel);
 }
 
 // Searches for the world rectangle that FitTransform turns into `pixels`, to within a twentieth of a pixel.

@@ -99,8 +99,9 @@ class InverseSearch {
     const Point2D local = Point2D{-residual.x, -residual.y}.RotatedDegrees(-pixels.angle);
     const Point2D move = Point2D{local.x * scale.x, local.y * scale.y * orientation_}.RotatedDegrees(world.angle);
     const double pixelTurn = -residual.angle * kRadiansPerDegree;
-    const double turn = std::atan2(orientation_ * std::sin(pixelTurn) * (pixels.height * scale.x + pixels.width * scale.y),
-                                   std::cos(pixelTurn) * (pixels.width * scale.x + pixels.height * scale.y));
+    const double turn =
+        std::atan2(orientation_ * std::sin(pixelTurn) * (pixels.height * scale.x + pixels.width * scale.y),
+                   std::cos(pixelTurn) * (pixels.width * scale.x + pixels.height * scale.y));
     return AddRects(world,
                     {move.x, move.y, -residual.width * scale.x, -residual.height * scale.y, turn * kDegreesPerRadian});
   }
@@ -155,14 +156,14 @@ class InverseSearch {
 ConversionStatus FitTransformInverse(const PointConversion& conversion, RectReference reference,
                                      const RotatedRect& pixels, ConvertedRect& world) {
   if (pixels.width == 0 && pixels.height == 0) {
-    const auto point = ConvertPoint(conversion, ConversionCode::kPixelToWorld, {pixels.x, pixels.y});
+    const auto point = ConvertPoint(conversion, CalDirection::kToWorld, {pixels.x, pixels.y});
     if (!point) return ConversionStatus::kNotConvertible;
     world = {{point->x, point->y}, false};
     return ConversionStatus::kDone;
   }
 
   ConvertedRect guess;
-  ConversionStatus status = FitConvertedRect(conversion, ConversionCode::kPixelToWorld, reference, pixels, guess);
+  ConversionStatus status = FitConvertedRect(conversion, CalDirection::kToWorld, reference, pixels, guess);
   if (status != ConversionStatus::kDone) return status;
   InverseSearch search(conversion, reference, pixels, guess.mirrored);
   status = search.Run(guess.rect);

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "host/api/numbers.h"
+#include "host/host_api.h"
 
 namespace kov::pat {
 

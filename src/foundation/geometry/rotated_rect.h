@@ -5,7 +5,7 @@
 
 #include "foundation/geometry/angles.h"
 #include "foundation/geometry/point2d.h"
-#include "host/api/numbers.h"
+#include "host/host_api.h"
 
 namespace kov::pat {
 

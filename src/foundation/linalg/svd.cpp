@@ -53,7 +53,8 @@ NumericStatus SvdFactors::Decompose(const Matrix& a) {
 NumericStatus PseudoInverseFromSvd(SvdFactors& factors, Matrix& inverse) {
   Matrix& w = factors.w;
   const int64_t size = w.GetColumns();
-  const double noise = static_cast<double>(size) * std::numeric_limits<double>::epsilon() * ExtremesOfDiagonal(w).largest;
+  const double noise =
+      static_cast<double>(size) * std::numeric_limits<double>::epsilon() * ExtremesOfDiagonal(w).largest;
   const double floor = std::max(kReciprocalFloor, noise);
   for (int64_t i = 0; i < size; ++i) w[i][i] = w[i][i] > floor ? 1 / w[i][i] : 0;
 
