@@ -9,7 +9,7 @@
  * Errors: a call that fails leaves a code and a message for the calling thread (KovErrorCode, KovErrorMessage).
  *
  * Threads: any number of threads may call at once, as long as each model and each result is used by one call at a
- * time. A find writes to its model, so two threads that search for the same pattern need a model each.
+ * time. A find may change its model while it runs, so two threads that search for one pattern need a model each.
  */
 #ifndef KOV_KPAT_H
 #define KOV_KPAT_H
@@ -21,7 +21,13 @@
 #define KPAT_API __attribute__((visibility("default")))
 
 #ifdef __cplusplus
+namespace kov {
+struct CallRecord;
+}
+typedef kov::CallRecord KpatCallRecord;
 extern "C" {
+#else
+typedef struct KpatCallRecord KpatCallRecord;
 #endif
 
 /* ---- General values ---------------------------------------------------------------------------------------------- */
@@ -51,16 +57,13 @@ KPAT_API KovId KpatAllocModel(KovId system, KovId image, int64_t x, int64_t y, i
 KPAT_API KovId KpatAllocAutoModel(KovId system, KovId image, int64_t width, int64_t height, int64_t radiusX,
                                   int64_t radiusY, int64_t modelType, int64_t mode, KovId* models);
 
-/* How pixels are sampled when an image is turned. */
-#define K_SAMPLE_NEAREST 64    /* the nearest pixel */
-#define K_SAMPLE_LINEAR 8      /* between the four nearest pixels */
-#define K_SAMPLE_CUBIC 16      /* between the sixteen nearest pixels */
-#define K_SIZE_ANY_ANGLE 0x100 /* added for KpatAllocRotatedModel: a square that would hold the source at any angle */
+#define K_SIZE_ANY_ANGLE 0x100 /* added to `interpolation` below: a square that would hold the source at any angle */
 
 /* Makes a model of `source`, a model or a whole image, turned by `angle`. The corners that the source does not cover
- * are don't-care pixels. A source model also hands on its settings. `sampling` is K_DEFAULT or a K_SAMPLE_ value (the
- * pixels are sampled linearly whichever it is), and `modelType` is K_MODEL_CLASSIC. Returns as KpatAllocModel does. */
-KPAT_API KovId KpatAllocRotatedModel(KovId system, KovId source, double angle, int64_t sampling, int64_t modelType,
+ * are don't-care pixels. A source model also hands on its settings. `interpolation` is K_DEFAULT or a K_INTERPOLATE_
+ * value (the model is made bilinearly whichever it is), and `modelType` is K_MODEL_CLASSIC. Returns the model, or
+ * K_NULL; `model`, unless null, receives the same. */
+KPAT_API KovId KpatAllocRotatedModel(KovId system, KovId source, double angle, int64_t interpolation, int64_t modelType,
                                      KovId* model);
 
 /* Analyses a model so that finds are as fast as its pattern allows, and builds the turned copies for an angle search.
@@ -119,18 +122,17 @@ KPAT_API void KpatSetPosition(KovId model, int64_t x, int64_t y, int64_t width, 
 KPAT_API void KpatSetDontCare(KovId model, KovId mask, int64_t x, int64_t y, int64_t value);
 
 /* Settings of KpatSetAngle, which KpatInquire reads too. Defaults are those of a classic model. */
-#define K_ANGLE_SWITCH 128         /* K_ON: finds search over a range of angles. Default K_OFF */
-#define K_ANGLE_START 256          /* the angle round which the range lies. Default 0 */
-#define K_ANGLE_RANGE_BELOW 512    /* how far below it to search, 0 to 180. Default 0 */
-#define K_ANGLE_RANGE_ABOVE 1024   /* how far above it to search, 0 to 180. Default 0 */
-#define K_ANGLE_STEP 2048          /* step of the coarse scan: 0.1 to 180, or K_STEP_FROM_PATTERN. Default 5 */
-#define K_ANGLE_ACCURACY 4096      /* refine the angle down to this: 0.1 to 180, or K_OFF, the default */
-#define K_ANGLE_REFINE_WINDOW 8192 /* stored with the model; no search depends on it. Default 14 */
-#define K_ANGLE_TRACE 16384        /* K_ON: print what each coarse step finds. Default K_OFF */
-#define K_ANGLE_SAMPLING 32768     /* a K_SAMPLE_ value for turning the image. Default K_SAMPLE_NEAREST */
-#define K_ANGLE_ACCURACY_SCORE \
-  1395                             /* 0 to 100: the accuracy is the turn at which the model's own score falls to this */
-#define K_ANGLE_STEP_FRACTION 1398 /* 0 to 1: the higher, the finer the step of K_STEP_FROM_PATTERN. Default 0.5 */
+#define K_ANGLE_SWITCH 128          /* K_ON: finds search over a range of angles. Default K_OFF */
+#define K_ANGLE_START 256           /* the angle round which the range lies. Default 0 */
+#define K_ANGLE_RANGE_BELOW 512     /* how far below it to search, 0 to 180. Default 0 */
+#define K_ANGLE_RANGE_ABOVE 1024    /* how far above it to search, 0 to 180. Default 0 */
+#define K_ANGLE_STEP 2048           /* step of the coarse scan: 0.1 to 180, or K_STEP_FROM_PATTERN. Default 5 */
+#define K_ANGLE_ACCURACY 4096       /* refine the angle down to this: 0.1 to 180, or K_OFF, the default */
+#define K_ANGLE_REFINE_WINDOW 8192  /* stored with the model; no search depends on it. Default 14 */
+#define K_ANGLE_TRACE 16384         /* K_ON: print what each coarse step finds. Default K_OFF */
+#define K_ANGLE_INTERPOLATION 32768 /* for turning the image. Default K_INTERPOLATE_NEAREST */
+#define K_ANGLE_ACCURACY_SCORE 1395 /* 0 to 100: refine to the turn at which the model scores this on itself */
+#define K_ANGLE_STEP_FRACTION 1398  /* 0 to 1: the higher, the finer the step of K_STEP_FROM_PATTERN. Default 0.5 */
 
 #define K_STEP_FROM_PATTERN 444 /* K_ANGLE_STEP: derive the step from how fast the score falls when the model turns */
 
@@ -139,44 +141,40 @@ KPAT_API void KpatSetAngle(KovId model, int64_t setting, double value);
 
 /* Search parameters of a model. K_DEFAULT as the value leaves the choice to the library. Level 0 is full resolution,
  * and each further level has half the width and height of the one before. */
-#define K_PARAM_RESET 0        /* puts the parameters back to their defaults; the value is ignored */
-#define K_PARAM_SOURCE_X 15    /* where the model lay in the image that it was taught from */
-#define K_PARAM_SOURCE_Y 16    /* the same in y */
-#define K_PARAM_FIRST_LEVEL 31 /* the coarsest level searched, or K_LEVEL_FROM_ANALYSIS */
-#define K_PARAM_LAST_LEVEL 32  /* the finest level searched */
-#define K_PARAM_LEVEL_STEP 33  /* 1 or 2: use every model pixel, or every second, at levels 0 and 1 */
-#define K_PARAM_PRUNING 34     /* K_ON or K_OFF: skip the positions beside those that do not correlate at all */
-#define K_PARAM_MARGIN_X 35    /* least distance of two occurrences, in percent of the model's width. Default 75 */
-#define K_PARAM_MARGIN_Y 36    /* the same in percent of its height */
-#define K_PARAM_SCORE_SIGN 37  /* a K_SIGN_ value. By default an inverted pattern scores 0 */
-#define K_PARAM_INTERMEDIATE_SCORE 41 /* the score that a candidate needs between the first and the last level */
-#define K_PARAM_EXTRA_PEAKS 46        /* how many more candidates than usual the first level hands on */
-#define K_PARAM_SPARE_A 47            /* a number stored with the model; no search reads it */
-#define K_PARAM_SPARE_B 48            /* another */
-#define K_PARAM_THOROUGH 52           /* K_ON: follow every local maximum near a candidate, not only the best */
-#define K_PARAM_PEAK_LIMIT 53         /* the most candidates that the first level hands on */
-#define K_PARAM_BORDER_MODE 56        /* K_BORDER_OVERHANG, the default, or K_OFF to keep the model inside the image */
-#define K_PARAM_MODEL_ANGLE 57        /* -360 to 360: the pattern's orientation, along which the margins are measured */
+#define K_PARAM_RESET 0                 /* puts the parameters back to their defaults; the value is ignored */
+#define K_PARAM_SOURCE_X 15             /* where the model lay in the image that it was taught from */
+#define K_PARAM_SOURCE_Y 16             /* the same in y */
+#define K_PARAM_FIRST_LEVEL 31          /* the coarsest level searched, or K_LEVEL_FROM_ANALYSIS */
+#define K_PARAM_LAST_LEVEL 32           /* the finest level searched */
+#define K_PARAM_LEVEL_STEP 33           /* 1 or 2: use every model pixel, or every second, at levels 0 and 1 */
+#define K_PARAM_PRUNING 34              /* K_ON or K_OFF: skip the positions beside those that do not correlate */
+#define K_PARAM_MARGIN_X 35             /* least gap of two occurrences, in percent of the model's width. Default 75 */
+#define K_PARAM_MARGIN_Y 36             /* the same in percent of its height */
+#define K_PARAM_SCORE_SIGN 37           /* a K_SIGN_ value. By default an inverted pattern scores 0 */
+#define K_PARAM_INTERMEDIATE_SCORE 41   /* the score that a candidate needs between the first and the last level */
+#define K_PARAM_EXTRA_PEAKS 46          /* how many more candidates than usual the first level hands on */
+#define K_PARAM_SPARE_A 47              /* a number stored with the model; no search reads it */
+#define K_PARAM_SPARE_B 48              /* another */
+#define K_PARAM_THOROUGH 52             /* K_ON: follow every local maximum near a candidate, not only the best */
+#define K_PARAM_PEAK_LIMIT 53           /* the most candidates that the first level hands on */
+#define K_PARAM_BORDER_MODE 56          /* K_BORDER_OVERHANG, the default, or K_OFF: keep the model in the image */
+#define K_PARAM_MODEL_ANGLE 57          /* -360 to 360: the pattern's orientation, along which the margins run */
 #define K_PARAM_ANALYSIS_THRESHOLD 1407 /* the score that K_LEVEL_FROM_ANALYSIS demands of a level. Default 35 */
 #define K_PARAM_NUMBER_MODE 1418        /* K_EVERY lifts the limit of 100 candidates of a K_FIND_POOLED search */
 
-#define K_LEVEL_FROM_ANALYSIS 1403 /* K_PARAM_FIRST_LEVEL: the coarsest level at which the pattern stays reliable */
-#define K_SIGN_GRADED 0            /* K_PARAM_SCORE_SIGN: an inverted pattern scores 0, an unrelated area 50 */
-#define K_SIGN_IGNORED 1           /* K_PARAM_SCORE_SIGN: an inverted pattern scores like the pattern itself */
-#define K_BORDER_OVERHANG                                                                     \
-  0x1000060 /* K_PARAM_BORDER_MODE: up to half the model may lie outside, where pixels read 0 \
-             */
+#define K_LEVEL_FROM_ANALYSIS 1403  /* K_PARAM_FIRST_LEVEL: the coarsest level at which the pattern stays reliable */
+#define K_SIGN_GRADED 0             /* K_PARAM_SCORE_SIGN: an inverted pattern scores 0, an unrelated area 50 */
+#define K_SIGN_IGNORED 1            /* K_PARAM_SCORE_SIGN: an inverted pattern scores like the pattern itself */
+#define K_BORDER_OVERHANG 0x1000060 /* K_PARAM_BORDER_MODE: half the model may lie outside, where pixels read 0 */
 
 /* Search parameters of a result. */
 #define K_PARAM_TARGET_CACHE 39    /* K_ON or K_DEFAULT: keep the reduced images of the target between finds; K_OFF */
 #define K_PARAM_KEEP_SUMS 55       /* K_ON: finds keep the sums behind each score, K_RESULT_TARGET_SUM and so on */
-#define K_PARAM_OUTPUT_UNITS 1300  /* a K_OUTPUT_ value: the units of the positions. Default K_OUTPUT_AUTOMATIC */
+#define K_PARAM_OUTPUT_UNITS 1300  /* a K_UNITS_ value: the units of the positions. Default K_UNITS_AUTOMATIC */
 #define K_PARAM_FORGET_TARGET 8192 /* K_ON: keep only the cache's memory. K_OFF: reuse it for an unchanged image */
 
-#define K_OUTPUT_PIXELS 4096    /* positions in pixels */
-#define K_OUTPUT_WORLD 8192     /* positions in the units of the searched image's calibration */
-#define K_OUTPUT_AUTOMATIC 1301 /* world units if the searched image had a calibration, else pixels */
-#define K_OUTPUT_AS_SET 1302    /* for KpatGetResultOutputUnits: what K_PARAM_OUTPUT_UNITS says */
+#define K_UNITS_AUTOMATIC 1301 /* world units if the searched image had a calibration, else pixels */
+#define K_UNITS_AS_SET 1302    /* for KpatGetResultOutputUnits: what K_PARAM_OUTPUT_UNITS says */
 
 /* Changes a search parameter of a model or a result. A change of the levels, the level step, the pruning or the
  * analysis threshold undoes the preprocessing. */
@@ -285,7 +283,7 @@ KPAT_API int64_t KpatGetNumber(KovId result, int64_t* count);
 /* Writes the values of one K_RESULT_ type. `values` must have room for them: see KpatGetNumber. */
 KPAT_API void KpatGetResult(KovId result, int64_t type, double* values);
 
-/* The same with positions in the given K_OUTPUT_ units, whatever the result's own setting. */
+/* The same with positions in the given K_UNITS_ units, whatever the result's own setting. */
 KPAT_API void KpatGetResultOutputUnits(KovId result, int64_t type, int64_t units, double* values);
 
 /* ---- Drawing ----------------------------------------------------------------------------------------------------- */
@@ -329,6 +327,44 @@ KPAT_API void KpatStreamA(void* target, KovId system, int64_t operation, int64_t
                           KovId* model, int64_t* size);
 KPAT_API void KpatStreamW(void* target, KovId system, int64_t operation, int64_t kind, double version, int64_t control,
                           KovId* model, int64_t* size);
+
+/* ---- For the host, not for applications -------------------------------------------------------------------------- */
+
+/* A call from an application is handed to the host as a record. The host checks the ids in it and passes it to the
+ * call's twin, which reads the arguments back, checks their values and does the work. */
+typedef int64_t (*KpatTwin)(KpatCallRecord* record);
+
+KPAT_API int64_t KpatAllocAutoModelUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatAllocModelUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatAllocResultUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatAllocRotatedModelUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatCopyUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatDrawUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatFindModelUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatFindMultipleModelUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatFindOrientationUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatFreeUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatGetNumberUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatGetResultUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatInquireUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatPreprocModelUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatRestoreUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatSaveUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatSetAcceptanceUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatSetAccuracyUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatSetAngleUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatSetCenterUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatSetCertaintyUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatSetDontCareUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatSetNumberUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatSetPositionUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatSetSearchParameterUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatSetSpeedUnpack(KpatCallRecord* record);
+KPAT_API int64_t KpatStreamUnpack(KpatCallRecord* record);
+
+/* Gives two tables of `count` entries, indexed by the low byte of an opcode: the twins and the names of their calls.
+ * An unused entry holds a null twin and an empty name. */
+KPAT_API void KpatUnpackInquire(const KpatTwin** twins, const wchar_t* const** names, int64_t* count);
 
 #ifdef __cplusplus
 }

@@ -24,7 +24,7 @@ std::array<float, 9> EvaluateLevelShifts(const LevelRecord& level);
 void EvaluateModelShifts(ModelRecord& model, int firstLevel);
 
 // The score of `source` against itself turned by `angle` degrees, where the two overlap. `work` and `mask` are
-// scratch images of its size; `interpolation` is one of the K_SAMPLE_ values.
+// scratch images of its size; `interpolation` is one of the K_INTERPOLATE_ values.
 double CorrelateRotated(KovId source, KovId work, KovId mask, double angle, int64_t interpolation);
 // The score of `reference` against the middle of the larger `source` turned. `work` has the reference's size.
 double CorrelateRotatedSimple(KovId source, KovId reference, KovId work, double angle, int64_t interpolation);
@@ -33,7 +33,7 @@ struct RotationProbe {
   // The whole degrees from -deltaNegative to deltaPositive are tried. Each counts as at most a full turn.
   double deltaNegative = 0;
   double deltaPositive = 0;
-  int64_t interpolation = K_SAMPLE_LINEAR;
+  int64_t interpolation = K_INTERPOLATE_BILINEAR;
   // The step is the first angle whose score lies below this share of the way from the lowest score up to 100.
   double fraction = 0;
   // With a score limit, the accuracy is worked out too: the first angle whose score is no higher.

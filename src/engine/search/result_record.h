@@ -76,7 +76,7 @@ struct ResultRecord {
   int64_t targetCacheMode = K_DEFAULT;     // K_ON keeps the target's pyramid and all scratch memory between searches
   int64_t targetCacheSetting = K_DEFAULT;  // what the user last asked for
   bool forgetAfterSearch = false;          // keep only the memory, never its contents
-  int64_t outputUnitsSetting = K_OUTPUT_AUTOMATIC;
+  int64_t outputUnitsSetting = K_UNITS_AUTOMATIC;
 
   std::unique_ptr<SearchWorkspace> workspace;  // the target cache and the scratch memory; null while nothing is kept
 };
