@@ -25,7 +25,7 @@ enum class BufferUse : int64_t { kImage = 20, kDisplayableImage = 36, kArray = 6
 // The largest width or height.
 inline constexpr int64_t kMaxBufferSide = int64_t{1} << 30;
 
-// A new zeroed buffer of 1 to 3 bands. Rows are 64-byte aligned, all pitch x height bytes are writable, and
+// A new zeroed buffer of 1 or 3 bands. Rows are 64-byte aligned, all pitch x height bytes are writable, and
 // kHostPadding bytes beyond either end are readable. Running out of memory is reported as ErrorCode::kMemory.
 KOV_API KovId HostBufAllocColor(int64_t bands, PixelSize size, PixelType type = PixelType::kUint8,
                                 BufferUse use = BufferUse::kImage);
