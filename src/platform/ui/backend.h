@@ -1,0 +1,124 @@
+// All that the window layer needs of a desktop. The display plug-in implements it, and so do the tests.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/input.h"
+#include "platform/ui/rect.h"
+#include "platform/ui/resources.h"
+
+namespace kov::pat::ui {
+
+inline constexpr int kStandardDpi = 96;
+
+// The screen's resolution and the measures of the one font in use.
+class Metrics {
+ public:
+  virtual ~Metrics() = default;
+
+  virtual int Dpi() const = 0;
+  virtual int LineHeight() const = 0;
+  virtual int TextWidth(std::wstring_view text) const = 0;
+
+  // A length given for the standard resolution, truncated. Coarser screens count as standard.
+  int Scaled(int pixels) const { return pixels * std::max(Dpi(), kStandardDpi) / kStandardDpi; }
+
+  // Four units across and eight down make one character cell, which is 6 x 13 pixels at the standard resolution.
+  Size FromDialogUnits(Size units) const {
+    return {(Scaled(units.width * 6) + 2) / 4, (Scaled(units.height * 13) + 4) / 8};
+  }
+  Rect FromDialogUnits(const Rect& units) const {
+    const Size origin = FromDialogUnits(Size{units.left, units.top});
+    return Rect::At({origin.width, origin.height}, FromDialogUnits(units.Extent()));
+  }
+};
+
+// The back buffer of a top-level window. Areas are not empty and lie inside it.
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+
+  virtual void Fill(const Rect& area, Colour colour) = 0;
+  virtual void DrawText(Point topLeft, std::wstring_view text, Colour colour, const Rect& clip) = 0;
+  // `pixels` holds the area's rows without gaps.
+  virtual void DrawPixels(const Rect& area, std::span<const Colour> pixels) = 0;
+};
+
+// How the desktop is to show a top-level window.
+struct Frame {
+  std::wstring title;
+  Size size;
+  Size minimumSize;
+  bool resizable = false;
+  bool closable = true;
+  bool visible = false;
+
+  friend bool operator==(const Frame&, const Frame&) = default;
+};
+
+// A top-level window. It must not outlive its backend.
+class Surface {
+ public:
+  virtual ~Surface() = default;
+
+  virtual void SetFrame(const Frame& frame) = 0;
+  virtual void SetCursor(const Cursor& cursor) = 0;
+  // The back buffer keeps its contents for as long as the size stays the same.
+  virtual Canvas& BackBuffer(Size size) = 0;
+  // Copies an area of the back buffer to the screen in one step.
+  virtual void Present(const Rect& area) = 0;
+};
+
+enum class EventType {
+  kNone,          // nothing happened, or Backend::Wake was called
+  kTick,          // Wait::kOneTick ran out
+  kDisconnected,  // the desktop is gone for good
+  kExposed,
+  kResized,
+  kCloseRequested,
+  kDeactivated,
+  kMouseDown,
+  kMouseUp,
+  kMouseMove,
+  kMouseWheel,
+  kKeyDown,
+};
+
+struct Event {
+  EventType type = EventType::kNone;
+  Surface* surface = nullptr;
+  MouseEvent mouse;
+  KeyEvent key;
+  Size size;  // these three for kResized
+  SizeType sizeType = SizeType::kRestored;
+  SizingEdge edge = SizingEdge::kUnknown;
+};
+
+enum class Wait {
+  kNever,
+  kOneTick,  // the pace at which a held mouse button repeats
+  kForEver,
+};
+
+// One thread's connection to a desktop. Only Wake may be called from other threads.
+class Backend : public Metrics {
+ public:
+  // The new window is hidden. It stays above `owner`, which may be null.
+  virtual std::unique_ptr<Surface> OpenSurface(Surface* owner) = 0;
+  virtual Event NextEvent(Wait wait) = 0;
+  // Ends the current or else the next wait of NextEvent.
+  virtual void Wake() = 0;
+  // The text stays available after the backend has gone.
+  virtual bool SetClipboardText(const std::string& utf8) = 0;
+};
+
+// The plug-in's one export. It returns a backend for the caller to delete, or null when there is no display or the
+// version is not its own. Raise the version with every change to this file or to those that it includes.
+using OpenBackendFunction = Backend*(int version);
+inline constexpr char kOpenBackendSymbol[] = "KovUiOpenBackend";
+inline constexpr int kBackendVersion = 1;
+
+}  // namespace kov::pat::ui

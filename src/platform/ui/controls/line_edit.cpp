@@ -1,0 +1,129 @@
+#include "platform/ui/controls/line_edit.h"
+
+#include "platform/ui/theme.h"
+
+namespace kov::pat::ui {
+namespace {
+
+constexpr int kPadding = 4;
+
+}  // namespace
+
+void LineEdit::Reset(std::wstring_view text) {
+  SetText(text);
+  scroll_ = 0;
+  MoveCaret(text.size(), false);
+}
+
+Rect LineEdit::TextBox() const { return ClientRect().Shrunk(kPadding, kPadding - 1); }
+
+int LineEdit::OffsetOf(size_t position) const {
+  return Measure().TextWidth(std::wstring_view(Text()).substr(0, position));
+}
+
+size_t LineEdit::PositionAt(Point point) const {
+  const int offset = point.x - TextBox().left + scroll_;
+  size_t position = 0;
+  while (position < Text().size() && (OffsetOf(position) + OffsetOf(position + 1)) / 2 < offset) ++position;
+  return position;
+}
+
+void LineEdit::OnPaint(Painter& painter) {
+  painter.Fill(ClientRect(), theme::kPaper);
+  painter.Outline(ClientRect(), HasFocus() ? theme::kAccent : theme::kBorder);
+
+  Painter inside = painter.Within(TextBox());
+  const int height = TextBox().Height();
+  const int caretX = OffsetOf(caret_) - scroll_;
+  const int anchorX = OffsetOf(anchor_) - scroll_;
+  if (HasFocus()) inside.Fill({std::min(caretX, anchorX), 0, std::max(caretX, anchorX), height}, theme::kPressed);
+  inside.Text(Rect::At(-scroll_, 0, OffsetOf(Text().size()), height), Text(), theme::kText);
+  if (HasFocus()) inside.Fill(Rect::At(caretX, 0, 1, height), theme::kText);
+}
+
+bool LineEdit::OnMouseDown(const MouseEvent& event) {
+  if (event.button != MouseButton::kLeft) return false;
+  if (event.doubleClick) {
+    SelectAll();
+  } else {
+    MoveCaret(PositionAt(event.position), event.modifiers.shift);
+    CaptureMouse();
+  }
+  return true;
+}
+
+bool LineEdit::OnMouseMove(const MouseEvent& event) {
+  if (HasCapture()) MoveCaret(PositionAt(event.position), true);
+  return true;
+}
+
+bool LineEdit::OnMouseUp(const MouseEvent& /*event*/) {
+  ReleaseMouse();
+  return true;
+}
+
+bool LineEdit::OnKeyDown(const KeyEvent& event) {
+  const bool extend = event.modifiers.shift;
+  switch (event.key) {
+    case Key::kCharacter:
+      return Type(event);
+    case Key::kLeft:
+      MoveCaret(Previous(), extend);
+      return true;
+    case Key::kRight:
+      MoveCaret(caret_ + 1, extend);
+      return true;
+    case Key::kHome:
+      MoveCaret(0, extend);
+      return true;
+    case Key::kEnd:
+      MoveCaret(Text().size(), extend);
+      return true;
+    case Key::kBackspace:
+      EraseSelectionOrTo(Previous());
+      return true;
+    case Key::kDelete:
+      EraseSelectionOrTo(caret_ + 1);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool LineEdit::Type(const KeyEvent& event) {
+  if (event == KeyEvent::Of(L'a', kControl)) {
+    SelectAll();
+    return true;
+  }
+  if (event.modifiers.control) return false;
+  ReplaceSelection({&event.character, 1});
+  return true;
+}
+
+void LineEdit::MoveCaret(size_t position, bool extendSelection) {
+  caret_ = std::min(position, Text().size());
+  if (!extendSelection) anchor_ = caret_;
+  const int offset = OffsetOf(caret_);
+  const int room = std::max(TextBox().Width() - 1, 0);
+  const int limit = std::max(OffsetOf(Text().size()) - room, 0);
+  scroll_ = std::min(std::clamp(scroll_, offset - room, offset), limit);
+  Invalidate();
+}
+
+void LineEdit::SelectAll() {
+  MoveCaret(0, false);
+  MoveCaret(Text().size(), true);
+}
+
+void LineEdit::ReplaceSelection(std::wstring_view text) {
+  const size_t start = std::min({caret_, anchor_, Text().size()});
+  SetText(std::wstring(Text()).replace(start, std::max(caret_, anchor_) - start, text));
+  MoveCaret(start + text.size(), false);
+}
+
+void LineEdit::EraseSelectionOrTo(size_t position) {
+  if (caret_ == anchor_) MoveCaret(position, true);
+  ReplaceSelection({});
+}
+
+}  // namespace kov::pat::ui

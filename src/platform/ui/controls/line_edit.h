@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/ui/window.h"
+
+namespace kov::pat::ui {
+
+// Edits its text on one line.
+class LineEdit : public Window {
+ public:
+  // Replaces the text and puts the caret at its end.
+  void Reset(std::wstring_view text);
+
+ protected:
+  void OnPaint(Painter& painter) override;
+  bool OnMouseDown(const MouseEvent& event) override;
+  bool OnMouseMove(const MouseEvent& event) override;
+  bool OnMouseUp(const MouseEvent& event) override;
+  bool OnKeyDown(const KeyEvent& event) override;
+  std::optional<Cursor> CursorAt(Point) const override { return Cursor{CursorKind::kText}; }
+  bool TakesFocus() const override { return true; }
+
+ private:
+  Rect TextBox() const;
+  int OffsetOf(size_t position) const;
+  size_t PositionAt(Point point) const;
+  size_t Previous() const { return caret_ == 0 ? 0 : caret_ - 1; }
+  void MoveCaret(size_t position, bool extendSelection);
+  void SelectAll();
+  void ReplaceSelection(std::wstring_view text);
+  void EraseSelectionOrTo(size_t position);
+  bool Type(const KeyEvent& event);
+
+  // The selection lies between the two.
+  size_t caret_ = 0;
+  size_t anchor_ = 0;
+  int scroll_ = 0;  // pixels of text hidden on the left
+};
+
+}  // namespace kov::pat::ui

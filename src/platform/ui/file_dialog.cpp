@@ -1,0 +1,217 @@
+#include "platform/ui/file_dialog.h"
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "host/host_api.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/line_edit.h"
+#include "platform/ui/controls/list_view.h"
+#include "platform/ui/controls/static_text.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/folder_listing.h"
+#include "platform/ui/question_box.h"
+
+namespace kov::pat::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Size kDialogSize{340, 222};
+constexpr ControlTemplate kFolderLabel{.text = L"Look in:", .bounds = Rect::At(7, 7, 52, 14)};
+constexpr ControlTemplate kFolder{.bounds = Rect::At(61, 7, 218, 14)};
+constexpr ControlTemplate kUp{.text = L"Up", .bounds = Rect::At(283, 7, 50, 14)};
+constexpr ControlTemplate kList{.bounds = Rect::At(7, 25, 326, 144)};
+constexpr ControlTemplate kNameLabel{.text = L"File name:", .bounds = Rect::At(7, 174, 52, 14)};
+constexpr ControlTemplate kName{.bounds = Rect::At(61, 174, 218, 14)};
+constexpr ControlTemplate kAccept{.bounds = Rect::At(283, 174, 50, 14)};
+constexpr ControlTemplate kFilterLabel{.text = L"File type:", .bounds = Rect::At(7, 192, 52, 14)};
+constexpr ControlTemplate kFilter{.bounds = Rect::At(61, 192, 218, 14)};
+constexpr ControlTemplate kCancel{.text = L"Cancel", .bounds = Rect::At(283, 192, 50, 14)};
+constexpr ControlTemplate kWarning{.bounds = Rect::At(61, 208, 272, 11)};
+
+constexpr int kNameColumn = 0;
+constexpr int kNameColumnWidth = 370;
+constexpr int kSizeColumnWidth = 100;
+constexpr uintmax_t kBytesPerKilobyte = 1024;
+
+constexpr std::string_view kFolderRows[] = {
+    ".++++.........", "+yyyy+........", "+yyyyy+++++++.", "+yyyyyyyyyyyy+", "+yyyyyyyyyyyy+", "+yyyyyyyyyyyy+",
+    "+yyyyyyyyyyyy+", "+yyyyyyyyyyyy+", "+yyyyyyyyyyyy+", "+yyyyyyyyyyyy+", ".++++++++++++.",
+};
+constexpr std::string_view kFileRows[] = {
+    "+++++++...", "+ooooo++..", "+ooooo+o+.", "+ooooo++++", "+oooooooo+", "+oooooooo+",
+    "+oooooooo+", "+oooooooo+", "+oooooooo+", "+oooooooo+", "+oooooooo+", "++++++++++",
+};
+constexpr Icon kFolderIcon{kFolderRows};
+constexpr Icon kFileIcon{kFileRows};
+
+fs::file_status StatusOf(const fs::path& path) {
+  std::error_code unreadableCountsAsMissing;
+  return fs::status(path, unreadableCountsAsMissing);
+}
+
+class FileDialog final : public Dialog, private ListOwner {
+ public:
+  explicit FileDialog(const FileDialogOptions& options)
+      : Dialog({options.title, kDialogSize, true}), options_(options), patterns_(options.filterPatterns) {
+    up_.onClick = [this] { EnterFolder(folder_.parent_path()); };
+    accept_.onClick = [this] { OnOK(); };
+    cancel_.onClick = [this] { OnCancel(); };
+  }
+
+  const std::optional<std::wstring>& ChosenFile() const { return chosenFile_; }
+
+ private:
+  bool IsSaving() const { return options_.mode == FileDialogMode::kSave; }
+
+  void OnCreate() override {
+    folderLabel_.Attach(*this, kFolderLabel);
+    folderText_.Attach(*this, kFolder);
+    up_.Attach(*this, kUp);
+    list_.Attach(*this, kList);
+    nameLabel_.Attach(*this, kNameLabel);
+    name_.Attach(*this, kName);
+    accept_.Attach(*this, kAccept);
+    filterLabel_.Attach(*this, kFilterLabel);
+    filter_.Attach(*this, kFilter);
+    cancel_.Attach(*this, kCancel);
+    warning_.Attach(*this, kWarning);
+    laidOutSize_ = ClientSize();
+  }
+
+  void OnInitDialog() override {
+    accept_.SetText(IsSaving() ? L"Save" : L"Open");
+    filter_.SetText(std::wstring(options_.filterDescription) + L" (" + std::wstring(options_.filterPatterns) + L")");
+    list_.Header().SetColumns(
+        {{L"Name", Measure().Scaled(kNameColumnWidth)}, {L"Size", Measure().Scaled(kSizeColumnWidth)}});
+    SetMinimumSize(ClientSize());
+    SetDefaultButton(accept_);
+    name_.SetFocus();
+
+    std::error_code error;
+    if (!EnterFolder(fs::current_path(error))) EnterFolder("/");
+  }
+
+  void OnSize(SizeType type, Size size) override {
+    if (type == SizeType::kMinimized) return;
+    const int dx = size.width - laidOutSize_.width;
+    const int dy = size.height - laidOutSize_.height;
+    laidOutSize_ = size;
+    using Windows = std::initializer_list<Window*>;
+    for (Window* window : Windows{&folderText_, &name_, &filter_, &warning_}) window->GrowBy(dx, 0);
+    for (Window* window : Windows{&nameLabel_, &name_, &filterLabel_, &filter_, &warning_}) window->MoveBy(0, dy);
+    for (Window* window : Windows{&accept_, &cancel_}) window->MoveBy(dx, dy);
+    up_.MoveBy(dx, 0);
+    list_.GrowBy(dx, dy);
+  }
+
+  // The name box may hold a folder to go to, or a file to choose, relative to the folder shown or not.
+  void OnOK() override {
+    if (name_.Text().empty()) return;
+    fs::path path = folder_ / EncodeUtf8(name_.Text());
+    if (fs::is_directory(StatusOf(path))) {
+      if (EnterFolder(path)) name_.Reset(L"");
+      return;
+    }
+    if (IsSaving() && !path.has_extension() && path.has_filename()) path += EncodeUtf8(patterns_.FirstEnding());
+    if (!(IsSaving() ? MaySaveAs(path) : MayOpen(path))) return;
+    chosenFile_ = DecodeUtf8(path.native());
+    Dialog::OnOK();
+  }
+
+  bool MayOpen(const fs::path& path) { return fs::exists(StatusOf(path)) || Refuse(L"This file does not exist."); }
+
+  bool MaySaveAs(const fs::path& path) {
+    if (!fs::is_directory(StatusOf(path.parent_path()))) return Refuse(L"This folder does not exist.");
+    if (!fs::exists(StatusOf(path))) return true;
+    const std::wstring name = DecodeUtf8(path.filename().native()).value_or(L"The file");
+    return AskYesOrNo(L"Replace File", name + L" already exists.\nDo you want to replace it?");
+  }
+
+  bool Refuse(std::wstring_view reason) {
+    warning_.SetText(reason);
+    return false;
+  }
+
+  bool EnterFolder(const fs::path& path) {
+    std::error_code error;
+    const fs::path folder = fs::canonical(path, error);
+    const std::optional<std::wstring> shownPath = DecodeUtf8(folder.native());
+    std::optional<std::vector<FolderEntry>> entries = ListFolder(folder, patterns_);
+    if (error || !shownPath || !entries) return Refuse(L"This folder cannot be read.");
+
+    list_.SetItemCount(0);
+    folder_ = folder;
+    entries_ = std::move(*entries);
+    list_.SetItemCount(static_cast<int>(entries_.size()));
+    folderText_.SetText(*shownPath);
+    warning_.SetText(L"");
+    return true;
+  }
+
+  ListCell OnListGetDispInfo(int item, int column) override {
+    const FolderEntry& entry = entries_[item];
+    if (column == kNameColumn) return {entry.name, entry.isFolder ? &kFolderIcon : &kFileIcon};
+    if (entry.isFolder) return {};
+    sizeText_ = std::to_wstring((entry.size + kBytesPerKilobyte - 1) / kBytesPerKilobyte) + L" KB";
+    return {sizeText_};
+  }
+
+  void OnListItemChanged(int item, ItemChange change) override {
+    if (change.Gains(kItemSelected) && !entries_[item].isFolder) name_.Reset(entries_[item].name);
+  }
+
+  void OnListDoubleClick(int item) override { Activate(entries_[item]); }
+
+  void Activate(const FolderEntry& entry) {
+    if (entry.isFolder) {
+      EnterFolder(folder_ / EncodeUtf8(entry.name));
+    } else {
+      name_.Reset(entry.name);
+      OnOK();
+    }
+  }
+
+  bool OnKeyDown(const KeyEvent& event) override {
+    if (list_.HasFocus() && event.key == Key::kEnter && list_.SelectedCount() > 0) {
+      Activate(entries_[list_.SelectedItems().front()]);
+    } else if (list_.HasFocus() && event.key == Key::kBackspace) {
+      up_.Press();
+    } else {
+      return Dialog::OnKeyDown(event);
+    }
+    return true;
+  }
+
+  FileDialogOptions options_;
+  FilePatterns patterns_;
+  fs::path folder_;
+  std::vector<FolderEntry> entries_;
+  std::wstring sizeText_;
+  std::optional<std::wstring> chosenFile_;
+  Size laidOutSize_;
+
+  StaticText folderLabel_;
+  StaticText folderText_{{.framed = true}};
+  Button up_;
+  ListView list_{*this, ListView::Selecting::kOne};
+  StaticText nameLabel_;
+  LineEdit name_;
+  Button accept_;
+  StaticText filterLabel_;
+  StaticText filter_{{.framed = true}};
+  Button cancel_;
+  StaticText warning_{{.colour = theme::kWarningText}};
+};
+
+}  // namespace
+
+std::optional<std::wstring> RunFileDialog(const FileDialogOptions& options) {
+  FileDialog dialog(options);
+  dialog.RunModal();
+  return dialog.ChosenFile();
+}
+
+}  // namespace kov::pat::ui

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string_view>
+
+namespace kov::pat::ui::x11 {
+
+// A connection to the X server on which errors are harmless. Xlib's own handlers would end the process; ours ignore
+// the errors of our connections and pass all others to the handlers that the application had installed.
+class Connection {
+ public:
+  // Null for the display that DISPLAY names. Returns null when the server cannot be reached.
+  static std::unique_ptr<Connection> Open(const char* displayName);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  Display* Handle() const { return display_; }
+  // Xlib calls on a lost connection do nothing.
+  bool IsLost() const { return lost_; }
+
+  Atom AtomNamed(const char* name) const { return XInternAtom(display_, name, False); }
+  void SetProperty(::Window window, Atom property, Atom type, std::span<const unsigned long> values) const;
+  void SetProperty(::Window window, Atom property, Atom type, std::string_view bytes) const;
+
+ private:
+  explicit Connection(Display* display);
+
+  Display* display_;
+  bool lost_ = false;
+};
+
+// Xft shares tables between all connections without guarding them. Hold this around every call of it.
+[[nodiscard]] std::unique_lock<std::mutex> LockXft();
+
+}  // namespace kov::pat::ui::x11

@@ -1,0 +1,53 @@
+#include "platform/ui_x11/font.h"
+
+#include <string>
+
+#include "platform/ui_x11/connection.h"
+
+namespace kov::pat::ui::x11 {
+namespace {
+
+// Xft measures in 16 bits, so long texts are measured in runs of this length.
+constexpr size_t kCharactersPerRun = 256;
+
+const FcChar32* Characters(std::wstring_view text) {
+  static_assert(sizeof(wchar_t) == sizeof(FcChar32));
+  return reinterpret_cast<const FcChar32*>(text.data());
+}
+
+}  // namespace
+
+std::unique_ptr<TextFont> TextFont::Open(Display* display, int pixelSize) {
+  const std::string name = "sans-serif:pixelsize=" + std::to_string(pixelSize);
+  const auto lock = LockXft();
+  XftFont* font = XftFontOpenName(display, DefaultScreen(display), name.c_str());
+  return std::unique_ptr<TextFont>(font == nullptr ? nullptr : new TextFont(display, font));
+}
+
+TextFont::~TextFont() {
+  const auto lock = LockXft();
+  XftFontClose(display_, font_);
+}
+
+int TextFont::Width(std::wstring_view text) const {
+  const auto lock = LockXft();
+  int width = 0;
+  for (size_t start = 0; start < text.size(); start += kCharactersPerRun) {
+    const std::wstring_view run = text.substr(start, kCharactersPerRun);
+    XGlyphInfo extents{};
+    XftTextExtents32(display_, font_, Characters(run), static_cast<int>(run.size()), &extents);
+    width += extents.xOff;
+  }
+  return width;
+}
+
+void TextFont::Draw(XftDraw* target, Point topLeft, std::wstring_view text, const XftColor& colour,
+                    const Rect& clip) const {
+  const XRectangle area{0, 0, static_cast<unsigned short>(clip.Width()), static_cast<unsigned short>(clip.Height())};
+  const auto lock = LockXft();
+  XftDrawSetClipRectangles(target, clip.left, clip.top, &area, 1);
+  XftDrawString32(target, &colour, font_, topLeft.x, topLeft.y + font_->ascent, Characters(text),
+                  static_cast<int>(text.size()));
+}
+
+}  // namespace kov::pat::ui::x11

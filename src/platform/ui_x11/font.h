@@ -1,0 +1,32 @@
+#pragma once
+
+#include <X11/Xft/Xft.h>
+
+#include <memory>
+#include <string_view>
+
+#include "platform/ui/rect.h"
+
+namespace kov::pat::ui::x11 {
+
+// The desktop's sans-serif font. It must not outlive its connection.
+class TextFont {
+ public:
+  // Null when the system has no font.
+  static std::unique_ptr<TextFont> Open(Display* display, int pixelSize);
+  ~TextFont();
+  TextFont(const TextFont&) = delete;
+  TextFont& operator=(const TextFont&) = delete;
+
+  int LineHeight() const { return font_->ascent + font_->descent; }
+  int Width(std::wstring_view text) const;
+  void Draw(XftDraw* target, Point topLeft, std::wstring_view text, const XftColor& colour, const Rect& clip) const;
+
+ private:
+  TextFont(Display* display, XftFont* font) : display_(display), font_(font) {}
+
+  Display* display_;
+  XftFont* font_;
+};
+
+}  // namespace kov::pat::ui::x11

@@ -1,0 +1,102 @@
+// The window layer's backend for the X Window System, and the plug-in's one export.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <utility>
+
+#include "platform/ui/backend.h"
+#include "platform/ui_x11/clipboard.h"
+#include "platform/ui_x11/x11_surface.h"
+
+namespace kov::pat::ui::x11 {
+namespace {
+
+constexpr int kFontPixelSize = 11;
+constexpr int kHighestDpi = 960;
+constexpr int kTickMilliseconds = 50;
+
+// The resolution that the user has set for text. The screen's size in millimetres is too often invented.
+int ReadDpi(Display* display) {
+  int dpi = kStandardDpi;
+  if (const char* text = XGetDefault(display, "Xft", "dpi")) std::from_chars(text, text + std::strlen(text), dpi);
+  return std::clamp(dpi, kStandardDpi, kHighestDpi);
+}
+
+class X11Backend final : public Backend {
+ public:
+  explicit X11Backend(std::unique_ptr<Connection> connection)
+      : connection_(std::move(connection)),
+        display_(connection_->Handle()),
+        dpi_(ReadDpi(display_)),
+        font_(TextFont::Open(display_, kFontPixelSize * dpi_ / kStandardDpi)),
+        wakeUp_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+  ~X11Backend() override {
+    if (wakeUp_ >= 0) close(wakeUp_);
+  }
+
+  bool IsUsable() const {
+    return font_ && wakeUp_ >= 0 && DefaultVisual(display_, DefaultScreen(display_))->c_class == TrueColor;
+  }
+
+  int Dpi() const override { return dpi_; }
+  int LineHeight() const override { return font_->LineHeight(); }
+  int TextWidth(std::wstring_view text) const override { return font_->Width(text); }
+
+  std::unique_ptr<Surface> OpenSurface(Surface* owner) override {
+    return std::make_unique<X11Surface>(*connection_, *font_, surfaces_, static_cast<X11Surface*>(owner));
+  }
+
+  Event NextEvent(Wait wait) override {
+    const Event waiting = TakeEvent();
+    if (waiting.type != EventType::kNone || wait == Wait::kNever) return waiting;
+    std::array sources{pollfd{ConnectionNumber(display_), POLLIN, 0}, pollfd{wakeUp_, POLLIN, 0}};
+    if (poll(sources.data(), sources.size(), wait == Wait::kOneTick ? kTickMilliseconds : -1) == 0) {
+      return {EventType::kTick};
+    }
+    eventfd_t wakeUps = 0;
+    eventfd_read(wakeUp_, &wakeUps);
+    return TakeEvent();
+  }
+
+  void Wake() override { eventfd_write(wakeUp_, 1); }
+
+  bool SetClipboardText(const std::string& utf8) override { return OfferClipboardText(DisplayString(display_), utf8); }
+
+ private:
+  Event TakeEvent() {
+    while (XPending(display_) > 0 && !connection_->IsLost()) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
+      const auto surface = surfaces_.find(event.xany.window);
+      if (surface == surfaces_.end()) continue;
+      Event translated = surface->second->Translate(event);
+      translated.surface = surface->second;
+      if (translated.type != EventType::kNone) return translated;
+    }
+    return {connection_->IsLost() ? EventType::kDisconnected : EventType::kNone};
+  }
+
+  std::unique_ptr<Connection> connection_;
+  Display* display_;
+  int dpi_;
+  std::unique_ptr<TextFont> font_;
+  int wakeUp_;
+  SurfaceTable surfaces_;
+};
+
+}  // namespace
+
+extern "C" [[gnu::visibility("default")]] Backend* KovUiOpenBackend(int version) {
+  std::unique_ptr<Connection> connection = version == kBackendVersion ? Connection::Open(nullptr) : nullptr;
+  if (!connection) return nullptr;
+  auto backend = std::make_unique<X11Backend>(std::move(connection));
+  return backend->IsUsable() ? backend.release() : nullptr;
+}
+
+}  // namespace kov::pat::ui::x11

@@ -1,0 +1,141 @@
+#include "platform/ui/controls/image_surface.h"
+#include "platform/ui/controls/line_edit.h"
+#include "platform/ui/controls/panel.h"
+#include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/scroll_bar.h"
+#include "platform/ui/controls/size_grip.h"
+#include "platform/ui/controls/splitter.h"
+#include "platform/ui/controls/static_text.h"
+#include "platform/ui/controls/tabs.h"
+#include "support/desktop/open_dialog_test.h"
+
+namespace kov::pat::ui {
+namespace {
+
+using Controls = test::OpenDialogTest;
+using test::Texts;
+
+TEST_F(Controls, TextIsShortenedOrWrappedToFit) {
+  StaticText line, block({.wrapped = true});
+  line.SetText(L"abcdefghijkl");
+  line.Attach(dialog, Rect::At(0, 0, 50, 20));
+  block.SetText(L"Copy With Headers\nnow");
+  block.Attach(dialog, Rect::At(0, 20, 60, 60));
+  EXPECT_EQ(desktop.TextsIn(dialog), (Texts{L"abcde...", L"Copy With", L"Headers", L"now"}));
+}
+
+TEST_F(Controls, ScrollBarStepsPagesRepeatsAndTracks) {
+  ScrollBar bar(Orientation::kVertical);
+  bar.Attach(dialog, Rect::At(0, 0, 16, 232));
+  bar.SetRange({0, 99, 10});
+  bar.onScroll = [&](ScrollCode code, int thumb) { bar.SetPosition(bar.PositionAfter(code, thumb, 1)); };
+
+  desktop.Click(bar, {8, 228});
+  EXPECT_EQ(bar.Position(), 1);
+  desktop.Click(bar, {8, 200});
+  EXPECT_EQ(bar.Position(), 11);
+  desktop.MouseDown(bar, {8, 116});
+  desktop.Hold(30);
+  desktop.MouseUp(bar, {8, 116});
+  EXPECT_EQ(bar.Position(), 41) << "paging stops when the thumb reaches the pointer";
+  desktop.Drag(bar, {8, 116}, {50, 136});
+  EXPECT_EQ(bar.Position(), 51);
+  desktop.Drag(bar, bar.ThumbRect().Centre(), {8, 1000});
+  EXPECT_EQ(bar.Position(), 90);
+}
+
+TEST_F(Controls, TabsReportOnlyTheUsersChanges) {
+  Tabs tabs;
+  tabs.Attach(dialog, Rect::At(5, 5, 300, 200));
+  tabs.AddTab(L"One");
+  tabs.AddTab(L"Two");
+  std::vector<int> changes;
+  tabs.onSelectionChange = [&] { changes.push_back(tabs.Selection()); };
+  desktop.Click(tabs, tabs.TabRect(0).Centre());
+  desktop.Click(tabs, tabs.TabRect(1).Centre());
+  desktop.Press(Key::kRight);
+  desktop.Press(Key::kLeft);
+  tabs.SetSelection(1);
+  EXPECT_EQ(changes, (std::vector{1, 0}));
+  EXPECT_EQ(desktop.TextsIn(tabs), (Texts{L"One", L"Two"}));
+}
+
+TEST_F(Controls, SplitterMovesItsPanesWhenTheBarIsReleased) {
+  Splitter splitter;
+  Panel upper, lower;
+  splitter.Attach(dialog, Rect::At(0, 0, 200, 300));
+  upper.Attach(splitter, Rect{});
+  lower.Attach(splitter, Rect{});
+  splitter.SetPanes(upper, lower);
+  splitter.SetUpperHeight(100);
+
+  desktop.MouseDown(splitter, {50, 102});
+  desktop.MouseMove(splitter, {50, 152});
+  EXPECT_EQ(desktop.SurfaceOf(dialog).ShownCursor().kind, CursorKind::kResizeHeight);
+  EXPECT_EQ(upper.Bounds(), (Rect{0, 0, 200, 100}));
+  desktop.MouseUp(splitter, {50, 152});
+  EXPECT_EQ(upper.Bounds(), (Rect{0, 0, 200, 150}));
+  EXPECT_EQ(lower.Bounds(), (Rect{0, 157, 200, 300}));
+}
+
+TEST_F(Controls, SizeGripResizesTheDialogDownToItsMinimum) {
+  SizeGrip grip;
+  grip.Attach(dialog, Rect{0, 370, 600, 390});
+  dialog.SetMinimumSize({580, 300});
+  desktop.Drag(grip, {590, 10}, {490, 40});
+  EXPECT_EQ(desktop.SurfaceOf(dialog).ShownFrame().size, (Size{580, 420}));
+}
+
+TEST_F(Controls, ImageSurfaceAsksOnlyForWhatIsVisible) {
+  Panel frame;
+  ImageSurface image;
+  frame.Attach(dialog, Rect::At(10, 10, 40, 30));
+  image.Attach(frame, Rect::At(-70000, -200, 100000, 100000));
+  image.SetSource([](const Rect& area, std::span<Colour> pixels) {
+    EXPECT_EQ(area, Rect::At(70000, 200, 40, 30));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = i;
+  });
+  EXPECT_EQ(desktop.PixelAt(frame, {3, 2}), 83U);
+}
+
+TEST_F(Controls, MenuStaysInsideTheDialogAndGivesOneCommand) {
+  static constexpr MenuItem kItems[] = {{L"First", 1}, kMenuSeparator, {L"Second", 2}};
+  LineEdit owner;
+  owner.Attach(dialog, Rect::At(500, 370, 100, 20));
+  PopupMenu menu;
+  std::vector<int> commands;
+  menu.onCommand = [&](int command) { commands.push_back(command); };
+
+  menu.Open(owner, {95, 15}, kItems);
+  EXPECT_EQ(desktop.TextsIn(menu), (Texts{L"First", L"Second"}));
+  desktop.Click(menu, menu.ItemRect(1).Centre());
+  desktop.Click(menu, menu.ItemRect(0).Centre());
+  menu.Open(owner, {}, kItems);
+  for (const Key key : {Key::kDown, Key::kDown, Key::kEnter}) desktop.Press(key);
+  menu.Open(owner, {}, kItems);
+  desktop.Click(dialog, {5, 5});
+  EXPECT_FALSE(menu.IsAttached());
+  EXPECT_TRUE(owner.HasFocus());
+  EXPECT_EQ(commands, (std::vector{1, 2}));
+}
+
+TEST_F(Controls, LineEditEditsAtTheCaretAndReplacesTheSelection) {
+  LineEdit edit;
+  edit.Attach(dialog, Rect::At(0, 0, 200, 22));
+  desktop.Click(edit);
+  desktop.Type(L"modèls");
+  for (const Key key : {Key::kBackspace, Key::kDelete, Key::kHome, Key::kBackspace, Key::kDelete}) desktop.Press(key);
+  EXPECT_EQ(edit.Text(), L"odèl");
+  desktop.Drag(edit, {10, 10}, {22, 10});
+  desktop.Type(L"wwl");
+  desktop.Press(Key::kLeft);
+  desktop.Press(Key::kLeft, kShift);
+  desktop.Press(Key::kDelete);
+  EXPECT_EQ(edit.Text(), L"owll");
+  desktop.Press(L'a', kControl);
+  desktop.Type(L"x");
+  EXPECT_EQ(edit.Text(), L"x");
+}
+
+}  // namespace
+}  // namespace kov::pat::ui

@@ -1,0 +1,80 @@
+#include "platform/ui/file_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/ui/controls/list_view.h"
+#include "support/desktop/scripted_desktop.h"
+#include "support/temporary_folder.h"
+
+namespace kov::pat::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Texts;
+
+class FileDialogTest : public testing::Test {
+ protected:
+  FileDialogTest() {
+    fs::create_directory(root / "zone");
+    for (const char* name : {"b.mod", "A.KMO", "c.txt", ".hidden.mod", "\xFF.mod", "zone/inner.mod"}) {
+      std::ofstream(root / name) << "x";
+    }
+    fs::current_path(root);
+  }
+  ~FileDialogTest() override { fs::current_path(formerFolder); }
+
+  static std::optional<std::wstring> Run(FileDialogMode mode) {
+    return RunFileDialog({mode, L"Title", L"Models", L"*.mod;*.kmo"});
+  }
+  void Enter(std::wstring_view name) {
+    desktop.Press(L'a', kControl);
+    desktop.Type(name);
+    desktop.Press(Key::kEnter);
+  }
+
+  const fs::path formerFolder = fs::current_path();
+  test::TemporaryFolder folder;
+  const fs::path root = fs::canonical(folder.Path());
+  test::ScriptedDesktop desktop;
+};
+
+TEST_F(FileDialogTest, ListsFoldersAndMatchingFilesAndOpensByDoubleClick) {
+  desktop.Then([&] {
+    auto& list = desktop.Find<ListView>();
+    EXPECT_EQ(desktop.TextsIn(list, list.ItemArea()), (Texts{L"zone", L"A.KMO", L"1 KB", L"b.mod", L"1 KB"}));
+    desktop.DoubleClick(list, list.CellRect(0, 0).Centre());
+    desktop.ClickButton(L"Up");
+    desktop.Click(list, list.CellRect(0, 0).Centre());
+    desktop.Press(Key::kEnter);
+    desktop.DoubleClick(list, list.CellRect(0, 0).Centre());
+  });
+  EXPECT_EQ(Run(FileDialogMode::kOpen), (root / "zone/inner.mod").wstring());
+  EXPECT_EQ(fs::current_path(), root);
+}
+
+TEST_F(FileDialogTest, StaysOpenForAMissingFileOrFolder) {
+  desktop.Then([&] { Enter(L"missing.mod"); });
+  desktop.Then([&] {
+    EXPECT_TRUE(desktop.Find(L"This file does not exist.").IsShowing());
+    desktop.ClickButton(L"Cancel");
+  });
+  EXPECT_EQ(Run(FileDialogMode::kOpen), std::nullopt);
+
+  desktop.Then([&] { Enter(L"missing/new.mod"); });
+  desktop.Then([&] { Enter((root / "zone").wstring()); });
+  desktop.Then([&] { Enter(L"new.bin"); });
+  EXPECT_EQ(Run(FileDialogMode::kSave), (root / "zone/new.bin").wstring());
+}
+
+TEST_F(FileDialogTest, SavingAddsTheExtensionAndAsksBeforeReplacing) {
+  desktop.Then([&] { Enter(L"b"); });
+  desktop.Then([&] { desktop.Press(Key::kEnter); });  // the default is No
+  desktop.Then([&] { desktop.ClickButton(L"Save"); });
+  desktop.Then([&] { desktop.ClickButton(L"Yes"); });
+  EXPECT_EQ(Run(FileDialogMode::kSave), (root / "b.mod").wstring());
+}
+
+}  // namespace
+}  // namespace kov::pat::ui

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "platform/ui/backend_loader.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog.h"
+#include "support/desktop/virtual_desktop.h"
+#include "support/temporary_folder.h"
+
+// Last, because its macros clash with GoogleTest.
+#include <X11/Xlib.h>
+
+namespace kov::pat::ui {
+namespace {
+
+using test::VirtualDesktop;
+
+class PlugIn : public testing::Test {
+ protected:
+  PlugIn() {
+    SetBackendFactory([] { return OpenPlugInBackend(KOVPAT_DISPLAY_PLUG_IN); });
+  }
+  ~PlugIn() override { SetBackendFactory(nullptr); }
+
+  Dialog dialog{{L"Plain", {200, 100}, true}};
+};
+
+TEST_F(PlugIn, ShowsNothingWithoutADisplay) { EXPECT_EQ(dialog.RunModal(), DialogResult::kNotShown); }
+
+TEST_F(PlugIn, TakesTypedTextAndLeavesTheLocaleAlone) {
+  VirtualDesktop desktop;
+  const test::TemporaryFolder folder;
+  const std::string locale = std::setlocale(LC_ALL, nullptr);
+  std::optional<std::wstring> chosen;
+  desktop.Run(
+      [&] {
+        chosen = RunFileDialog({FileDialogMode::kSave, L"Save", L"Models", L"*.mod"});
+      },
+      [&] {
+        desktop.TurnTo("Save");
+        desktop.Do("type '" + (folder.Path() / "Gear_7x").string() + "'");
+        desktop.Do("key BackSpace KP_Add Return");
+      });
+  EXPECT_EQ(chosen, (folder.Path() / "Gear_7+.mod").wstring());
+  EXPECT_EQ(std::setlocale(LC_ALL, nullptr), locale);
+}
+
+TEST_F(PlugIn, FollowsAResizeAndServesTheLastCopyAfterTheDialogHasGone) {
+  VirtualDesktop desktop;
+  const std::wstring text = std::wstring(400'000, L'x') + L"\tµ\r\n";
+  ASSERT_TRUE(dialog.Create());
+  EXPECT_TRUE(dialog.SetClipboardText(L"replaced"));
+  EXPECT_TRUE(dialog.SetClipboardText(text));
+  desktop.Run([&] { EXPECT_EQ(dialog.RunModal(), DialogResult::kOk); },
+              [&] {
+                desktop.TurnTo("Plain");
+                desktop.Do("windowsize --sync " + desktop.WindowId() + " 444 333");
+                desktop.Do("key Return");
+              });
+  EXPECT_TRUE(dialog.ClientSize() == (Size{444, 333}));
+  EXPECT_TRUE(desktop.ClipboardText() == std::string(400'000, 'x') + "\tµ\r\n");
+}
+
+TEST_F(PlugIn, ADialogIsCancelledWhenItsWindowOrTheServerGoes) {
+  VirtualDesktop desktop;
+  const std::function<void()> mishaps[] = {[&] { desktop.Do("windowclose " + desktop.WindowId()); },
+                                           [&] { desktop.Do("windowkill " + desktop.WindowId()); },
+                                           [&] { desktop.StopServer(); }};
+  for (const auto& mishap : mishaps) {
+    desktop.Run(
+        [&] {
+          EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Open", L"Models", L"*.mod"}), std::nullopt);
+        },
+        [&] {
+          desktop.TurnTo("Open");
+          mishap();
+        });
+  }
+}
+
+int errorsOfTheApplication = 0;
+
+// In a process of its own, because the plug-in chains to the handler that it finds when it is first used.
+TEST_F(PlugIn, PassesTheApplicationsXErrorsOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto countErrors = [&] {
+    const VirtualDesktop desktop;
+    XSetErrorHandler([](Display*, XErrorEvent*) { return ++errorsOfTheApplication; });
+    if (!dialog.Create()) return 0;
+    dialog.Destroy();
+    Display* display = XOpenDisplay(nullptr);
+    XMapWindow(display, None);
+    XCloseDisplay(display);
+    return errorsOfTheApplication;
+  };
+  EXPECT_EXIT(_exit(countErrors()), testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+}  // namespace kov::pat::ui

@@ -1,0 +1,104 @@
+#include "support/desktop/virtual_desktop.h"
+
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+// Fontconfig links its tables by offsets, so to the leak checker they look lost.
+extern "C" [[gnu::visibility("default")]] const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+namespace kov::test {
+namespace {
+
+std::string ReadAll(FILE* stream) {
+  std::string text;
+  for (int character = 0; (character = std::fgetc(stream)) != EOF;) text.push_back(static_cast<char>(character));
+  return text;
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+}  // namespace
+
+VirtualDesktop::VirtualDesktop() {
+  // The server picks a free display, and writes its number to the pipe when it is ready.
+  std::array<int, 2> ends{};
+  if (pipe(ends.data()) != 0) throw std::runtime_error("no pipe");
+  const std::string writeEnd = std::to_string(ends[1]);
+  server_ = fork();
+  if (server_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    execlp("Xvfb", "Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+           "-noreset", nullptr);
+    _exit(EXIT_FAILURE);
+  }
+  close(ends[1]);
+  FILE* answer = fdopen(ends[0], "r");
+  const std::string number = FirstLine(ReadAll(answer));
+  std::fclose(answer);
+  if (number.empty()) throw std::runtime_error("Xvfb did not start");
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+}
+
+VirtualDesktop::~VirtualDesktop() {
+  StopServer();
+  unsetenv("DISPLAY");
+}
+
+void VirtualDesktop::StopServer() {
+  const pid_t server = std::exchange(server_, 0);
+  if (server <= 0) return;
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+}
+
+void VirtualDesktop::Run(const std::function<void()>& application, const std::function<void()>& user) {
+  const std::jthread userThread([&] {
+    try {
+      user();
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << error.what();
+      StopServer();
+    }
+  });
+  application();
+}
+
+void VirtualDesktop::TurnTo(const std::string& title) {
+  // A search fails when a window goes while it is being looked at, so it is repeated.
+  const std::string search = "xdotool search --onlyvisible --name \"^" + title + "$\" 2>/dev/null";
+  window_ = FirstLine(Shell("timeout 60 sh -c 'until " + search + "; do sleep 0.05; done'"));
+  MoveTo(2, 2);
+}
+
+void VirtualDesktop::Do(const std::string& arguments) const { Shell("xdotool " + arguments); }
+
+void VirtualDesktop::MoveTo(int x, int y) const {
+  Do("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void VirtualDesktop::Click(int x, int y, int button) const {
+  MoveTo(x, y);
+  Do("click " + std::to_string(button));
+}
+
+std::string VirtualDesktop::ClipboardText() const { return Shell("timeout 60 xclip -out -selection clipboard"); }
+
+std::string VirtualDesktop::Shell(const std::string& command) {
+  FILE* output = popen(command.c_str(), "r");
+  if (output == nullptr) throw std::runtime_error("cannot run: " + command);
+  std::string text = ReadAll(output);
+  if (pclose(output) != 0) throw std::runtime_error("failed: " + command);
+  return text;
+}
+
+}  // namespace kov::test
