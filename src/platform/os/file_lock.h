@@ -1,0 +1,29 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+
+#include "platform/os/file_descriptor.h"
+
+namespace kov::pat {
+
+// An exclusive lock among all threads and processes that name the same file. The system frees it when its holder dies.
+class FileLock {
+ public:
+  // Creates the file if need be and waits for the lock. A symbolic link is refused.
+  explicit FileLock(const std::filesystem::path& file);
+  ~FileLock() { Release(); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // False in a child that was forked while the lock was held.
+  bool IsHeld() const;
+  void Release();
+
+ private:
+  FileDescriptor file_;
+  pid_t holder_;
+};
+
+}  // namespace kov::pat

@@ -1,0 +1,35 @@
+// Reading and replacing whole files, so that neither an odd path nor a power cut does harm.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <span>
+#include <vector>
+
+namespace kov::pat {
+
+enum class FileStatus {
+  kOk,
+  kMissing,         // reading only: nothing of that name exists
+  kCannotOpen,      // no byte was read or written
+  kTransferFailed,  // the file was opened, but reading or writing it failed
+};
+
+struct FileContents {
+  FileStatus status = FileStatus::kOk;
+  std::vector<uint8_t> bytes;  // empty unless the status is kOk
+};
+
+// Reads at most as many bytes as the file had when it was opened. Folders, devices, pipes and files of more than
+// `maxBytes` are kCannotOpen; the call never waits for another process.
+FileContents ReadRegularFile(const std::filesystem::path& path, size_t maxBytes = std::numeric_limits<size_t>::max());
+
+// Makes `bytes` the content of the file, which is created if need be. They go to a temporary file in the same folder,
+// which is synced and then renamed, so a failure or a crash at any moment leaves the old file whole.
+// Symbolic links are followed and stay. An existing file keeps its permissions and is refused if they forbid writing.
+// A target that is no regular file, such as a device or a pipe that has a reader, is written in place.
+FileStatus ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+}  // namespace kov::pat

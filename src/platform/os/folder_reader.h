@@ -1,0 +1,50 @@
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/os/file_descriptor.h"
+
+namespace kov::pat {
+
+inline bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
+
+// The names in a folder, "." and ".." among them, in the order of the file system.
+class FolderReader {
+ public:
+  // Opens `path` as openat() does with these further flags.
+  FolderReader(int parent, const char* path, int flags) {
+    FileDescriptor folder(openat(parent, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags));
+    if (folder) stream_.reset(fdopendir(folder.Get()));
+    if (stream_) folder.Release();
+  }
+
+  // The other members need an open folder.
+  bool IsOpen() const { return stream_ != nullptr; }
+  int Descriptor() const { return dirfd(stream_.get()); }
+
+  // Nothing at the end and after an error; ReachedEnd tells which.
+  std::optional<std::string> Next() {
+    errno = 0;
+    const dirent* entry = readdir(stream_.get());
+    reachedEnd_ = entry == nullptr && errno == 0;
+    return entry != nullptr ? std::optional<std::string>(entry->d_name) : std::nullopt;
+  }
+  bool ReachedEnd() const { return reachedEnd_; }
+
+ private:
+  struct Closer {
+    void operator()(DIR* stream) const { closedir(stream); }
+  };
+
+  std::unique_ptr<DIR, Closer> stream_;
+  bool reachedEnd_ = false;
+};
+
+}  // namespace kov::pat

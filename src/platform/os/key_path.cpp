@@ -1,0 +1,60 @@
+#include "platform/os/key_path.h"
+
+#include <algorithm>
+
+#include "foundation/text/wide_string.h"
+#include "host/api/utf8.h"
+
+namespace kov::pat {
+namespace {
+
+constexpr size_t kMaxKeyNameLength = 255;
+constexpr size_t kMaxKeyDepth = 512;  // bounds the recursion of those who walk a tree
+
+bool IsKeyNameCharacter(wchar_t c) {
+  return c >= L' ' && c != kKeySeparator && IsUnicodeScalar(static_cast<char32_t>(c));
+}
+
+}  // namespace
+
+bool IsKeyName(std::wstring_view name) {
+  return !name.empty() && name.size() <= kMaxKeyNameLength && name != kParentKeyName &&
+         std::all_of(name.begin(), name.end(), IsKeyNameCharacter);
+}
+
+std::optional<KeyPath> KeyPath::Parse(std::wstring_view text) { return KeyPath().Descend(text); }
+
+std::wstring KeyPath::Text() const {
+  std::wstring text;
+  for (const std::wstring& name : names_) {
+    if (!text.empty()) text += kKeySeparator;
+    text += name;
+  }
+  return text;
+}
+
+std::optional<KeyPath> KeyPath::Descend(std::wstring_view relative) const {
+  if (relative.starts_with(kKeySeparator)) return std::nullopt;
+  KeyPath path = *this;
+  while (!relative.empty()) {
+    const std::wstring_view name = relative.substr(0, relative.find(kKeySeparator));
+    relative.remove_prefix(std::min(name.size() + 1, relative.size()));
+    if (name.empty()) continue;
+    if (!IsKeyName(name) || path.Depth() == kMaxKeyDepth) return std::nullopt;
+    path.names_.emplace_back(name);
+  }
+  return path;
+}
+
+KeyPath KeyPath::Parent() const {
+  KeyPath parent = *this;
+  if (!parent.names_.empty()) parent.names_.pop_back();
+  return parent;
+}
+
+bool KeyPath::IsAtOrBelow(const KeyPath& ancestor) const {
+  return Depth() >= ancestor.Depth() &&
+         std::equal(ancestor.names_.begin(), ancestor.names_.end(), names_.begin(), EqualsNoCase);
+}
+
+}  // namespace kov::pat

@@ -1,0 +1,147 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <set>
+
+#include "config/folders/directory_removal.h"
+#include "config/folders/file_finder.h"
+#include "config/folders/special_folders.h"
+#include "config/registry_fixture.h"
+
+namespace kov::pat {
+namespace {
+
+namespace fs = std::filesystem;
+using test::VariableScope;
+using test::WriteTextFile;
+
+// Never hand these paths to the removal itself: if it were wrong, it would empty the machine that runs the test.
+TEST(RemovableFolderPath, RefusesWhateverCouldBeTheRoot) {
+  EXPECT_FALSE(RemovableFolderPath(nullptr));
+  for (const wchar_t* path :
+       {L"", L"/", L"///", L"/.", L"/./", L"/..", L"/tmp/..", L"/tmp/../", L".", L"..", L"/a\xD800"}) {
+    EXPECT_FALSE(RemovableFolderPath(path));
+  }
+  EXPECT_EQ(RemovableFolderPath(L"some/a..b//"), "some/a..b");
+}
+
+class Folders : public RegistryFixture {
+ protected:
+  fs::path At(const char* name) const { return folder_.Path() / name; }
+  std::wstring Wide(const char* name) const { return At(name).wstring(); }
+  bool Remove(const char* name, uint8_t flag = 0) const { return RemoveDirectoryTreeEx(Wide(name).c_str(), flag); }
+
+  std::set<std::wstring> Matches(const char* pattern) const {
+    std::set<std::wstring> names;
+    FileFinder finder;
+    for (bool found = finder.FindFirst(Wide(pattern)); found; found = finder.FindNext()) {
+      if (!finder.IsDotEntry()) names.insert(finder.GetFileName());
+    }
+    EXPECT_EQ(IsNoMoreFilesError(), !names.empty());
+    EXPECT_STREQ(finder.GetFullPath(), L"");
+    return names;
+  }
+
+  static std::wstring Special(const wchar_t* name) {
+    WideString folder(L"untouched");
+    const bool found = FindSpecialFolder(folder, name);
+    EXPECT_EQ(found, folder != L"untouched");
+    return folder.Data();
+  }
+
+  test::TemporaryFolder folder_;
+};
+
+TEST_F(Folders, RemovalTakesTheWholeTreeButNothingBehindALink) {
+  for (const char* file : {"kept/file", "tree/a..b", "tree/.hidden", "tree/sub/deep/\xFF"})
+    WriteTextFile(At(file), "x");
+  fs::create_symlink(At("kept"), At("tree/sub/link"));
+  fs::create_symlink(At("kept"), At("top-link"));
+
+  EXPECT_FALSE(Remove("top-link") || Remove("top-link/") || Remove("missing") || Remove("kept/file"));
+  EXPECT_TRUE(RemoveDirectoryTree(Wide("tree/").c_str()));
+  EXPECT_FALSE(fs::exists(At("tree")));
+  EXPECT_TRUE(fs::exists(At("top-link/file")));
+}
+
+TEST_F(Folders, RemovalTakesReadOnlyFilesOnlyOnRequest) {
+  WriteTextFile(At("tree/sub/file"), "x");
+  fs::permissions(At("tree/sub/file"), fs::perms::owner_read);
+  fs::create_hard_link(At("tree/sub/file"), At("twin"));
+  EXPECT_FALSE(Remove("tree") || Remove("tree", 2));
+  EXPECT_TRUE(Remove("tree", kResetAttributes));
+  EXPECT_EQ(fs::status(At("twin")).permissions(), fs::perms::owner_read);
+}
+
+TEST_F(Folders, FinderMatchesWildcardsWithoutCase) {
+  using Names = std::set<std::wstring>;
+  for (const char* file : {"a.MOD", "a..b", "abab.mod", "[a]", "\xFF"}) WriteTextFile(At(file), "");
+  EXPECT_EQ(Matches("*.*"), (Names{L"a.MOD", L"a..b", L"abab.mod", L"[a]"}));
+  EXPECT_EQ(Matches("?.mod"), Names{L"a.MOD"});
+  EXPECT_EQ(Matches("*AB.m*d*"), Names{L"abab.mod"});
+  EXPECT_EQ(Matches("[a]"), Names{L"[a]"});
+  EXPECT_EQ(Matches("a"), Names{});
+  EXPECT_EQ(Matches("missing/*"), Names{});
+}
+
+TEST_F(Folders, FinderDescribesAnEntry) {
+  WriteTextFile(At("sub/.big"), "");
+  fs::resize_file(At("sub/.big"), uint64_t{5} << 30);
+  fs::permissions(At("sub/.big"), fs::perms{0440});
+  const timespec times[] = {{1000, 0}, {2000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, At("sub/.big").c_str(), times, 0), 0);
+  fs::create_symlink("sub", At("link"));
+
+  FileFinder finder;
+  ASSERT_TRUE(finder.FindFirst(Wide("sub/*big")));
+  EXPECT_EQ(finder.GetFileSize(), 5'368'709'120U);
+  EXPECT_TRUE(finder.IsHidden() && finder.IsReadOnly() && !finder.IsDirectory() && !finder.IsReparsePoint());
+  EXPECT_EQ(std::pair(finder.GetLastAccessTime(), finder.GetLastWriteTime()), std::pair(1000L, 2000L));
+  EXPECT_GE(finder.GetCreationTime(), 2000);
+  EXPECT_TRUE(finder.ClearReadOnly());
+  EXPECT_EQ(fs::status(At("sub/.big")).permissions(), fs::perms{0640});
+
+  ASSERT_TRUE(finder.FindFirst(Wide("link//")));
+  EXPECT_EQ(finder.GetFolder(), Wide(""));
+  EXPECT_EQ(finder.GetFullPath(), Wide("link"));
+  EXPECT_TRUE(finder.IsDirectory() && finder.IsReparsePoint() && !finder.IsHidden());
+  EXPECT_FALSE(finder.FindFirst(L"") || finder.IsDirectory() || finder.FindNext());
+  EXPECT_EQ(FileFinder::FileTimeToUnixTime(116'444'736'019'999'999), 1);
+}
+
+TEST_F(Folders, SpecialFoldersComeFromTheFirstSourceThatHasOne) {
+  const auto setting = [&](const char* name, const char* folder) {
+    return Heading("Settings\\Debug") + name + " = string:\"" + At(folder).string() + "\"\n";
+  };
+  WriteTextFile(At("user/file"), "");
+  WriteTextFile(At("machine/file"), "");
+  const VariableScope noTrace("TRACEFOLDER", nullptr), noTemp("TEMP", nullptr), noPath("KOV_PATH64", nullptr);
+  EXPECT_EQ(Special(L"TraceFolder"), L"untouched");
+
+  const VariableScope temp("TEMP", "from the variable");
+  WriteTextFile(registry_.MachineFile(), setting("TempFolder", "machine/"));
+  WriteTextFile(registry_.UserFile(), Heading("Settings\\Debug") + "TempFolder = dword:1\n");
+  EXPECT_EQ(Special(L"TRACEFOLDER"), Wide("machine/"));
+  WriteTextFile(registry_.UserFile(), setting("TempFolder", "user"));
+  EXPECT_EQ(Special(L"temp"), Wide("user"));
+  WriteTextFile(registry_.UserFile(), setting("TempFolder", "user/file") + setting("TraceFolder", "user"));
+  EXPECT_EQ(Special(L"Temp"), L"from the variable");
+  EXPECT_EQ(Special(L"TRACEFOLDER"), Wide("user"));
+
+  const VariableScope path("KOV_PATH", "32");
+  EXPECT_EQ(Special(L"KOV_PATH"), L"32");
+  const VariableScope path64("KOV_PATH64", "64");
+  EXPECT_EQ(Special(L"kov_path") + Special(L"KOV_PATH64"), L"6464");
+
+  EXPECT_TRUE(FileExists(Wide("user/file")));
+  EXPECT_FALSE(FileExists(Wide("user")) || FileExists(Wide("missing")) || FileExists(nullptr) || DirectoryExists(L""));
+}
+
+TEST_F(Folders, ADebugSettingMayLieInASubKey) {
+  WriteTextFile(registry_.MachineFile(), Heading("Settings\\Debug\\A\\B") + "Size = qword:7\n");
+  uint64_t size = 0;
+  EXPECT_TRUE(ReadFolderFromRegistry(L"a\\b\\size", size) && size == 7);
+}
+
+}  // namespace
+}  // namespace kov::pat

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <system_error>
+#include <utility>
+
+namespace kov::test {
+
+// Runs a function in a forked copy of the test, which is killed if it still runs when the object goes.
+class ChildProcess {
+ public:
+  explicit ChildProcess(const std::function<bool()>& work) : pid_(fork()) {
+    if (pid_ < 0) throw std::system_error(errno, std::generic_category(), "fork");
+    if (pid_ == 0) _exit(work() ? 0 : 1);
+  }
+  ~ChildProcess() { Kill(); }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Waits for the end, and tells whether the function returned true.
+  bool Succeeded() {
+    int status = 0;
+    return pid_ > 0 && waitpid(std::exchange(pid_, 0), &status, 0) > 0 && status == 0;
+  }
+
+  void Kill() {
+    if (pid_ > 0) kill(pid_, SIGKILL);
+    Succeeded();
+  }
+
+ private:
+  pid_t pid_;
+};
+
+}  // namespace kov::test
