@@ -13,7 +13,7 @@ namespace kov::pat {
 // kInvalidParameter for a side below 1 or a single pixel, or with kNoMemory; `handle` is then kNoEngineHandle.
 Status CreateModelData(KovId source, const PixelRect& region, EngineHandle& handle);
 
-// Gives a record without a pyramid the pyramid of the region.
+// Gives a record without a pyramid the size and the pyramid of the region.
 Status BuildModelData(KovId source, const PixelRect& region, ModelRecord& model);
 
 enum class RotatedSize {

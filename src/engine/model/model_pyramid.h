@@ -32,6 +32,12 @@ struct LevelParams {
   void SetNotSet() { *this = {}; }
 };
 
+// The pixel of a row or column that stands for its centre.
+constexpr int64_t CentrePixel(int64_t size) { return (size - 1) / 2; }
+
+// A level with a shorter side is too small to start a search at.
+inline constexpr int64_t kMinTopLevelSide = 6;
+
 struct ModelPyramid {
   static constexpr int kMinLevelSlots = 8;
 
@@ -50,13 +56,23 @@ void InitLevelParams(ModelPyramid& pyramid, int from);
 // Gives the built levels from `from` on their default parameters.
 void InitLevelDefaults(ModelPyramid& pyramid, int from);
 
+// Whether half of this size makes a level. A single pixel does not.
+constexpr bool CanBeHalved(int64_t width, int64_t height) {
+  return width >= 2 && height >= 2 && (width >= 4 || height >= 4);
+}
+
+// Whether there is a slot for another level, and the coarsest one is large enough to be halved.
+bool CanAddLevel(const ModelPyramid& pyramid);
+// Adds a black level of half the size of the coarsest one, for pixels on the grid of the binomial reduction.
+Status AddLevel(ModelPyramid& pyramid);
+
 enum class PyramidBuild {
   kImages,     // make each level's image from the level below
   kCareMasks,  // carry the don't-care pixels up through the levels that exist
 };
 
-// Builds the levels from `first` on (level 0 is the caller's), with their 16-bit copies and their sums. kNoMemory can
-// leave the levels at odds with each other, but each stays safe to search.
+// Builds the levels from `first` on (level 0 is the caller's), with their 16-bit copies and their sums. Images are made
+// only for levels that do not exist yet. kNoMemory can leave the levels at odds with each other, but each stays safe to search.
 Status BuildModelPyramidLevels(ModelPyramid& pyramid, PyramidBuild what, int first);
 
 }  // namespace kov::pat

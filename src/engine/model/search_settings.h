@@ -12,6 +12,8 @@ namespace kov::pat {
 // "Not set" or "automatic" in the engine's records, whatever the type of the field.
 inline constexpr int16_t kNotSet = -32768;
 
+inline constexpr double kFullScorePercent = 100;
+
 inline constexpr int16_t kAllOccurrences = 0;  // as SearchSettings::number
 inline constexpr int16_t kDefaultMarginPercent = 75;
 inline constexpr float kDefaultAcceptance = 70;
