@@ -1,0 +1,68 @@
+#include "engine/search/candidate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kov::pat {
+
+CandidateList::CandidateList() {
+  constexpr int64_t kGrowStep = 50;
+  candidates.SetGrowStep(kGrowStep);
+  candidates.SetGrowthFactor(2);
+}
+
+void CandidateList::Add(const CandidateRecord& candidate, const LevelParams& thresholds) {
+  candidates.Append(candidate);
+  Count(candidate, thresholds, 1);
+}
+
+void CandidateList::Replace(CandidateRecord& old, const CandidateRecord& candidate, const LevelParams& thresholds) {
+  Count(old, thresholds, -1);
+  const CandidateState state = old.state;
+  old = candidate;
+  old.state = state;
+  Count(old, thresholds, 1);
+}
+
+void CandidateList::Retire(CandidateRecord& candidate, const LevelParams& thresholds) {
+  if (candidate.state == CandidateState::kRetired) return;
+  Count(candidate, thresholds, -1);
+  candidate.score = candidate.peakScore = 0;
+  candidate.state = CandidateState::kRetired;
+}
+
+void CandidateList::Reject(const CandidateRecord& peak) {
+  if (peak.score > bestRejected.score) bestRejected = peak;
+}
+
+void CandidateList::AddAll(const CandidateList& other) {
+  candidates.AppendAll(other.candidates);
+  certaintyCount += other.certaintyCount;
+  acceptanceCount += other.acceptanceCount;
+}
+
+void CandidateList::SortByScore() {
+  if (candidates.Count() < 2) return;
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const CandidateRecord& a, const CandidateRecord& b) { return CompareCandidateScore(a, b) < 0; });
+}
+
+void CandidateList::Count(const CandidateRecord& candidate, const LevelParams& thresholds, int64_t change) {
+  if (thresholds.acceptance <= candidate.score) acceptanceCount += change;
+  if (thresholds.certainty <= candidate.score) certaintyCount += change;
+}
+
+bool IsNearDuplicate(const CandidateRecord& a, const CandidateRecord& b) {
+  constexpr int64_t kMaxDistance = 4;
+  constexpr double kMinScoreRatio = 0.5;
+  const auto isNear = [](int64_t first, int64_t second) { return std::abs(first - second) <= kMaxDistance; };
+  return a.score > 0 && isNear(a.box.x0, b.box.x0) && isNear(a.box.y0, b.box.y0) && isNear(a.box.x1, b.box.x1) &&
+         isNear(a.box.y1, b.box.y1) && b.score / a.score >= kMinScoreRatio;
+}
+
+bool IsWithinTolerance(Point2D offset, PixelSize tolerance) {
+  return Truncate(std::abs(offset.x), Overflow::kSaturate) <= tolerance.width &&
+         Truncate(std::abs(offset.y), Overflow::kSaturate) <= tolerance.height;
+}
+
+}  // namespace kov::pat

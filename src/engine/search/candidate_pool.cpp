@@ -1,0 +1,64 @@
+#include "engine/search/candidate_pool.h"
+
+#include <algorithm>
+
+#include "engine/search/top_level.h"
+
+namespace kov::pat {
+namespace {
+
+constexpr int64_t kPoolLimit = 100;
+
+bool CanShareWindowSums(const SearchContext& search) {
+  const auto isUnmasked = [&](const ModelRecord* model) {
+    return model->pyramid->levels[search.plan.top].dontCareCount == 0;
+  };
+  return search.models.size() >= 2 && std::ranges::all_of(search.models, isUnmasked);
+}
+
+Status SearchModelByModel(const SearchContext& search, CandidateList& store) {
+  for (int64_t model = 0; model < std::ssize(search.models); ++model) {
+    CandidateList list;
+    if (const Status status = SearchTopLevel(search, model, list); Failed(status)) return status;
+    store.AddAll(list);
+  }
+  return Status::kOk;
+}
+
+}  // namespace
+
+Status PoolTopLevelCandidates(const SearchContext& search, CandidateList& top) {
+  CandidateList store;
+  const Status status = (CanShareWindowSums(search) ? SearchLevelMultiModel : SearchModelByModel)(search, store);
+  if (!Failed(status)) SortAndLimitCandidates(store, search.FirstModel(), top);
+  return status;
+}
+
+void SortAndLimitCandidates(CandidateList& store, const ModelRecord& model, CandidateList& top) {
+  store.SortByScore();
+  top.certaintyCount = store.certaintyCount;
+  top.acceptanceCount = store.acceptanceCount;
+  top.bestRejected = store.bestRejected;
+
+  DynArray<CandidateRecord>& pool = store.candidates;
+  const bool takesAllAccepted = static_cast<int32_t>(model.numberMode) == K_EVERY;
+  const int64_t limit = std::min(pool.Count(), takesAllAccepted ? store.acceptanceCount : kPoolLimit);
+  const int64_t room = model.peakLimit == kNotSet ? limit : std::min(limit, std::max<int64_t>(model.peakLimit, 1));
+  const auto take = [&](CandidateRecord& candidate) {
+    if (candidate.state != CandidateState::kNew || top.candidates.Count() >= room) return false;
+    top.candidates.Append(candidate);
+    candidate.state = CandidateState::kSearched;
+    return true;
+  };
+
+  for (int64_t index = 0; index < limit; ++index) {
+    if (!take(pool[index])) continue;
+    int64_t duplicates = 0;
+    for (int64_t later = index + 1; later < limit && duplicates < kMaxNearDuplicates; ++later) {
+      if (IsNearDuplicate(pool[index], pool[later]) && take(pool[later])) ++duplicates;
+    }
+  }
+  top.SortByScore();
+}
+
+}  // namespace kov::pat

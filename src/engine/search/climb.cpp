@@ -1,0 +1,100 @@
+#include "engine/search/climb.h"
+
+#include <algorithm>
+#include <array>
+
+#include "host/host_api.h"
+
+namespace kov::pat {
+namespace {
+
+constexpr int kMaxClimbSteps = 2;
+
+// The 3 x 3 elements round a peak, as far as the map has them.
+PixelRect Neighbourhood(const ScoreMap& map, const MapPeak& centre) {
+  const int64_t x = std::max<int64_t>(centre.x - 1, 0);
+  const int64_t y = std::max<int64_t>(centre.y - 1, 0);
+  return {x, y, std::min(centre.x + 2, map.width) - x, std::min(centre.y + 2, map.height) - y};
+}
+
+MapPeak ScoreElement(const PositionScorer& scorer, const ScoreMap& map, int64_t x, int64_t y) {
+  const RawScore score = scorer.Score(x, y);
+  map.At(x, y) = score;
+  return {x, y, score};
+}
+
+// Scores the neighbours of the best position, and moves it to the first of them that scores highest, if that is more.
+void ScanPeaks(const PositionScorer& scorer, const ScoreMap& map, MapPeak& best) {
+  const bool isLarge = scorer.ModelArea() / (scorer.Step() * scorer.Step()) > HostMpPeakScanThreshold1.load();
+  const auto scan = isLarge ? ScanBoxPositionsParallel : ScanBoxPositions;
+  scan(scorer, map, Neighbourhood(map, best), Evaluation::kFull, best);
+}
+
+bool HasHigherNeighbour(const ScoreMap& map, const MapPeak& peak) {
+  const PixelRect around = Neighbourhood(map, peak);
+  for (int64_t y = around.y; y < around.y + around.height; ++y) {
+    for (int64_t x = around.x; x < around.x + around.width; ++x) {
+      if (ScoreAt(map, x, y) > peak.score) return true;
+    }
+  }
+  return false;
+}
+
+// The positions that were the best so far when they were scored, in that order and so by rising score.
+class Trail {
+ public:
+  struct Stop {
+    MapPeak peak;
+    bool isLocalMaximum = false;
+  };
+
+  explicit Trail(const MapPeak& start) { stops_[count_++] = {start}; }
+
+  int64_t Count() const { return count_; }
+  Stop& operator[](int64_t index) { return stops_[index]; }
+
+  // Scores the neighbours of a stop, and returns whether the trail grew by one of them.
+  bool Expand(const PositionScorer& scorer, const ScoreMap& map, const MapPeak& centre) {
+    const int64_t countBefore = count_;
+    const PixelRect around = Neighbourhood(map, centre);
+    for (int64_t y = around.y; y < around.y + around.height; ++y) {
+      for (int64_t x = around.x; x < around.x + around.width; ++x) {
+        if (ScoreAt(map, x, y) != kNotScored) continue;
+        const MapPeak peak = ScoreElement(scorer, map, x, y);
+        if (peak.score > stops_[count_ - 1].peak.score) stops_[count_++] = {peak};
+      }
+    }
+    return count_ > countBefore;
+  }
+
+ private:
+  std::array<Stop, kMaxClimbBoxSide * kMaxClimbBoxSide> stops_;  // enough, since no element is scored twice
+  int64_t count_ = 0;
+};
+
+}  // namespace
+
+void ClimbToPeak(const PositionScorer& scorer, const ScoredBox& scores, PixelPoint start, CandidateList& list) {
+  MapPeak best = ScoreElement(scorer, scores.map, start.x, start.y);
+  bool converged = false;
+  for (int step = 0; step < kMaxClimbSteps && !converged; ++step) {
+    const RawScore before = best.score;
+    ScanPeaks(scorer, scores.map, best);
+    converged = best.score == before;
+  }
+  if (!converged) ScanWholeBox(scorer, scores.map, scores.search.plan.levels[scores.level].evaluation, best);
+  RecordPeakForModel(scores, best, converged, list);
+}
+
+void ClimbThoroughly(const PositionScorer& scorer, const ScoredBox& scores, PixelPoint start, CandidateList& list) {
+  Trail trail(ScoreElement(scorer, scores.map, start.x, start.y));
+  for (int64_t index = 0; index < trail.Count(); ++index) {
+    Trail::Stop& stop = trail[index];
+    stop.isLocalMaximum = !HasHigherNeighbour(scores.map, stop.peak) && !trail.Expand(scorer, scores.map, stop.peak);
+  }
+  for (int64_t index = trail.Count() - 1; index >= 0; --index) {
+    if (trail[index].isLocalMaximum) RecordPeak(scores, trail[index].peak, list);
+  }
+}
+
+}  // namespace kov::pat

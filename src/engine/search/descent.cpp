@@ -1,0 +1,93 @@
+#include "engine/search/descent.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/search/climb.h"
+#include "engine/search/promotion.h"
+#include "engine/search/search_area.h"
+
+namespace kov::pat {
+namespace {
+
+void ActivateNearDuplicates(CandidateList& list, int64_t index, int64_t maxDuplicates) {
+  for (int64_t later = index + 1; later < list.candidates.Count() && maxDuplicates > 0; ++later) {
+    CandidateRecord& other = list.candidates[later];
+    if (other.state != CandidateState::kNew || !IsNearDuplicate(list.candidates[index], other)) continue;
+    other.state = CandidateState::kToSearch;
+    --maxDuplicates;
+  }
+}
+
+// The element of the box's score map that lies nearest to a position.
+PixelPoint NearestElement(const PositionBox& box, Point2D position) {
+  const auto nearest = [](double coordinate, int64_t first, int64_t count) {
+    return std::clamp<int64_t>(Truncate(coordinate - static_cast<double>(first) + 0.5), 0, count - 1);
+  };
+  return {nearest(position.x, box.x0, box.Width()), nearest(position.y, box.y0, box.Height())};
+}
+
+// Takes a candidate of the level above.
+Status SearchAroundCandidate(const SearchContext& search, int level, CandidateRecord candidate, CandidateList& to) {
+  PromoteCandidate(search, candidate.modelIndex, level, candidate);
+  SearchArea area;
+  if (const Status status = ExtractSearchArea(search, level, candidate.box, area); Failed(status) || area.IsEmpty()) {
+    return status;
+  }
+
+  std::array<uint16_t, kMaxClimbBoxSide * kMaxClimbBoxSide> elements;
+  const ScoreMap map = {elements.data(), area.box.Width(), area.box.Height(), kMaxClimbBoxSide};
+  MarkNotScored(map);
+  const LevelRecord& model = search.ModelLevel(candidate.modelIndex, level);
+  const PositionScorer scorer(area.pixels, model, search.plan.levels[level], search.options.pathFlags);
+  const ScoredBox scores = {search, level, candidate.modelIndex, map, {area.box.x0, area.box.y0}, search.Margins(model)};
+  const auto climb = search.plan.thorough ? ClimbThoroughly : ClimbToPeak;
+  climb(scorer, scores, NearestElement(area.box, candidate.position), to);
+  return Status::kOk;
+}
+
+// Chooses the candidates that this pass carries from the level above to `level`.
+bool ChooseCandidates(const SearchPlan& plan, CandidateLists& lists, int level) {
+  CandidateList& above = lists[level + 1];
+  const int64_t missing =
+      plan.number == kAllOccurrences ? above.candidates.Count() : plan.number - lists[plan.last].certaintyCount;
+  return ReactivateCandidates(above, missing, plan.kind == SearchKind::kPooled ? kMaxNearDuplicates : 0);
+}
+
+}  // namespace
+
+bool ReactivateCandidates(CandidateList& list, int64_t count, int64_t maxDuplicates) {
+  int64_t activated = 0;
+  for (int64_t index = 0; index < list.candidates.Count() && activated < count; ++index) {
+    if (list.candidates[index].state != CandidateState::kNew) continue;
+    list.candidates[index].state = CandidateState::kToSearch;
+    ActivateNearDuplicates(list, index, maxDuplicates);
+    ++activated;
+  }
+  return activated > 0;
+}
+
+Status SearchPyramidLevel(const SearchContext& search, int level, CandidateList& from, CandidateList& to) {
+  for (CandidateRecord& candidate : from.candidates) {
+    if (candidate.state != CandidateState::kToSearch) continue;
+    candidate.state = CandidateState::kSearched;
+    if (const Status status = SearchAroundCandidate(search, level, candidate, to); Failed(status)) return status;
+  }
+  return Status::kOk;
+}
+
+Status Descend(const SearchContext& search, CandidateLists& lists) {
+  const SearchPlan& plan = search.plan;
+  for (bool madeProgress = true; madeProgress;) {
+    madeProgress = false;
+    for (int level = plan.top - 1; level >= plan.last && ChooseCandidates(plan, lists, level); --level) {
+      madeProgress = true;
+      const Status status = SearchPyramidLevel(search, level, lists[level + 1], lists[level]);
+      if (Failed(status)) return status;
+      if (plan.kind == SearchKind::kPooled) lists[level].SortByScore();
+    }
+  }
+  return Status::kOk;
+}
+
+}  // namespace kov::pat

@@ -1,0 +1,123 @@
+#include "engine/search/occurrences.h"
+
+#include <algorithm>
+
+#include "engine/search/position_scorer.h"
+#include "engine/search/promotion.h"
+#include "engine/search/search_area.h"
+
+namespace kov::pat {
+namespace {
+
+bool IsRetired(const CandidateRecord& candidate) { return candidate.state == CandidateState::kRetired; }
+
+Point2D MapToImage(const SearchContext& search, Point2D point) {
+  const RegionMapping* mapping = search.options.resultMapping;
+  return mapping != nullptr ? mapping->MapPoint(point) : point;
+}
+
+// Takes a candidate at full size.
+void AddOccurrence(const SearchContext& search, const CandidateRecord& candidate, ResultRecord& result) {
+  const ModelRecord& model = search.FirstModel();
+  const Point2D reference =
+      MapToImage(search, {candidate.position.x + model.referenceX - static_cast<double>(CentrePixel(model.sizeX)),
+                          candidate.position.y + model.referenceY - static_cast<double>(CentrePixel(model.sizeY))});
+  OccurrenceRecord occurrence = MakeOccurrence(model.handle, candidate.score, reference.x, reference.y);
+  occurrence.modelIndex = static_cast<double>(candidate.modelIndex);
+  result.occurrences.Append(occurrence);
+  ++result.foundCount;
+}
+
+// Gives the last occurrence the sums behind its score, which are those at its peak of the last level.
+Status AddSums(const SearchContext& search, const CandidateRecord& candidate, ResultRecord& result) {
+  const int last = search.plan.last;
+  const LevelRecord& model = search.ModelLevel(candidate.modelIndex, last);
+  const LevelPlan& plan = search.plan.levels[last];
+  const bool skipsPixels = plan.params.stepX == 2;
+  result.occurrenceModelSums.Append(skipsPixels ? model.sum2 : model.sum1);
+  result.occurrenceModelSumSqs.Append(skipsPixels ? model.sumSq2 : model.sumSq1);
+  result.occurrenceModelCounts.Append(skipsPixels ? model.pixelCount2 : model.pixelCount1);
+
+  const int64_t x = Truncate(candidate.peak.x);
+  const int64_t y = Truncate(candidate.peak.y);
+  SearchArea area;
+  if (const Status status = ExtractSearchArea(search, last, {x, y, x, y}, area); Failed(status)) return status;
+  const PositionSums sums = PositionScorer(area.pixels, model, plan, search.options.pathFlags).SumsAt(0, 0);
+  OccurrenceRecord& occurrence = result.occurrences.Last();
+  occurrence.targetSum = static_cast<double>(sums.s1);
+  occurrence.targetSumSq = static_cast<double>(sums.s2);
+  occurrence.targetCrossSum = static_cast<double>(sums.s12);
+  return Status::kOk;
+}
+
+// Retires the candidates after the given one that lie within the first model's margins of it.
+void SuppressNeighbours(const SearchContext& search, int64_t index, CandidateList& list) {
+  const ModelRecord& model = search.FirstModel();
+  const PixelSize margins = MarginFromPercent(model, {model.sizeX, model.sizeY});
+  for (int64_t later = index + 1; later < list.candidates.Count(); ++later) {
+    CandidateRecord& other = list.candidates[later];
+    const Point2D distance = search.plan.DistancesAlongPattern(other.position, list.candidates[index].position);
+    if (IsWithinTolerance(distance, margins)) other.state = CandidateState::kRetired;
+  }
+}
+
+// Takes a sorted list at full size.
+Status ReportCandidates(const SearchContext& search, CandidateList& list, ResultRecord& result) {
+  const SearchPlan& plan = search.plan;
+  const bool wantsAll = plan.number == kAllOccurrences;
+  for (int64_t index = 0; index < list.candidates.Count() && (wantsAll || result.foundCount < plan.number); ++index) {
+    const CandidateRecord& candidate = list.candidates[index];
+    if (IsRetired(candidate)) continue;
+    if (plan.acceptance > candidate.score) break;
+    if (result.foundCount == result.numberWanted) return wantsAll ? Status::kInvalidParameter : Status::kOk;
+    AddOccurrence(search, candidate, result);
+    if (plan.kind == SearchKind::kPooled) {
+      SuppressNeighbours(search, index, list);
+    } else if (result.keepSums) {
+      if (const Status status = AddSums(search, candidate, result); Failed(status)) return status;
+    }
+  }
+  return Status::kOk;
+}
+
+void NoteRunnerUp(const SearchContext& search, const CandidateList& list, ResultRecord& result) {
+  CandidateRecord runnerUp = list.bestRejected;
+  if (result.foundCount < list.candidates.Count()) {
+    runnerUp = list.candidates[result.foundCount];
+  } else if (!list.candidates.IsEmpty() && runnerUp.score > 0) {
+    PromoteToFullSize(search, search.plan.last, runnerUp);
+  } else {
+    result.nextScore = result.nextX = result.nextY = 0;
+    result.nextLevel = 0;
+    return;
+  }
+  const Point2D position = MapToImage(search, runnerUp.position);
+  result.nextScore = runnerUp.score;
+  result.nextLevel = search.plan.last;
+  result.nextX = position.x;
+  result.nextY = position.y;
+}
+
+Status FillResult(const SearchContext& search, CandidateList& list, ResultRecord& result) {
+  PromoteCandidateList(search, search.plan.last, list);
+  list.SortByScore();
+  const Status status = ReportCandidates(search, list, result);
+  NoteRunnerUp(search, list, result);
+  result.topLevelUsed = search.plan.top;
+  result.lastLevelUsed = search.plan.last;
+  return status;
+}
+
+}  // namespace
+
+Status FinishCandidates(const SearchContext& search, CandidateList& list, ResultRecord& result) {
+  DynArray<CandidateRecord>& candidates = list.candidates;
+  candidates.RemoveLast(candidates.end() - std::remove_if(candidates.begin(), candidates.end(), IsRetired));
+  return FillResult(search, list, result);
+}
+
+Status FinishPooledCandidates(const SearchContext& search, CandidateList& list, ResultRecord& result) {
+  return FillResult(search, list, result);
+}
+
+}  // namespace kov::pat

@@ -1,0 +1,142 @@
+#include "engine/search/peaks.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace kov::pat {
+namespace {
+
+// Peaks that score less than the last one wanted by this factor are not worth following.
+constexpr double kSharpDrop = 1.5;
+
+template <typename Score>
+RawScore Highest(const Score* scores, int64_t count) {
+  RawScore highest = 0;
+  for (int64_t index = 0; index < count; ++index) highest = std::max(highest, static_cast<RawScore>(scores[index]));
+  return highest;
+}
+
+// A score map that knows the highest score of each row, so that finding the next peak does not read it all.
+class RemainingScores {
+ public:
+  explicit RemainingScores(const ScoreMap& map) : map_(map), rowHighest_(map.height) {
+    for (int64_t y = 0; y < map.height; ++y) rowHighest_[y] = Highest(map.Row(y), map.width);
+  }
+
+  // Its score is 0 when nothing is left.
+  MapPeak Best() const {
+    const RawScore score = Highest(rowHighest_.Data(), map_.height);
+    const int64_t y = rowHighest_.Find(score);
+    return {std::find(map_.Row(y), map_.Row(y) + map_.width, score) - map_.Row(y), y, score};
+  }
+
+  // Both ends are included. What lies outside the map is ignored.
+  void Clear(const PositionBox& box) {
+    const int64_t first = std::max<int64_t>(box.x0, 0);
+    const int64_t count = std::min(box.x1 + 1, map_.width) - first;
+    if (count <= 0) return;
+    for (int64_t y = std::max<int64_t>(box.y0, 0); y <= std::min(box.y1, map_.height - 1); ++y) {
+      const bool losesHighest = Highest(&map_.At(first, y), count) == rowHighest_[y];
+      std::fill_n(&map_.At(first, y), count, 0);
+      if (losesHighest) rowHighest_[y] = Highest(map_.Row(y), map_.width);
+    }
+  }
+
+  void ClearAround(const MapPeak& peak, int64_t reachX, int64_t reachY) {
+    Clear({peak.x - reachX, peak.y - reachY, peak.x + reachX, peak.y + reachY});
+  }
+
+  // The corners go round a convex shape.
+  void ClearInside(const std::array<Point2D, 4>& corners) {
+    const auto [top, bottom] = std::ranges::minmax(corners, {}, &Point2D::y);
+    const int64_t lastRow = std::min(Truncate(std::floor(bottom.y)), map_.height - 1);
+    for (int64_t row = std::max<int64_t>(Truncate(std::ceil(top.y)), 0); row <= lastRow; ++row) {
+      const auto [left, right] = Crossings(corners, static_cast<double>(row));
+      if (left <= right) Clear({Truncate(std::ceil(left)), row, Truncate(std::floor(right)), row});
+    }
+  }
+
+ private:
+  // Where a row enters and leaves the shape.
+  static std::pair<double, double> Crossings(const std::array<Point2D, 4>& corners, double y) {
+    double left = std::numeric_limits<double>::infinity();
+    double right = -left;
+    Point2D from = corners.back();
+    for (const Point2D to : corners) {
+      if (from.y != to.y && y >= std::min(from.y, to.y) && y <= std::max(from.y, to.y)) {
+        const double x = from.x + (y - from.y) * (to.x - from.x) / (to.y - from.y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+      from = to;
+    }
+    return {left, right};
+  }
+
+  ScoreMap map_;
+  DynArray<RawScore> rowHighest_;
+};
+
+// Clears half the margins to each side of a peak, along the pattern's own axes.
+void ClearNeighbourhood(const ScoredBox& scores, const MapPeak& peak, RemainingScores& remaining) {
+  const SearchPlan& plan = scores.search.plan;
+  const bool keepsNearerPeaks = plan.thorough && scores.Params().finalLevel == 0;
+  const auto reach = [&](int64_t margin) {
+    if (keepsNearerPeaks) return (margin / 2 + 1) / 2;
+    return plan.isTurned ? margin / 2 : std::max<int64_t>(margin / 2, 1);
+  };
+  const int64_t reachX = reach(scores.margins.width);
+  const int64_t reachY = reach(scores.margins.height);
+  if (!plan.isTurned) {
+    remaining.ClearAround(peak, reachX, reachY);
+    return;
+  }
+
+  const auto corner = [&](int64_t along, int64_t across) {
+    const auto u = static_cast<double>(along);
+    const auto v = static_cast<double>(across);
+    return Point2D{static_cast<double>(peak.x) + u * plan.orientation.cosine + v * plan.orientation.sine,
+                   static_cast<double>(peak.y) - u * plan.orientation.sine + v * plan.orientation.cosine};
+  };
+  remaining.ClearAround(peak, 1, 1);
+  remaining.ClearInside(
+      {corner(-reachX, -reachY), corner(reachX, -reachY), corner(reachX, reachY), corner(-reachX, reachY)});
+}
+
+// In single precision, so that 10 percent gives 2999.
+int64_t RawThreshold(float percent) { return Truncate(percent * 0.01F * static_cast<float>(kPerfectScore)); }
+
+}  // namespace
+
+void ExtractScoreMapPeaks(const ScoredBox& scores, CandidateList& list) {
+  const SearchPlan& plan = scores.search.plan;
+  const int64_t threshold = RawThreshold(scores.Params().minScoreKept);
+  const int64_t firstOfThisMap = list.candidates.Count();
+  const auto recorded = [&] { return list.candidates.Count() - firstOfThisMap; };
+  const auto hasEnoughAfter = [&](const MapPeak& peak) {
+    if (plan.number == kAllOccurrences) return false;
+    if (recorded() >= plan.peakCap) return true;
+    return recorded() > plan.number &&
+           list.candidates[firstOfThisMap + plan.number - 1].score / ScoreInPercent(peak.score) >= kSharpDrop;
+  };
+
+  RemainingScores remaining(scores.map);
+  for (MapPeak peak = remaining.Best(); peak.score > 0; peak = remaining.Best()) {
+    const bool isAllowed = CheckCandidatePosition(scores, peak);
+    if (peak.score < threshold && recorded() >= plan.number) {
+      if (isAllowed) list.Reject(scores.CandidateAt(peak));
+      return;
+    }
+    if (!isAllowed) {
+      remaining.ClearAround(peak, 0, 0);
+      continue;
+    }
+    list.Add(scores.RefinedCandidateAt(peak), scores.Params());
+    if (hasEnoughAfter(peak)) return;
+    ClearNeighbourhood(scores, peak, remaining);
+  }
+}
+
+}  // namespace kov::pat

@@ -1,0 +1,105 @@
+#include "engine/search/position_scorer.h"
+
+#include <algorithm>
+
+#include "host/host_api.h"
+#include "kernels/task_context.h"
+
+namespace kov::pat {
+namespace {
+
+constexpr int64_t kMinRowsToSplit = 4;
+
+void PruneAfter(const ScoreMap& map, const PixelRect& part, int64_t x, int64_t y) {
+  const auto prune = [&](int64_t column, int64_t row) {
+    const bool isInside = column >= part.x && column < part.x + part.width && row < part.y + part.height;
+    if (isInside && ScoreAt(map, column, row) == kNotScored) map.At(column, row) = 0;
+  };
+  prune(x + 1, y);
+  prune(x - 1, y + 1);
+  prune(x, y + 1);
+  prune(x + 1, y + 1);
+}
+
+}  // namespace
+
+RawScore ScoreFromSums(const PositionSums& sums, const ModelConstants& model, int16_t scoreSignMode) {
+  const auto s1 = static_cast<double>(sums.s1);
+  const double numerator = model.pixelCount * static_cast<double>(sums.s12) - model.sum * s1;
+  if (scoreSignMode == kNotSet && numerator <= 0) return 0;
+
+  const double denominator = (model.pixelCount * static_cast<double>(sums.s2) - s1 * s1) * model.k;
+  const double rounded = denominator > 0 ? numerator * numerator / denominator + 0.5 : 0;
+  const auto magnitude = Truncate<RawScore>(std::min<double>(rounded, kPerfectScore));
+  if (scoreSignMode == kNotSet || scoreSignMode == K_SIGN_IGNORED) return magnitude;
+  return static_cast<RawScore>((numerator >= 0 ? kPerfectScore + magnitude : kPerfectScore - magnitude) / 2);
+}
+
+PositionScorer::PositionScorer(const ImageView& area, const LevelRecord& model, const LevelPlan& plan,
+                               ProcessingPathFlags flags, const WindowSums* windowSums)
+    : area_(area),
+      model_(model.AsModelView()),
+      step_(plan.params.stepX),
+      scoreSignMode_(plan.scoreSignMode),
+      windowSums_(windowSums),
+      kernel_(SelectPositionKernel(windowSums != nullptr ? WindowSumsSource::kPreset : WindowSumsSource::kKernel,
+                                   model_, step_, flags)) {}
+
+PositionSums PositionScorer::SumsAt(int64_t x, int64_t y) const {
+  PositionSums sums = {&area_.At(x, y), area_.pitch, &model_, step_};
+  if (windowSums_ != nullptr) {
+    sums.s1 = windowSums_->SumAt(x, y);
+    sums.s2 = windowSums_->SquaresAt(x, y);
+  }
+  kernel_(sums);
+  return sums;
+}
+
+void MarkNotScored(const ScoreMap& map) {
+  for (int64_t y = 0; y < map.height; ++y) std::fill_n(map.Row(y), map.width, static_cast<uint16_t>(kNotScored));
+}
+
+void ScanBoxPositions(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, Evaluation evaluation,
+                      MapPeak& best) {
+  for (int64_t y = part.y; y < part.y + part.height; ++y) {
+    for (int64_t x = part.x; x < part.x + part.width; ++x) {
+      if (ScoreAt(map, x, y) != kNotScored) continue;
+      const RawScore score = scorer.Score(x, y);
+      map.At(x, y) = score;
+      if (score > best.score) best = {x, y, score};
+      if (score == 0 && evaluation == Evaluation::kPruned) PruneAfter(map, part, x, y);
+    }
+  }
+}
+
+void ScanBoxPositionsParallel(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part,
+                              Evaluation evaluation, MapPeak& best) {
+  TaskContext task;
+  const int64_t workers = task.TryStartThreads(part.height);
+  if (workers < 2) {
+    ScanBoxPositions(scorer, map, part, evaluation, best);
+    return;
+  }
+  DynArray<MapPeak> bestOfBand(workers);
+  task.RunAll([&](int64_t worker) {
+    const Share rows = ShareWithLongLast(part.height, workers, worker);
+    MapPeak bestHere;
+    ScanBoxPositions(scorer, map, {part.x, part.y + rows.first, part.width, rows.count}, evaluation, bestHere);
+    bestOfBand[worker] = bestHere;
+  });
+  for (const MapPeak& peak : bestOfBand) {
+    if (peak.score > best.score) best = peak;
+  }
+}
+
+bool IsWorthSplitting(const PositionScorer& scorer, const ScoreMap& map) {
+  const double work = static_cast<double>(scorer.ModelArea()) * static_cast<double>(map.width * map.height);
+  return map.height >= kMinRowsToSplit && work > static_cast<double>(HostMpPeakScanThreshold2.load());
+}
+
+void ScanWholeBox(const PositionScorer& scorer, const ScoreMap& map, Evaluation evaluation, MapPeak& best) {
+  const auto scan = IsWorthSplitting(scorer, map) ? ScanBoxPositionsParallel : ScanBoxPositions;
+  scan(scorer, map, {0, 0, map.width, map.height}, evaluation, best);
+}
+
+}  // namespace kov::pat
