@@ -46,21 +46,6 @@ Status CreateModel(EngineHandle& handle, const Build& build) {
   return Status::kOk;
 }
 
-// Empty for an angle that is not finite.
-PixelSize SizeAfterRotation(const PixelRect& region, double angle, RotatedSize kind) {
-  if (!std::isfinite(angle)) return {};
-  const auto width = static_cast<double>(region.width);
-  const auto height = static_cast<double>(region.height);
-  if (kind == RotatedSize::kDiagonal) {
-    const int64_t side = Truncate(std::sqrt(width * width + height * height) + 0.5);
-    return {side, side};
-  }
-  const SineCosine turn = SineCosineOfDegrees(angle);
-  const double sine = std::abs(turn.sine);
-  const double cosine = std::abs(turn.cosine);
-  return {Truncate(sine * height + width * cosine + 0.5), Truncate(cosine * height + sine * width + 0.5)};
-}
-
 }  // namespace
 
 Status BuildModelData(KovId source, const PixelRect& region, ModelRecord& model) {
@@ -73,10 +58,24 @@ Status CreateModelData(KovId source, const PixelRect& region, EngineHandle& hand
   return CreateModel(handle, [&](ModelRecord& model) { return BuildModelData(source, region, model); });
 }
 
+PixelSize SizeAfterRotation(PixelSize size, double angle, RotatedSize kind) {
+  if (!std::isfinite(angle)) return {};
+  const auto width = static_cast<double>(size.width);
+  const auto height = static_cast<double>(size.height);
+  if (kind == RotatedSize::kDiagonal) {
+    const int64_t side = Truncate(std::sqrt(width * width + height * height) + 0.5);
+    return {side, side};
+  }
+  const SineCosine turn = SineCosineOfDegrees(angle);
+  const double sine = std::abs(turn.sine);
+  const double cosine = std::abs(turn.cosine);
+  return {Truncate(sine * height + width * cosine + 0.5), Truncate(cosine * height + sine * width + 0.5)};
+}
+
 Status BuildRotatedModelData(KovId source, KovId careImage, const PixelRect& region, double angle, RotatedSize size,
                              EngineHandle& handle) {
   return CreateModel(handle, [&](ModelRecord& model) {
-    const Status status = StartPyramid(region, SizeAfterRotation(region, angle, size), model);
+    const Status status = StartPyramid(region, SizeAfterRotation({region.width, region.height}, angle, size), model);
     return Failed(status) ? status : BuildRotatedLevels(source, careImage, region, angle, *model.pyramid);
   });
 }

@@ -21,6 +21,9 @@ enum class RotatedSize {
   kDiagonal,     // a square that would hold the region at any angle
 };
 
+// The size of the model that a region of this size gives when it is turned. Empty for an angle that is not finite.
+PixelSize SizeAfterRotation(PixelSize size, double angle, RotatedSize kind);
+
 // Like CreateModelData, for the region turned by `angle` degrees. `careImage` has the region's size and holds kCare
 // or kDontCare for each of its pixels. The corners that the region does not cover are don't-care.
 Status BuildRotatedModelData(KovId source, KovId careImage, const PixelRect& region, double angle, RotatedSize size,

@@ -72,7 +72,8 @@ enum class PyramidBuild {
 };
 
 // Builds the levels from `first` on (level 0 is the caller's), with their 16-bit copies and their sums. Images are made
-// only for levels that do not exist yet. kNoMemory can leave the levels at odds with each other, but each stays safe to search.
+// only for levels that do not exist yet. kNoMemory can leave the levels at odds with each other, but each stays safe to
+// search.
 Status BuildModelPyramidLevels(ModelPyramid& pyramid, PyramidBuild what, int first);
 
 }  // namespace kov::pat

@@ -40,7 +40,8 @@ Status SearchAroundCandidate(const SearchContext& search, int level, CandidateRe
   MarkNotScored(map);
   const LevelRecord& model = search.ModelLevel(candidate.modelIndex, level);
   const PositionScorer scorer(area.pixels, model, search.plan.levels[level], search.options.pathFlags);
-  const ScoredBox scores = {search, level, candidate.modelIndex, map, {area.box.x0, area.box.y0}, search.Margins(model)};
+  const ScoredBox scores = {
+      search, level, candidate.modelIndex, map, {area.box.x0, area.box.y0}, search.Margins(model)};
   const auto climb = search.plan.thorough ? ClimbThoroughly : ClimbToPeak;
   climb(scorer, scores, NearestElement(area.box, candidate.position), to);
   return Status::kOk;

@@ -90,14 +90,6 @@ std::vector<Record*> LookUp(std::span<const EngineHandle> handles, Record* (*rec
   return records;
 }
 
-bool HaveSameLevels(std::span<ModelRecord* const> models) {
-  const ModelRecord& first = *models.front();
-  return std::ranges::all_of(models, [&](const ModelRecord* model) {
-    return model->sizeX == first.sizeX && model->sizeY == first.sizeY &&
-           model->pyramid->levelCount == first.pyramid->levelCount;
-  });
-}
-
 }  // namespace
 
 Status FindModelsInImage(KovId target, std::span<const EngineHandle> models, std::span<const EngineHandle> results,
@@ -117,13 +109,21 @@ Status FindModelsInImage(KovId target, std::span<const EngineHandle> models, std
   return status;
 }
 
+bool CanSearchTogether(std::span<const EngineHandle> models) {
+  const std::vector<ModelRecord*> records = LookUp(models, ModelRecordOf);
+  return !records.empty() && std::ranges::all_of(records, [&](const ModelRecord* model) {
+    return model->sizeX == records[0]->sizeX && model->sizeY == records[0]->sizeY &&
+           model->pyramid->levelCount == records[0]->pyramid->levelCount;
+  });
+}
+
 Status FindMultipleModelsInImage(KovId target, std::span<const EngineHandle> models, EngineHandle result,
                                  const FindOptions& options) {
   if (models.empty()) return Status::kInvalidParameter;
   const std::vector<ModelRecord*> modelRecords = LookUp(models, ModelRecordOf);
   ResultRecord* resultRecord = ResultRecordOf(result);
   if (modelRecords.empty() || resultRecord == nullptr) return Status::kNoSuchHandle;
-  if (!HaveSameLevels(modelRecords)) return Status::kInvalidParameter;
+  if (!CanSearchTogether(models)) return Status::kInvalidParameter;
 
   ResetSearchResult(*resultRecord);
   resultRecord->multiModelSearch = 1;

@@ -56,8 +56,11 @@ inline Status FindModelInImage(KovId target, EngineHandle model, EngineHandle re
   return FindModelsInImage(target, {&model, 1}, {&result, 1}, options);
 }
 
+// Whether there is at least one model, and all have the same size and as many levels.
+bool CanSearchTogether(std::span<const EngineHandle> models);
+
 // Lets the models compete for one result, under the settings of the first; each occurrence tells its model's index.
-// Refuses with kInvalidParameter, before touching the result, no models or ones of unequal size or level count.
+// Refuses with kInvalidParameter, before touching the result, models that cannot be searched together.
 Status FindMultipleModelsInImage(KovId target, std::span<const EngineHandle> models, EngineHandle result,
                                  const FindOptions& options);
 

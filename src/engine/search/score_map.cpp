@@ -13,7 +13,7 @@ bool CanUseWindowSums(const LevelRecord& model, const LevelPlan& plan) {
   return model.dontCareCount == 0 && plan.params.stepX == 1;
 }
 
-// `sums` may be null. Otherwise it has the map's size, and holds the area's window sums afterwards.
+// The job's window sums, if it has any, are those of its image afterwards.
 Status SearchLevel(const SearchContext& search, const LevelRecord& model, const ScoreMapJob& job) {
   const LevelPlan& plan = search.plan.levels[search.plan.top];
   const ProcessingPathFlags flags = search.options.pathFlags;
@@ -48,7 +48,10 @@ Status ScoreTopLevel(const SearchContext& search, const LevelRecord& model, cons
   if (!CanUseWindowSums(model, search.plan.levels[top])) return SearchLevel(search, model, job);
 
   LevelSumsCache& cache = search.workspace.sums;
-  const LevelSumsKey key = {search.target.source, top, area.extent, {model.width, model.height},
+  const LevelSumsKey key = {search.target.source,
+                            top,
+                            area.extent,
+                            {model.width, model.height},
                             UsesWideSums(job.model, search.options.pathFlags)};
   if (const Status status = PrepareWindowSums(cache, key); Failed(status)) return status;
   job.sums = &cache.maps;

@@ -27,9 +27,9 @@ Status ExtractSearchArea(const SearchContext& search, int level, const PositionB
 
   area = {box};
   if (search.plan.keepsModelInside) {
-    area.box = Intersection(box, {params.referenceX, params.referenceY,
-                                  target.pixels.width - model.width + params.referenceX,
-                                  target.pixels.height - model.height + params.referenceY});
+    area.box =
+        Intersection(box, {params.referenceX, params.referenceY, target.pixels.width - model.width + params.referenceX,
+                           target.pixels.height - model.height + params.referenceY});
     if (area.IsEmpty()) return Status::kOk;
   }
   const PixelRect& extent = area.extent = {area.box.x0 - params.referenceX, area.box.y0 - params.referenceY,

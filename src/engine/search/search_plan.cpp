@@ -92,7 +92,8 @@ int16_t SamplingStep(const SearchSettings& settings, const LevelParams& stored, 
   const bool mayHurry = settings.speed >= K_SPEED_NORMAL;
   const bool belowFine = settings.accuracy < K_ACCURACY_FINE;
   const bool belowNormal = settings.accuracy < K_ACCURACY_NORMAL;
-  const bool skips = level == 0 ? isHasty || (mayHurry && belowFine) : (isHasty && belowFine) || (mayHurry && belowNormal);
+  const bool skips =
+      level == 0 ? isHasty || (mayHurry && belowFine) : (isHasty && belowFine) || (mayHurry && belowNormal);
   return skips ? 2 : 1;
 }
 

@@ -7,7 +7,8 @@ namespace {
 
 // Whether the levels of the inner span, up to `top`, are parts of those of the outer one.
 bool IsAlignedPart(int64_t start, int64_t size, int64_t outerStart, int64_t outerSize, int top) {
-  return start >= outerStart && start + size <= outerStart + outerSize && (start - outerStart) % (int64_t{1} << top) == 0;
+  return start >= outerStart && start + size <= outerStart + outerSize &&
+         (start - outerStart) % (int64_t{1} << top) == 0;
 }
 
 }  // namespace
