@@ -15,7 +15,9 @@ struct ValueRange {
 
 inline ValueRange MinMax2(double a, double b) { return {std::min(a, b), std::max(a, b)}; }
 inline ValueRange MinMax4(double a, double b, double c, double d) {
-  return {std::min({a, b, c, d}), std::max({a, b, c, d})};
+  const ValueRange first = MinMax2(a, b);
+  const ValueRange second = MinMax2(c, d);
+  return {std::min(first.min, second.min), std::max(first.max, second.max)};
 }
 
 // From (x0, y0) to (x1, y1), edges included.
