@@ -28,13 +28,13 @@ class AlignedLocalArray {
   T* Init(size_t count) { return count <= kInlineCount ? UseInline() : InitHeap(count); }
   T* UseInline() { return data_ = inlineStorage_; }
   T* InitHeap(size_t count) {
-    heapBlock_ = AllocBlockChecked(BlockBytes(count));
+    heapBlock_ = AllocBlockChecked(SaturatedByteCount(count, sizeof(T), kAlignment - 1));
     const uintptr_t aligned = (reinterpret_cast<uintptr_t>(heapBlock_) + kAlignment - 1) & ~(kAlignment - 1);
     return data_ = reinterpret_cast<T*>(aligned);
   }
 
   void Release() {
-    if (heapBlock_ != nullptr) FreeBlock(heapBlock_);
+    FreeBlock(heapBlock_);
     heapBlock_ = nullptr;
     data_ = nullptr;
   }
@@ -43,12 +43,6 @@ class AlignedLocalArray {
   T& operator[](size_t index) const { return data_[index]; }
 
  private:
-  // Saturates, so that an absurd count fails to allocate and does not wrap to a short block.
-  static constexpr size_t BlockBytes(size_t count) {
-    constexpr size_t kMaxCount = (SIZE_MAX - kAlignment) / sizeof(T);
-    return count > kMaxCount ? SIZE_MAX : count * sizeof(T) + kAlignment - 1;
-  }
-
   T* data_ = nullptr;
   void* heapBlock_ = nullptr;
   alignas(kAlignment) T inlineStorage_[kInlineCount];

@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/host_api.h"
+
 namespace kov::pat {
 
 enum class ProcessorVendor : int64_t { kOther = 0, kIntel = 1, kAmd = 2 };
 
 // Bits of the host's feature word.
 enum class ProcessorFeature : uint64_t {
-  kSse = 0x10,     // SSE2 and SSE4.1
-  kAvx2 = 0x1000,  // AVX2 and fused multiply-add
+  kSse = kFeatureSse,    // SSE2 and SSE4.1
+  kAvx2 = kFeatureAvx2,  // AVX2 and fused multiply-add
 };
 
 struct ProcessorInfo {

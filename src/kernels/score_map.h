@@ -19,6 +19,17 @@ struct ScoreMapJob {
   bool recompute = true;
 };
 
+// The part of the job's map that receives scores.
+inline ScoreMap PositionsOf(const ScoreMapJob& job) {
+  return job.map.Window(0, 0, job.image.width - job.model.pixels.width + 1,
+                        job.image.height - job.model.pixels.height + 1);
+}
+
+// The measure that the host's thresholds for splitting are given in: the number of pixel products.
+inline double ScoreMapWork(const ScoreMap& map, const ModelView& model) {
+  return static_cast<double>(map.width * map.height) * static_cast<double>(model.pixels.width * model.pixels.height);
+}
+
 // The drivers return false, and touch nothing, when they cannot run: the vector ones need a model at least 4 wide, and
 // an image at least 8 wide (AVX2) or a map at least 4 wide (wide SSE2). When the temporaries cannot be had they set
 // Status::kNoMemory, clear the map and return true. Large maps are split into bands of rows over the host's workers.

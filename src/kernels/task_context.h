@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "host/host_api.h"
 #include "kernels/aligned_local_array.h"
 
 namespace kov::pat {
@@ -20,7 +21,7 @@ namespace kov::pat {
 class TaskContext {
  public:
   TaskContext();
-  ~TaskContext();
+  ~TaskContext();  // waits for jobs that are still queued
   TaskContext(const TaskContext&) = delete;
   TaskContext& operator=(const TaskContext&) = delete;
 
@@ -36,13 +37,14 @@ class TaskContext {
   // Calls work(index) once on every started thread, with the indexes 0 to StartedCount() - 1, and waits for all.
   template <typename Work>
   void RunAll(const Work& work) {
-    RunAllErased(&Call<Work>, &work);
+    HostMpTaskRunAll(task_, &Call<Work>, const_cast<Work*>(&work));
+    Wait();
   }
 
   // Has a started thread call work(index). The work must live until Wait() has returned.
   template <typename Work>
   void QueueJob(int64_t index, const Work& work) {
-    QueueErased(index, &Call<Work>, &work);
+    HostMpTaskQueueJob(task_, index, &Call<Work>, const_cast<Work*>(&work));
   }
   template <typename Work>
   void QueueJob(int64_t index, const Work&& work) = delete;
@@ -54,8 +56,8 @@ class TaskContext {
   // been started. Only the thread that owns the context may ask for it.
   template <typename Block>
   Block& JobBlock(int64_t index) {
-    static_assert(std::is_trivially_copyable_v<Block>);
-    return *static_cast<Block*>(JobBlockBytes(index, sizeof(Block)));
+    static_assert(std::is_trivially_copyable_v<Block> && sizeof(Block) <= kMaxJobBlockSize);
+    return *static_cast<Block*>(HostMpTaskJobBlock(task_, index, sizeof(Block)));
   }
 
   // Give the threads back ahead of the destructor. Only the second resets StartedCount().
@@ -63,26 +65,19 @@ class TaskContext {
   void StopIfStarted();
 
  private:
-  static constexpr size_t kInlineTaskBytes = 768;
   static constexpr size_t kTaskAlignment = 8;
 
-  using ErasedWork = int64_t (*)(void* workerContext, int32_t index, void* work);
-
   template <typename Work>
-  static int64_t Call(void* /*workerContext*/, int32_t index, void* work) {
+  static void Call(WorkerContext* /*context*/, int32_t index, void* work) {
     (*static_cast<const Work*>(work))(int64_t{index});
-    return 0;
   }
 
   bool CreateTask();
-  void RunAllErased(ErasedWork function, const void* work);
-  void QueueErased(int64_t index, ErasedWork function, const void* work);
-  void* JobBlockBytes(int64_t index, size_t bytes);
 
   int64_t workerCount_;
   int64_t startedCount_ = 0;
-  bool hasPendingJobs_ = false;
-  AlignedLocalArray<std::byte, kInlineTaskBytes, kTaskAlignment> taskStorage_;  // without data while there is no task
+  MpTask* task_ = nullptr;  // in taskStorage_
+  AlignedLocalArray<std::byte, kMaxTaskSize, kTaskAlignment> taskStorage_;
 };
 
 // Consecutive rows, or other items, that one worker takes.

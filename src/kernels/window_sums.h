@@ -29,6 +29,8 @@ struct WindowSums {
 // Allocates both maps with room for 64-bit sums and sets them to 32-bit sums, so that every member can fill them.
 void AllocWindowSums(WindowSums& maps, int64_t width, int64_t height, Status& status);
 
+using WindowSumsFn = void (*)(const ImageView& image, int64_t modelWidth, int64_t modelHeight, WindowSums& maps);
+
 // Every member sets the maps to its own element size, for which they must have been allocated, and fills them as far
 // as both the image and the maps reach. All serve any model width and give the same sums; the 32-bit ones are exact
 // for windows of at most kMaxPixelsFor32BitSums pixels.

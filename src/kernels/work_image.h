@@ -2,8 +2,8 @@
 
 #include <cassert>
 #include <cstdint>
-#include <memory>
 
+#include "host/host_api.h"
 #include "kernels/status.h"
 #include "kernels/views.h"
 
@@ -16,15 +16,7 @@ namespace kov::pat {
 // start uninitialised.
 class WorkImage {
  public:
-  WorkImage() = default;
-  WorkImage(WorkImage&& other) noexcept { Swap(other); }
-  WorkImage& operator=(WorkImage&& other) noexcept {
-    Swap(other);
-    return *this;
-  }
-  ~WorkImage() = default;
-
-  bool IsAllocated() const { return data_ != nullptr; }
+  bool IsAllocated() const { return block_ != nullptr; }
   int64_t Width() const { return width_; }
   int64_t Height() const { return height_; }
   int64_t ElementSize() const { return elementSize_; }
@@ -34,7 +26,7 @@ class WorkImage {
   template <typename T>
   View<T> As() const {
     assert(!IsAllocated() || elementSize_ == sizeof(T));
-    return {static_cast<T*>(data_), width_, height_, pitch_};
+    return {reinterpret_cast<T*>(block_.get()), width_, height_, pitch_};
   }
 
   // Lays the storage out for elements of another size, at most the allocated one. The contents become meaningless.
@@ -46,15 +38,8 @@ class WorkImage {
  private:
   friend void AllocWorkImage(WorkImage& image, int64_t width, int64_t height, int64_t bitsPerElement, Status& status);
 
-  struct HostBlockDeleter {
-    void operator()(void* block) const;
-  };
-
-  void Swap(WorkImage& other) noexcept;
-
-  std::unique_ptr<void, HostBlockDeleter> block_;
+  HostBlock<uint8_t> block_;
   int64_t blockBytes_ = 0;
-  void* data_ = nullptr;
   int64_t width_ = 0;
   int64_t height_ = 0;
   int64_t pitch_ = 0;  // in elements
