@@ -1,0 +1,75 @@
+#include "kernels_windowed_sse41/kernels.h"
+
+#include "kernels_windowed/kernel_template.h"
+#include "kernels_windowed_sse41/traits.h"
+
+namespace kov::pat {
+namespace {
+
+using enum Formula;
+using U16Job = WindowedCorrelationJob<uint16_t>;
+using F32Job = WindowedCorrelationJob<float>;
+
+struct Sum32 {
+  using Isa = WindowedSse41;
+  using Sum = uint32_t;
+  static constexpr FamilyRules kRules{.scalesByReciprocal = true};
+};
+
+struct Sum64 {
+  using Isa = WindowedSse41;
+  using Sum = uint64_t;
+  static constexpr FamilyRules kRules{};
+};
+
+}  // namespace
+
+void WindowedKernelSse41Sum32U16Sub4000(const U16Job& job, int64_t worker) {
+  RunKernel<Sum32, kCoefficient>(job, worker);
+}
+void WindowedKernelSse41Sum32U16Sub4001(const U16Job& job, int64_t worker) { RunKernel<Sum32, kSquared>(job, worker); }
+void WindowedKernelSse41Sum32U16Sub4002(const U16Job& job, int64_t worker) {
+  RunKernel<Sum32, kPositiveCoefficient>(job, worker);
+}
+void WindowedKernelSse41Sum32U16Sub4003(const U16Job& job, int64_t worker) {
+  RunKernel<Sum32, kPositiveSquared>(job, worker);
+}
+void WindowedKernelSse41Sum32U16Kind2(const U16Job& job, int64_t worker) { RunKernel<Sum32, kCovariance>(job, worker); }
+
+void WindowedKernelSse41Sum32F32Sub4000(const F32Job& job, int64_t worker) {
+  RunKernel<Sum32, kCoefficient>(job, worker);
+}
+void WindowedKernelSse41Sum32F32Sub4001(const F32Job& job, int64_t worker) { RunKernel<Sum32, kSquared>(job, worker); }
+void WindowedKernelSse41Sum32F32Sub4002(const F32Job& job, int64_t worker) {
+  RunKernel<Sum32, kPositiveCoefficient>(job, worker);
+}
+void WindowedKernelSse41Sum32F32Sub4003(const F32Job& job, int64_t worker) {
+  RunKernel<Sum32, kPositiveSquared>(job, worker);
+}
+void WindowedKernelSse41Sum32F32Kind2(const F32Job& job, int64_t worker) { RunKernel<Sum32, kCovariance>(job, worker); }
+
+void WindowedKernelSse41Sum64U16Sub4000(const U16Job& job, int64_t worker) {
+  RunKernel<Sum64, kCoefficient>(job, worker);
+}
+void WindowedKernelSse41Sum64U16Sub4001(const U16Job& job, int64_t worker) { RunKernel<Sum64, kSquared>(job, worker); }
+void WindowedKernelSse41Sum64U16Sub4002(const U16Job& job, int64_t worker) {
+  RunKernel<Sum64, kPositiveCoefficient>(job, worker);
+}
+void WindowedKernelSse41Sum64U16Sub4003(const U16Job& job, int64_t worker) {
+  RunKernel<Sum64, kPositiveSquared>(job, worker);
+}
+void WindowedKernelSse41Sum64U16Kind2(const U16Job& job, int64_t worker) { RunKernel<Sum64, kCovariance>(job, worker); }
+
+void WindowedKernelSse41Sum64F32Sub4000(const F32Job& job, int64_t worker) {
+  RunKernel<Sum64, kCoefficient>(job, worker);
+}
+void WindowedKernelSse41Sum64F32Sub4001(const F32Job& job, int64_t worker) { RunKernel<Sum64, kSquared>(job, worker); }
+void WindowedKernelSse41Sum64F32Sub4002(const F32Job& job, int64_t worker) {
+  RunKernel<Sum64, kPositiveCoefficient>(job, worker);
+}
+void WindowedKernelSse41Sum64F32Sub4003(const F32Job& job, int64_t worker) {
+  RunKernel<Sum64, kPositiveSquared>(job, worker);
+}
+void WindowedKernelSse41Sum64F32Kind2(const F32Job& job, int64_t worker) { RunKernel<Sum64, kCovariance>(job, worker); }
+
+}  // namespace kov::pat

@@ -1,0 +1,197 @@
+#include "kernels_windowed/chooser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/host_api.h"
+#include "kernels_windowed/region.h"
+#include "kernels_windowed/windowed_scene.h"
+#include "support/host_scopes.h"
+
+namespace kov::test {
+namespace {
+
+using namespace kov::pat;
+
+constexpr WindowedPaths kPlain{0}, kSse2{0x4}, kOtherSse2{0x8}, kSse41{0x40}, kAvx2{0x200};
+constexpr WindowedPaths kAll = kSse2 | kSse41 | kAvx2;
+constexpr Score kCoefficient = kWholeMapScores[0], kCovariance = kWholeMapScores[4], kDifference{ScoreKind{3}};
+
+class WindowedChooser : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!CanRun(Arithmetic::kAvx2Sum32)) GTEST_SKIP() << "the processor lacks AVX2";
+  }
+
+  struct Call {
+    Score score = kCoefficient;
+    WindowedPaths paths = kAll;
+    Arithmetic expected = Arithmetic::kRowRunner;
+    Size beyondPositions = {0, 0};
+  };
+
+  // Fills and checks a map of each element type, and returns the status that both calls gave.
+  static int64_t RunAndCheck(const Scene& scene, const Call& call) {
+    const Size size{scene.Positions().width + call.beyondPositions.width,
+                    scene.Positions().height + call.beyondPositions.height};
+    const Plane<uint16_t> words(size);
+    const Plane<float> floats(size);
+    auto wordRequest = scene.Request(words, call.score.kind, call.score.subKind, 4294967295.0);
+    const auto floatRequest = scene.Request(floats, call.score.kind, call.score.subKind, 1000);
+
+    const WindowedStatus status = ComputeWindowedCorrelationU16(wordRequest, scene.Step(), call.paths);
+    EXPECT_EQ(ComputeWindowedCorrelationFloat(floatRequest, scene.Step(), call.paths), status);
+
+    wordRequest.scale = 32767;
+    EXPECT_TRUE(HoldsScores(words, scene, wordRequest, call.expected));
+    EXPECT_TRUE(HoldsScores(floats, scene, floatRequest, call.expected));
+    return static_cast<int64_t>(status);
+  }
+
+  const WorkerCountScope oneWorker_{1};
+};
+
+using WindowedChooserOnThreads = WindowedChooser;
+
+TEST_F(WindowedChooser, TakesTheFastestPathThatCanServeTheRequest) {
+  using enum Arithmetic;
+  const struct {
+    const char* what;
+    Scene::Setup setup;
+    Call call;
+    int64_t status;
+  } cases[] = {
+      {"the least that is dispatched", {{8, 2}, {10, 2}}, {kCoefficient, kAll, kAvx2Sum32}, 74},
+      {"the narrowest result", {{10, 2}, {8, 2}}, {kCovariance, kAll, kAvx2Sum32}, 74},
+      {"one column in a wide result", {{17, 2}, {1, 1}}, {kCoefficient, kAll, kAvx2Sum32, {7, 1}}, 74},
+      {"no AVX2", {{8, 2}, {10, 2}}, {kCovariance, kSse2 | kSse41, kSse41Sum32}, 62},
+      {"SSE2 only", {{8, 2}, {10, 2}}, {kCoefficient, kSse2}, 26},
+      {"the other SSE2 bit", {{8, 2}, {10, 2}}, {kCoefficient, kOtherSse2}, 26},
+      {"image 16 wide", {{8, 2}, {9, 2}}, {}, 26},
+      {"model 7 wide", {{7, 2}, {20, 2}}, {}, 1000},
+      {"model 1 high", {{31, 1}, {10, 2}}, {}, 26},
+      {"model 1 high and 32 wide", {{32, 1}, {10, 2}}, {}, 74},
+      {"result 7 wide", {{20, 2}, {7, 2}}, {}, 26},
+      {"result 1 high", {{20, 2}, {10, 1}}, {}, 26},
+      {"mask", {.model = {20, 2}, .positions = {10, 2}, .masked = true}, {kCoefficient, kSse41 | kAvx2}, 1000},
+      {"step 2", {.model = {20, 2}, .positions = {10, 2}, .step = 2}, {}, 26},
+      {"mean difference", {{20, 2}, {10, 2}}, {kDifference}, 26},
+  };
+  for (const auto& [what, setup, call, status] : cases) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(RunAndCheck(Scene(setup), call), status);
+  }
+}
+
+TEST_F(WindowedChooser, GivesLargeModelsWideSums) {
+  const Scene scene({{300, 230}, {8, 2}, Noise(1, 254, 2), Noise(2, 254, 2)});
+  EXPECT_EQ(RunAndCheck(scene, {kCoefficient, kAvx2, Arithmetic::kAvx2Sum64}), 74);
+  EXPECT_EQ(RunAndCheck(scene, {kCoefficient, kSse41, Arithmetic::kSse41Sum64}), 62);
+
+  // Large enough for 32 bits to overflow even when only a fifth of the pixels count.
+  for (const bool masked : {false, true}) {
+    for (const int64_t step : {1, 2}) {
+      const Scene large({{600, 600}, {1, 1}, Noise(1, 254, 2), Noise(2, 254, 2), Guard::kAfter, masked, step});
+      for (const WindowedPaths paths : {kPlain, kSse2, kAvx2}) RunAndCheck(large, {kCoefficient, paths});
+    }
+  }
+}
+
+TEST_F(WindowedChooserOnThreads, WideSumsBeginAt65536Pixels) {
+  // Only the dispatchers with wide sums split whatever the threshold.
+  const WorkerCountScope workerCount(2);
+  const ThresholdScope never(INT64_MAX);
+  EXPECT_EQ(RunAndCheck(Scene({{255, 257}, {8, 3}}), {kCoefficient, kAvx2, Arithmetic::kAvx2Sum32}), 74);
+  EXPECT_EQ(RunAndCheck(Scene({{256, 256}, {8, 3}}), {kCoefficient, kAvx2, Arithmetic::kAvx2Sum64}), 64);
+}
+
+TEST_F(WindowedChooser, RowRunnersMatchBruteForceForEveryScoreMaskAndStep) {
+  for (const bool masked : {false, true}) {
+    for (const int64_t step : {1, 2}) {
+      const Scene scene({{37, 5}, {6, 4}, PartlyFlat(38), Noise(2), Guard::kAfter, masked, step});
+      for (const auto& [paths, status] : {std::pair{kPlain, 1000}, {kSse2, 26}, {kAvx2, 74}}) {
+        SCOPED_TRACE(testing::Message() << "masked " << masked << ", step " << step << ", status " << status);
+        for (const Score score : kWholeMapScores) {
+          EXPECT_EQ(RunAndCheck(scene, {score, paths, Arithmetic::kRowRunner, {1, 2}}), status);
+        }
+        EXPECT_EQ(RunAndCheck(scene, {kDifference, paths}), status);
+      }
+    }
+  }
+}
+
+TEST_F(WindowedChooser, RowRunnersStoreZeroForScoresThatNoIntegerHolds) {
+  Scene scene({{30, 30}, {1, 1}, Noise(1), Noise(1)});
+  const Plane<uint16_t> result({1, 1});
+  const auto storedFor = [&](Score score, double scale) {
+    result.At(0, 0) = 1;
+    ComputeWindowedCorrelationU16(scene.Request(result, score.kind, score.subKind, scale), 1, kPlain);
+    return result.At(0, 0);
+  };
+  EXPECT_EQ(storedFor(kCovariance, 1), 0);
+  EXPECT_EQ(storedFor(kCoefficient, std::nan("")), 0);
+  scene.model.pixelCount = 0;
+  EXPECT_EQ(storedFor(kDifference, 1), 0);
+}
+
+TEST_F(WindowedChooserOnThreads, RowRunnersSplitFromTheThresholdOfTheirKernelOn) {
+  const struct {
+    WindowedPaths paths;
+    Score score;
+    int64_t step;
+    std::atomic<double>& threshold;
+  } cases[] = {{kPlain, kCoefficient, 1, HostMpPositionSumsThresholdC},
+               {kPlain, kDifference, 2, HostMpPositionDiffThresholdC},
+               {kSse2, kCovariance, 2, HostMpPositionSumsThresholdSse2},
+               {kSse2, kDifference, 1, HostMpPositionDiffThresholdSse2},
+               {kAvx2, kCoefficient, 1, HostMpPositionSumsThresholdAvx2},
+               {kAvx2, kCoefficient, 2, HostMpPositionSumsThresholdAvx2Step2},
+               {kAvx2, kDifference, 1, HostMpPositionDiffThresholdAvx2},
+               {kAvx2, kDifference, 2, HostMpPositionDiffThresholdAvx2Step2}};
+  const WorkerCountScope workerCount(3);
+  for (const auto& [paths, score, step, threshold] : cases) {
+    const Scene scene({.model = {32, 3}, .positions = {5, 11}, .step = step});
+    const Call call{score, paths, Arithmetic::kRowRunner, {1, 1}};
+    const ThresholdScope neverForOtherKernels(INT64_MAX);
+    threshold = 32 * 3 * 5 * 11;
+    EXPECT_EQ(RunAndCheck(scene, call), 64);
+    threshold += 1;
+    EXPECT_NE(RunAndCheck(scene, call), 64);
+    threshold = 0;
+    EXPECT_NE(RunAndCheck(Scene({.model = {32, 3}, .positions = {5, 1}, .step = step}), call), 64);
+  }
+}
+
+TEST_F(WindowedChooser, WritesNothingForAnUnknownScoreOrStepOrAModelThatDoesNotFit) {
+  const Scene scene({{9, 4}, {20, 3}});
+  const Plane<float> result(scene.Positions());
+  for (const WindowedPaths paths : {kPlain, kAll}) {
+    for (const auto& [kind, subKind, step] :
+         {std::tuple{0, 4000, 1}, {4, 4000, 1}, {1, 3999, 1}, {1, 4004, 2}, {1, 4000, 0}, {2, 0, 3}}) {
+      const auto request = scene.Request(result, ScoreKind{kind}, ScoreSubKind{subKind}, 1);
+      EXPECT_EQ(ComputeWindowedCorrelationFloat(request, step, paths), WindowedStatus::kNotRun);
+    }
+    auto request = scene.Request(result, kCoefficient.kind, kCoefficient.subKind, 1);
+    request.image.height = 2;
+    EXPECT_NE(ComputeWindowedCorrelationFloat(request, 1, paths), WindowedStatus::kNotRun);
+  }
+  EXPECT_TRUE(result.IsUntouched());
+}
+
+TEST(RowRunnerShare, IsEvenAtStepTwoForAllWorkersButTheLast) {
+  const auto shares = [](int64_t rows, int64_t step) {
+    std::vector<int64_t> firstsAndCounts;
+    for (int64_t worker = 0; worker < 3; ++worker) {
+      const Share share = RowRunnerShare(rows, step, 3, worker);
+      firstsAndCounts.insert(firstsAndCounts.end(), {share.first, share.count});
+    }
+    return firstsAndCounts;
+  };
+  EXPECT_EQ(shares(10, 2), (std::vector<int64_t>{0, 4, 4, 4, 8, 2}));
+  EXPECT_EQ(shares(9, 2), (std::vector<int64_t>{0, 4, 4, 2, 6, 3}));
+  EXPECT_EQ(shares(11, 1), (std::vector<int64_t>{0, 3, 3, 3, 6, 5}));
+}
+
+}  // namespace
+}  // namespace kov::test
