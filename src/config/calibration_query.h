@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include "host/host_api.h"
 
 namespace kov::pat {
@@ -11,26 +9,33 @@ class CalibrationQuery {
  public:
   explicit CalibrationQuery(KovId objectId) : objectId_(objectId) {}
 
-  bool HasCalibration() { return (calibration_ ? *calibration_ : FetchCalibration()) != K_NULL; }
+  bool HasCalibration() { return (calibrationFetched_ ? calibration_ : FetchCalibration()) != K_NULL; }
 
   // An object that is known to have no calibration is not asked about again.
   bool IsCalibrated() {
-    if (calibration_ == K_NULL) return false;
-    return calibratedState_ ? *calibratedState_ : FetchState();
+    if (calibrationFetched_ && calibration_ == K_NULL) return false;
+    return stateFetched_ ? calibratedState_ : FetchState();
   }
 
   // These two ask the host every time, and renew what is remembered.
   KovId FetchCalibration() {
-    return calibration_.emplace(HostCalibrationLink(objectId_, CalibrationItem::kCalibration));
+    calibration_ = HostCalibrationLink(objectId_, CalibrationItem::kCalibration);
+    calibrationFetched_ = true;
+    return calibration_;
   }
+
   bool FetchState() {
-    return calibratedState_.emplace(HostCalibrationLink(objectId_, CalibrationItem::kIsCalibrated) == 1);
+    calibratedState_ = HostCalibrationLink(objectId_, CalibrationItem::kIsCalibrated) == 1;
+    stateFetched_ = true;
+    return calibratedState_;
   }
 
  private:
   KovId objectId_;
-  std::optional<KovId> calibration_;
-  std::optional<bool> calibratedState_;
+  bool calibrationFetched_ = false;
+  KovId calibration_ = K_NULL;
+  bool stateFetched_ = false;
+  bool calibratedState_ = false;
 };
 
 }  // namespace kov::pat

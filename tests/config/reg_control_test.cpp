@@ -66,6 +66,10 @@ TEST_F(ConfigTable, TheCursorsVisitEveryDeclaredKey) {
   EXPECT_EQ(markedCount, 19);
   EXPECT_STREQ(table.CurrentSectionName().Data(), L"KOVDig");
   EXPECT_STREQ(table.CurrentKey()->Name().Data(), L"WindowsTimePeriod");
+  table.ResetSectionCursor();
+  EXPECT_TRUE(table.AdvanceSection() && table.KeyCursorRef() == 2);
+  table.ResetKeyCursor();
+  EXPECT_EQ(table.CurrentKey(), table.KeyAt(kSectionDebug, 0));
   EXPECT_EQ(table.FindSection(L"general"), kSectionGeneral);
   EXPECT_TRUE(table.IsDeclared(kSectionDebug, L"tracecategories_15") && !table.IsDirty());
 }

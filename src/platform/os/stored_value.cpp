@@ -1,5 +1,6 @@
 #include "platform/os/stored_value.h"
 
+#include <bit>
 #include <climits>
 
 namespace kov::pat {
@@ -50,7 +51,7 @@ uint64_t DecodeNumber(std::span<const uint8_t> data) {
 std::vector<uint8_t> EncodeText(std::wstring_view text) {
   std::vector<uint8_t> data;
   for (const wchar_t character : text) {
-    const auto code = static_cast<uint32_t>(character);
+    const auto code = std::bit_cast<uint32_t>(character);
     if (code < kFirstPairedCode) {
       AppendUnit(data, code);
     } else if (code <= kLastCode) {
