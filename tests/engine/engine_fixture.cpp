@@ -56,7 +56,8 @@ Result::Result(int64_t entries) { EXPECT_EQ(AllocResultRecord(entries, handle_),
 std::vector<Found> Result::Occurrences() const {
   EXPECT_EQ((*this)->occurrences.Count(), (*this)->foundCount);
   std::vector<Found> all;
-  for (const OccurrenceRecord& entry : (*this)->occurrences) all.push_back({entry.x, entry.y, entry.score, entry.modelIndex});
+  for (const OccurrenceRecord& entry : (*this)->occurrences)
+    all.push_back({entry.x, entry.y, entry.score, entry.modelIndex});
   return all;
 }
 

@@ -21,6 +21,11 @@ void PruneAfter(const ScoreMap& map, const PixelRect& part, int64_t x, int64_t y
   prune(x + 1, y + 1);
 }
 
+bool IsWorthSplitting(const PositionScorer& scorer, const ScoreMap& map) {
+  const double work = static_cast<double>(scorer.ModelArea()) * static_cast<double>(map.width * map.height);
+  return map.height >= kMinRowsToSplit && work > static_cast<double>(HostMpPeakScanThreshold2.load());
+}
+
 }  // namespace
 
 RawScore ScoreFromSums(const PositionSums& sums, const ModelConstants& model, int16_t scoreSignMode) {
@@ -90,11 +95,6 @@ void ScanBoxPositionsParallel(const PositionScorer& scorer, const ScoreMap& map,
   for (const MapPeak& peak : bestOfBand) {
     if (peak.score > best.score) best = peak;
   }
-}
-
-bool IsWorthSplitting(const PositionScorer& scorer, const ScoreMap& map) {
-  const double work = static_cast<double>(scorer.ModelArea()) * static_cast<double>(map.width * map.height);
-  return map.height >= kMinRowsToSplit && work > static_cast<double>(HostMpPeakScanThreshold2.load());
 }
 
 void ScanWholeBox(const PositionScorer& scorer, const ScoreMap& map, Evaluation evaluation, MapPeak& best) {

@@ -62,8 +62,6 @@ void ScanBoxPositions(const PositionScorer& scorer, const ScoreMap& map, const P
 void ScanBoxPositionsParallel(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part,
                               Evaluation evaluation, MapPeak& best);
 
-// Whether a scan of the whole map is enough work to split.
-bool IsWorthSplitting(const PositionScorer& scorer, const ScoreMap& map);
 // Scans the whole map, in parallel if that is worth it.
 void ScanWholeBox(const PositionScorer& scorer, const ScoreMap& map, Evaluation evaluation, MapPeak& best);
 

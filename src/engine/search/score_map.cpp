@@ -1,6 +1,7 @@
 #include "engine/search/score_map.h"
 
 #include "engine/search/position_scorer.h"
+#include "kernels/masked_score_map.h"
 #include "kernels/score_map.h"
 
 namespace kov::pat {
@@ -10,7 +11,7 @@ constexpr int64_t kScoreBits = 16;
 
 // Window sums cover every pixel under the model.
 bool CanUseWindowSums(const LevelRecord& model, const LevelPlan& plan) {
-  return model.dontCareCount == 0 && plan.params.stepX == 1;
+  return !model.HasCareMask() && plan.params.stepX == 1;
 }
 
 // The job's window sums, if it has any, are those of its image afterwards.
@@ -18,9 +19,12 @@ Status SearchLevel(const SearchContext& search, const LevelRecord& model, const 
   const LevelPlan& plan = search.plan.levels[search.plan.top];
   const ProcessingPathFlags flags = search.options.pathFlags;
   Status status = Status::kOk;
-  if (!model.HasCareMask() && plan.scoreSignMode == kNotSet) {
-    ComputeScoreMap(job, flags, plan.evaluation, status);
-    return status;
+  if (plan.scoreSignMode == kNotSet) {
+    if (!model.HasCareMask()) {
+      ComputeScoreMap(job, flags, plan.evaluation, status);
+      return status;
+    }
+    if (plan.params.stepX == 1 && ComputeMaskedScoreMap(job, flags, plan.evaluation)) return status;
   }
 
   if (job.sums != nullptr && job.recompute) ComputeWindowSums(job.image, job.model, flags, *job.sums);

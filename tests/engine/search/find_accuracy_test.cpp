@@ -48,7 +48,8 @@ void ExpectUnbiasedAtEveryLastLevel(const Model& model, const Workpiece& workpie
     const Errors errors = MeasureErrors(model, workpiece, angle, last);
     // A wrong entry of the parity table, or a missing half pixel, would show as 0.5 or more.
     const double levelPixel = 1 << last;
-    printf("%ld %ld a%g l%d worst %.3f mean %.3f %.3f\n", workpiece.width, workpiece.height, angle, last, errors.worst, errors.meanX, errors.meanY);
+    printf("%ld %ld a%g l%d worst %.3f mean %.3f %.3f\n", workpiece.width, workpiece.height, angle, last, errors.worst,
+           errors.meanX, errors.meanY);
     EXPECT_LE(errors.worst, 0.1 * levelPixel);
     EXPECT_LE(std::hypot(errors.meanX, errors.meanY), 0.05 * levelPixel);
   }
@@ -75,9 +76,9 @@ TEST(FindAccuracy, AccuracySettingEndsTheSearchEarlyOnlyForSmoothPreprocessedPat
     bool preprocessed;
     int lastLevel;
   };
-  for (const Case& c : {Case{16, K_ACCURACY_FINE, true, 0}, Case{16, K_ACCURACY_NORMAL, true, 1},
-                        Case{16, K_ACCURACY_COARSE, true, 2}, Case{16, K_ACCURACY_COARSE, false, 0},
-                        Case{2, K_ACCURACY_COARSE, true, 0}}) {
+  for (const Case& c :
+       {Case{16, K_ACCURACY_FINE, true, 0}, Case{16, K_ACCURACY_NORMAL, true, 1}, Case{16, K_ACCURACY_COARSE, true, 2},
+        Case{16, K_ACCURACY_COARSE, false, 0}, Case{2, K_ACCURACY_COARSE, true, 0}}) {
     const Workpiece workpiece = {.width = 96, .height = 96, .grain = c.grain};
     const Model model(workpiece);
     model->settings.accuracy = c.accuracy;

@@ -56,7 +56,8 @@ class PooledFind : public testing::Test {
   }
 
   Status Run(const Result& result, const FindOptions& options = FastestPaths()) const {
-    return FindMultipleModelsInImage(image_, std::vector<EngineHandle>(models_.begin(), models_.end()), result, options);
+    return FindMultipleModelsInImage(image_, std::vector<EngineHandle>(models_.begin(), models_.end()), result,
+                                     options);
   }
 
   std::vector<Found> Occurrences() const {

@@ -227,7 +227,8 @@ TEST(Find, DoesNotCountARetiredCandidateAsFound) {
   for (const int64_t x : {20, 28, 36, 80, 88}) Paste(scene, tile, x, 20);
   const auto disturb = [&](int64_t left, int64_t cell, int amplitude) {
     for (int64_t y = 20; y < 36; ++y) {
-      for (int64_t x = left; x < left + 8; ++x) scene.At(x, y) += (x / cell + y / cell) % 2 == 0 ? amplitude : -amplitude;
+      for (int64_t x = left; x < left + 8; ++x)
+        scene.At(x, y) += (x / cell + y / cell) % 2 == 0 ? amplitude : -amplitude;
     }
   };
   disturb(20, 1, 24);  // which the 2 x 2 means do not see
@@ -293,7 +294,8 @@ TEST(Find, GivesTheSameForAChildForWrappedMemoryAndForACopy) {
 
 void ExpectSaneOccurrences(KovId target, const Model& model) {
   for (const Found& found : Find(target, model)) {
-    EXPECT_TRUE(std::isfinite(found.x) && std::isfinite(found.y) && found.score >= 0 && found.score <= 100.001) << found;
+    EXPECT_TRUE(std::isfinite(found.x) && std::isfinite(found.y) && found.score >= 0 && found.score <= 100.001)
+        << found;
   }
 }
 
