@@ -1,6 +1,5 @@
 // The one algorithm behind all whole-map kernels. Only the kernel file of an instruction set includes this. Whatever
-// it calls has internal linkage, is always inlined or is out of line, so no other caller can get code built for that
-// set.
+// it calls has internal linkage, is always inlined or is out of line, so code built for that set stays in that file.
 #pragma once
 
 #include <cstdint>

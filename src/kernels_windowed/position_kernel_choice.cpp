@@ -16,7 +16,7 @@ struct KernelsBySampling {
   SinglePositionSumsFn maskedStep1;
   SinglePositionSumsFn maskedStep2;
 
-  SinglePositionSumsFn For(Sampling sampling) const {
+  SinglePositionSumsFn For(ModelSampling sampling) const {
     if (sampling.masked) return sampling.step == 1 ? maskedStep1 : maskedStep2;
     return sampling.step == 1 ? step1 : step2;
   }
@@ -26,7 +26,7 @@ struct ThresholdsByStep {
   const std::atomic<double>* step1;
   const std::atomic<double>* step2;
 
-  double For(Sampling sampling) const { return sampling.step == 1 ? *step1 : *step2; }
+  double For(ModelSampling sampling) const { return sampling.step == 1 ? *step1 : *step2; }
 };
 
 struct KernelFamily {
@@ -82,7 +82,7 @@ const KernelFamily& FamilyFor(int64_t modelWidth, WindowedPaths paths) {
 
 }  // namespace
 
-PositionKernelChoice ChoosePositionKernel(const ImageView& model, ScoreKind kind, Sampling sampling,
+PositionKernelChoice ChoosePositionKernel(const ImageView& model, ScoreKind kind, ModelSampling sampling,
                                           WindowedPaths paths) {
   const KernelFamily& family = FamilyFor(model.width, paths);
   if (kind == ScoreKind::kMeanDifference) {

@@ -9,7 +9,7 @@
 
 namespace kov::pat {
 
-struct Sampling {
+struct ModelSampling {
   bool masked;
   int64_t step;  // 1 or 2
 };
@@ -21,7 +21,7 @@ struct PositionKernelChoice {
 };
 
 // Takes the widest allowed instruction set whose vectors the model's rows can fill.
-PositionKernelChoice ChoosePositionKernel(const ImageView& model, ScoreKind kind, Sampling sampling,
+PositionKernelChoice ChoosePositionKernel(const ImageView& model, ScoreKind kind, ModelSampling sampling,
                                           WindowedPaths paths);
 
 }  // namespace kov::pat

@@ -24,52 +24,30 @@ struct Sum64 {
 
 }  // namespace
 
-void WindowedKernelSse41Sum32U16Sub4000(const U16Job& job, int64_t worker) {
-  RunKernel<Sum32, kCoefficient>(job, worker);
-}
+// clang-format off
+void WindowedKernelSse41Sum32U16Sub4000(const U16Job& job, int64_t worker) { RunKernel<Sum32, kCoefficient>(job, worker); }
 void WindowedKernelSse41Sum32U16Sub4001(const U16Job& job, int64_t worker) { RunKernel<Sum32, kSquared>(job, worker); }
-void WindowedKernelSse41Sum32U16Sub4002(const U16Job& job, int64_t worker) {
-  RunKernel<Sum32, kPositiveCoefficient>(job, worker);
-}
-void WindowedKernelSse41Sum32U16Sub4003(const U16Job& job, int64_t worker) {
-  RunKernel<Sum32, kPositiveSquared>(job, worker);
-}
-void WindowedKernelSse41Sum32U16Kind2(const U16Job& job, int64_t worker) { RunKernel<Sum32, kCovariance>(job, worker); }
+void WindowedKernelSse41Sum32U16Sub4002(const U16Job& job, int64_t worker) { RunKernel<Sum32, kPositiveCoefficient>(job, worker); }
+void WindowedKernelSse41Sum32U16Sub4003(const U16Job& job, int64_t worker) { RunKernel<Sum32, kPositiveSquared>(job, worker); }
+void WindowedKernelSse41Sum32U16Kind2(const U16Job& job, int64_t worker)   { RunKernel<Sum32, kCovariance>(job, worker); }
 
-void WindowedKernelSse41Sum32F32Sub4000(const F32Job& job, int64_t worker) {
-  RunKernel<Sum32, kCoefficient>(job, worker);
-}
+void WindowedKernelSse41Sum32F32Sub4000(const F32Job& job, int64_t worker) { RunKernel<Sum32, kCoefficient>(job, worker); }
 void WindowedKernelSse41Sum32F32Sub4001(const F32Job& job, int64_t worker) { RunKernel<Sum32, kSquared>(job, worker); }
-void WindowedKernelSse41Sum32F32Sub4002(const F32Job& job, int64_t worker) {
-  RunKernel<Sum32, kPositiveCoefficient>(job, worker);
-}
-void WindowedKernelSse41Sum32F32Sub4003(const F32Job& job, int64_t worker) {
-  RunKernel<Sum32, kPositiveSquared>(job, worker);
-}
-void WindowedKernelSse41Sum32F32Kind2(const F32Job& job, int64_t worker) { RunKernel<Sum32, kCovariance>(job, worker); }
+void WindowedKernelSse41Sum32F32Sub4002(const F32Job& job, int64_t worker) { RunKernel<Sum32, kPositiveCoefficient>(job, worker); }
+void WindowedKernelSse41Sum32F32Sub4003(const F32Job& job, int64_t worker) { RunKernel<Sum32, kPositiveSquared>(job, worker); }
+void WindowedKernelSse41Sum32F32Kind2(const F32Job& job, int64_t worker)   { RunKernel<Sum32, kCovariance>(job, worker); }
 
-void WindowedKernelSse41Sum64U16Sub4000(const U16Job& job, int64_t worker) {
-  RunKernel<Sum64, kCoefficient>(job, worker);
-}
+void WindowedKernelSse41Sum64U16Sub4000(const U16Job& job, int64_t worker) { RunKernel<Sum64, kCoefficient>(job, worker); }
 void WindowedKernelSse41Sum64U16Sub4001(const U16Job& job, int64_t worker) { RunKernel<Sum64, kSquared>(job, worker); }
-void WindowedKernelSse41Sum64U16Sub4002(const U16Job& job, int64_t worker) {
-  RunKernel<Sum64, kPositiveCoefficient>(job, worker);
-}
-void WindowedKernelSse41Sum64U16Sub4003(const U16Job& job, int64_t worker) {
-  RunKernel<Sum64, kPositiveSquared>(job, worker);
-}
-void WindowedKernelSse41Sum64U16Kind2(const U16Job& job, int64_t worker) { RunKernel<Sum64, kCovariance>(job, worker); }
+void WindowedKernelSse41Sum64U16Sub4002(const U16Job& job, int64_t worker) { RunKernel<Sum64, kPositiveCoefficient>(job, worker); }
+void WindowedKernelSse41Sum64U16Sub4003(const U16Job& job, int64_t worker) { RunKernel<Sum64, kPositiveSquared>(job, worker); }
+void WindowedKernelSse41Sum64U16Kind2(const U16Job& job, int64_t worker)   { RunKernel<Sum64, kCovariance>(job, worker); }
 
-void WindowedKernelSse41Sum64F32Sub4000(const F32Job& job, int64_t worker) {
-  RunKernel<Sum64, kCoefficient>(job, worker);
-}
+void WindowedKernelSse41Sum64F32Sub4000(const F32Job& job, int64_t worker) { RunKernel<Sum64, kCoefficient>(job, worker); }
 void WindowedKernelSse41Sum64F32Sub4001(const F32Job& job, int64_t worker) { RunKernel<Sum64, kSquared>(job, worker); }
-void WindowedKernelSse41Sum64F32Sub4002(const F32Job& job, int64_t worker) {
-  RunKernel<Sum64, kPositiveCoefficient>(job, worker);
-}
-void WindowedKernelSse41Sum64F32Sub4003(const F32Job& job, int64_t worker) {
-  RunKernel<Sum64, kPositiveSquared>(job, worker);
-}
-void WindowedKernelSse41Sum64F32Kind2(const F32Job& job, int64_t worker) { RunKernel<Sum64, kCovariance>(job, worker); }
+void WindowedKernelSse41Sum64F32Sub4002(const F32Job& job, int64_t worker) { RunKernel<Sum64, kPositiveCoefficient>(job, worker); }
+void WindowedKernelSse41Sum64F32Sub4003(const F32Job& job, int64_t worker) { RunKernel<Sum64, kPositiveSquared>(job, worker); }
+void WindowedKernelSse41Sum64F32Kind2(const F32Job& job, int64_t worker)   { RunKernel<Sum64, kCovariance>(job, worker); }
+// clang-format on
 
 }  // namespace kov::pat

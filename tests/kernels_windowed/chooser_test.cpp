@@ -89,7 +89,7 @@ TEST_F(WindowedChooser, GivesLargeModelsWideSums) {
   EXPECT_EQ(RunAndCheck(scene, {kCoefficient, kAvx2, Arithmetic::kAvx2Sum64}), 74);
   EXPECT_EQ(RunAndCheck(scene, {kCoefficient, kSse41, Arithmetic::kSse41Sum64}), 62);
 
-  // Large enough for 32 bits to overflow even when only a fifth of the pixels count.
+  // Large enough for 32 bits to overflow even with step 2 and a mask.
   for (const bool masked : {false, true}) {
     for (const int64_t step : {1, 2}) {
       const Scene large({{600, 600}, {1, 1}, Noise(1, 254, 2), Noise(2, 254, 2), Guard::kAfter, masked, step});

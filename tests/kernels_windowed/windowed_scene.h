@@ -76,7 +76,7 @@ class Plane {
   pat::WindowedBufferView<Element> view_;
 };
 
-struct WindowSums {
+struct BruteForceSums {
   double sx, sxx, sxy, difference;
 };
 
@@ -102,7 +102,7 @@ class Scene {
     image_.Paint(setup.paintImage);
     modelPixels_.Paint(setup.paintModel);
     mask_.Paint(setup.masked ? Speckles(3, 80) : Flat(255));
-    const WindowSums own = SumsOver(modelPixels_, 0, 0);
+    const BruteForceSums own = SumsOver(modelPixels_, 0, 0);
     int64_t count = 0;
     ForEachSample([&](int64_t, int64_t) { ++count; });
     model = {modelPixels_.Pixels(), count, own.sx, count * own.sxx - own.sx * own.sx};
@@ -112,7 +112,7 @@ class Scene {
   }
 
   // Nothing where the model would leave the image.
-  std::optional<WindowSums> SumsAt(int64_t x, int64_t y) const {
+  std::optional<BruteForceSums> SumsAt(int64_t x, int64_t y) const {
     if (x >= setup_.positions.width || y >= setup_.positions.height) return std::nullopt;
     return sums_[y * setup_.positions.width + x];
   }
@@ -153,7 +153,7 @@ class Scene {
     }
   }
 
-  WindowSums SumsOver(const Plane<uint8_t>& plane, int64_t left, int64_t top) const {
+  BruteForceSums SumsOver(const Plane<uint8_t>& plane, int64_t left, int64_t top) const {
     int64_t sx = 0, sxx = 0, sxy = 0, difference = 0;
     ForEachSample([&](int64_t x, int64_t y) {
       const int64_t a = plane.At(left + x, top + y), b = modelPixels_.At(x, y);
@@ -169,7 +169,7 @@ class Scene {
   Plane<uint8_t> image_;
   Plane<uint8_t> modelPixels_;
   Plane<uint8_t> mask_;
-  std::vector<WindowSums> sums_;
+  std::vector<BruteForceSums> sums_;
 };
 
 // The five ways in which sums become stored values.
@@ -182,7 +182,7 @@ inline bool IsAvx2(Arithmetic arithmetic) {
 inline bool CanRun(Arithmetic arithmetic) { return Runs(IsAvx2(arithmetic) ? kAvx2Path : kSsePath); }
 
 template <typename Element>
-double ReferenceScore(const pat::WindowedRequest<Element>& request, Arithmetic arithmetic, const WindowSums& s) {
+double ReferenceScore(const pat::WindowedRequest<Element>& request, Arithmetic arithmetic, const BruteForceSums& s) {
   const double n = request.model.pixelCount, sy = request.model.modelSum, t = request.model.modelTerm;
   const double scale = std::is_same_v<Element, float> ? 1 : request.scale;
   const double numerator = IsAvx2(arithmetic) ? std::fma(-s.sx, sy, n * s.sxy) : n * s.sxy - s.sx * sy;
@@ -199,7 +199,8 @@ double ReferenceScore(const pat::WindowedRequest<Element>& request, Arithmetic a
 }
 
 template <typename Element>
-Element ReferenceElement(const pat::WindowedRequest<Element>& request, Arithmetic arithmetic, const WindowSums& sums) {
+Element ReferenceElement(const pat::WindowedRequest<Element>& request, Arithmetic arithmetic,
+                         const BruteForceSums& sums) {
   const double score = ReferenceScore(request, arithmetic, sums);
   if constexpr (std::is_same_v<Element, float>) return static_cast<float>(score);
   const double whole = arithmetic == Arithmetic::kRowRunner ? std::trunc(score) : std::nearbyint(score);
@@ -214,7 +215,7 @@ template <typename Element>
 testing::AssertionResult HoldsScores(const Plane<Element>& result, const Scene& scene,
                                      const pat::WindowedRequest<Element>& request, Arithmetic arithmetic) {
   return result.Holds([&](int64_t x, int64_t y) -> std::optional<Element> {
-    const std::optional<WindowSums> sums = scene.SumsAt(x, y);
+    const std::optional<BruteForceSums> sums = scene.SumsAt(x, y);
     if (!sums) return std::nullopt;
     return ReferenceElement(request, arithmetic, *sums);
   });
