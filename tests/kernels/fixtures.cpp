@@ -13,7 +13,7 @@ namespace {
 constexpr int64_t kGapBetweenRows = 3;
 constexpr uint8_t kJunk = 0xE7;
 
-uint64_t Hash(uint64_t seed, int64_t x, int64_t y) {
+uint64_t Hash(uint64_t seed, uint64_t x, uint64_t y) {
   uint64_t h = seed * 0x9E3779B97F4A7C15 + x * 0xC2B2AE3D27D4EB4F + y * 0x165667B19E3779F9;
   for (int round = 0; round < 2; ++round) h = (h ^ (h >> 31)) * 0xD6E8FEB86659FD93;
   return h >> 32;
