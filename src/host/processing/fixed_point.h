@@ -31,7 +31,7 @@ struct InteriorRun {
 
 inline constexpr int64_t kAvx2WarpLanes = 8;
 
-// Needs at least kAvx2WarpLanes pixels and a source of less than 2 GiB. Reads two bytes beyond the right-hand taps.
+// Needs at least kAvx2WarpLanes pixels and a source of less than 2 GiB.
 void WarpBilinearAvx2(const InteriorRun& run);
 
 }  // namespace kov::host

@@ -102,9 +102,8 @@ class AffineWarp {
 
   Window Interior() const {
     constexpr int64_t kLow = Sampler::kTapsBefore * kOnePixel;
-    const int64_t bytesBeyondTaps = useAvx2_ ? 2 : 0;
     return {{kLow, kLow},
-            {(job_.source.width - Sampler::kTapsAfter - bytesBeyondTaps) * kOnePixel,
+            {(job_.source.width - Sampler::kTapsAfter) * kOnePixel,
              (job_.source.height - Sampler::kTapsAfter) * kOnePixel}};
   }
 

@@ -52,12 +52,15 @@ Positions Advance(const Positions& from, const Positions& stride, __m256i pitch)
           _mm256_and_si256(sumY, mask)};
 }
 
-// Blends the two bytes at each offset by a pair of 16-bit weights.
-__m256i BlendAcross(const uint8_t* row, __m256i offsets, __m256i weights) {
-  const __m256i widenFirstTwo =
-      _mm256_broadcastsi128_si256(_mm_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1));
-  const __m256i bytes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), offsets, 1);
-  return _mm256_madd_epi16(_mm256_shuffle_epi8(bytes, widenFirstTwo), weights);
+// Blends the two bytes at each offset by a pair of 16-bit weights. Unlike a gather, reads nothing beyond the taps.
+[[gnu::always_inline]] inline __m256i BlendAcross(const uint8_t* row, const int32_t* offsets, __m256i weights) {
+  const auto pair = [&](int lane) {
+    int16_t bytes;
+    __builtin_memcpy(&bytes, row + offsets[lane], sizeof bytes);
+    return bytes;
+  };
+  const __m128i pairs = _mm_setr_epi16(pair(0), pair(1), pair(2), pair(3), pair(4), pair(5), pair(6), pair(7));
+  return _mm256_madd_epi16(_mm256_cvtepu8_epi16(pairs), weights);
 }
 
 [[gnu::always_inline]] inline void SampleEight(const InteriorRun& run, const Positions& at, uint8_t* destination) {
@@ -65,8 +68,10 @@ __m256i BlendAcross(const uint8_t* row, __m256i offsets, __m256i weights) {
   const __m256i phaseY = _mm256_srli_epi32(at.fractionY, kFractionBits - kWeightBits);
   const __m256i weights =
       _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(kFullWeight), phaseX), _mm256_slli_epi32(phaseX, 16));
-  const __m256i top = BlendAcross(run.source, at.offset, weights);
-  const __m256i bottom = BlendAcross(run.source + run.pitch, at.offset, weights);
+  alignas(32) int32_t offsets[kAvx2WarpLanes];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), at.offset);
+  const __m256i top = BlendAcross(run.source, offsets, weights);
+  const __m256i bottom = BlendAcross(run.source + run.pitch, offsets, weights);
   const __m256i sum =
       _mm256_add_epi32(_mm256_slli_epi32(top, kWeightBits), _mm256_mullo_epi32(_mm256_sub_epi32(bottom, top), phaseY));
   const __m256i half = _mm256_set1_epi32(1 << (2 * kWeightBits - 1));
