@@ -59,7 +59,8 @@ void EmptyTask(benchmark::State& state) {
   while (state.KeepRunning()) {
     MpTask* task = HostMpTaskInit(storage, state.range());
     HostMpTaskStartThreads(task, state.range());
-    HostMpTaskRunAll(task, [](WorkerContext*, int32_t, void*) {}, nullptr);
+    HostMpTaskRunAll(
+        task, [](WorkerContext*, int32_t, void*) {}, nullptr);
     HostMpTaskWait(task);
     HostMpTaskDestroy(task);
   }

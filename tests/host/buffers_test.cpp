@@ -31,10 +31,18 @@ TEST_F(Buffers, ImpossibleSizesAndNullPointersAreRefused) {
       [&] { KovImagePut(image, memory, -4); },
       [&] { KovImageGet(image, memory, INT64_MAX); },
       [&] { HostBufPut(image, memory, 15); },
-      [&] { HostBufPut2d(image, {3, 3, 2, 1}, memory, 16); },
-      [&] { HostBufGet2d(image, {1, 1, INT64_MAX, 1}, memory, 16); },
-      [&] { HostBufGet2d(image, {1, 1, -1, -1}, memory, 16); },
-      [&] { HostBufCopyRegion(image, image, {0, 0, -1, 1}); },
+      [&] {
+        HostBufPut2d(image, {3, 3, 2, 1}, memory, 16);
+      },
+      [&] {
+        HostBufGet2d(image, {1, 1, INT64_MAX, 1}, memory, 16);
+      },
+      [&] {
+        HostBufGet2d(image, {1, 1, -1, -1}, memory, 16);
+      },
+      [&] {
+        HostBufCopyRegion(image, image, {0, 0, -1, 1});
+      },
   };
   for (size_t i = 0; i < std::size(calls); ++i) {
     calls[i]();
@@ -92,19 +100,27 @@ TEST_F(Buffers, StampsChangeOnEveryWriteAndAtNoOtherTime) {
       HostBufCopy,
       [](KovId, KovId to) { KovImageChanged(to); },
       [&](KovId, KovId to) { KovImagePut(to, memory.data(), 8); },
-      [&](KovId, KovId to) { HostBufPut2d(to, {0, 0, 1, 1}, memory.data(), 1); },
+      [&](KovId, KovId to) {
+        HostBufPut2d(to, {0, 0, 1, 1}, memory.data(), 1);
+      },
       [](KovId, KovId to) { HostBufClear(to, 1); },
       [](KovId, KovId to) { HostBufCopyConvert(K_DEFAULT, to); },
-      [](KovId from, KovId to) { HostBufCopyRegion(from, to, {1, 1, 2, 2}); },
+      [](KovId from, KovId to) {
+        HostBufCopyRegion(from, to, {1, 1, 2, 2});
+      },
       [](KovId from, KovId to) { HostBufCombine(from, to, from); },
       [&](KovId from, KovId to) { HostImWarp(from, to, matrix, {}); },
       [](KovId from, KovId to) { HostImConvolve(from, to, Filter::kSmooth); },
       [](KovId from, KovId to) { HostImShift(from, to, 128); },
-      [&](KovId, KovId to) { HostGraLines(K_DEFAULT, to, {&line, 1}); },
+      [&](KovId, KovId to) {
+        HostGraLines(K_DEFAULT, to, {&line, 1});
+      },
   };
   const auto stamps = [&] { return std::vector{ImageStamp(parent), ImageStamp(child), ImageStamp(sibling)}; };
   std::set<int64_t> seen = {0, -1, ImageStamp(other)};
-  const auto allNew = [&] { return std::ranges::count_if(stamps(), [&](int64_t stamp) { return seen.insert(stamp).second; }) == 3; };
+  const auto allNew = [&] {
+    return std::ranges::count_if(stamps(), [&](int64_t stamp) { return seen.insert(stamp).second; }) == 3;
+  };
   ASSERT_TRUE(allNew());
 
   for (const auto& write : writers) {

@@ -11,7 +11,8 @@ using Calls = HostTest;
 using Step = std::function<void(CallRecord*)>;
 
 // Records a call, whose last parameter is the body of its twin. Returns whether the twin ran.
-bool Execute(const Step& addParams, const Step& body = [](CallRecord*) {}) {
+bool Execute(
+    const Step& addParams, const Step& body = [](CallRecord*) {}) {
   bool ran = false;
   const Step twinBody = [&](CallRecord* record) {
     ran = true;

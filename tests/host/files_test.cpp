@@ -66,14 +66,16 @@ TEST_F(ImageFiles, ColoursSurviveSavingAndLoading) {
   KovImageSave(child, path.c_str());
 
   const std::wstring widePath = DecodeUtf8(path).value();
-  const PixelSize size{HostFileInquire(widePath.c_str(), FileItem::kWidth), HostFileInquire(widePath.c_str(), FileItem::kHeight)};
+  const PixelSize size{HostFileInquire(widePath.c_str(), FileItem::kWidth),
+                       HostFileInquire(widePath.c_str(), FileItem::kHeight)};
   const HostImage loaded(HostBufAllocColor(HostFileInquire(widePath.c_str(), FileItem::kBands), size));
   EXPECT_TRUE(HostBufLoadFile(widePath.c_str(), loaded));
   EXPECT_EQ(loaded.Pixels(), child.Pixels());
 }
 
 TEST_F(ImageFiles, WhatCannotBeReadOrWrittenIsReported) {
-  for (const std::string& contents : {"text"s, "P6 1 1 255 rgb"s, "P5 1 1 65535 ab"s, "P5 0 0 255 "s, "P5 99999 99999 255 a"s}) {
+  for (const std::string& contents :
+       {"text"s, "P6 1 1 255 rgb"s, "P5 1 1 65535 ab"s, "P5 0 0 255 "s, "P5 99999 99999 255 a"s}) {
     EXPECT_EQ(KovImageLoad(Write(contents).c_str()), K_NULL) << contents;
     EXPECT_EQ(KovErrorCode(), K_ERROR_FILE_ACCESS);
   }

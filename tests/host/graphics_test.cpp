@@ -36,8 +36,12 @@ TEST_F(Graphics, BoxesRoundInwardAndTurnCounterClockwise) {
 }
 
 TEST_F(Graphics, LinesAreClippedHoweverFarTheyReach) {
-  const LineSegment lines[] = {{{5, 2}, {0, 0}},        {{-1e15, 3}, {1e15, 3}},  {{5, -1e300}, {5, 0}},
-                               {{NAN, 0}, {3, 3}},      {{0, 0}, {HUGE_VAL, 0}}, {{-9, -9}, {-1, 20}},
+  const LineSegment lines[] = {{{5, 2}, {0, 0}},
+                               {{-1e15, 3}, {1e15, 3}},
+                               {{5, -1e300}, {5, 0}},
+                               {{NAN, 0}, {3, 3}},
+                               {{0, 0}, {HUGE_VAL, 0}},
+                               {{-9, -9}, {-1, 20}},
                                {{-1.7e308, -1.7e308}, {1.7e308, 1.7e308}}};
   HostGraLines(K_DEFAULT, image, lines);
   EXPECT_EQ(TakePicture(), "##...# ..##.. ....## ######");
@@ -74,8 +78,15 @@ TEST_F(Graphics, AListKeepsGeometryAndColourAndRendersAsDirectDrawingDoes) {
 }
 
 TEST_F(Graphics, FilledRectanglesInWorldUnitsNeedACalibration) {
-  KovGraphic rectangle{.type = K_GRAPHIC_RECTANGLE, .x = 2, .y = 2, .width = 5, .height = 2, .anchor = K_ANCHOR_CORNER,
-                       .filled = 1, .units = K_UNITS_WORLD, .color = 9};
+  KovGraphic rectangle{.type = K_GRAPHIC_RECTANGLE,
+                       .x = 2,
+                       .y = 2,
+                       .width = 5,
+                       .height = 2,
+                       .anchor = K_ANCHOR_CORNER,
+                       .filled = 1,
+                       .units = K_UNITS_WORLD,
+                       .color = 9};
   KovGraphicListAdd(list, &rectangle);
   KovGraphicListRender(list, image);
   EXPECT_EQ(KovErrorCode(), K_ERROR_INVALID_OPERATION);

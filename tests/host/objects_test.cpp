@@ -48,8 +48,15 @@ TEST_F(Objects, EveryServiceRefusesDeadForeignAndWrongKindIds) {
   const LineSegment line{};
 
   const std::function<void(KovId)> services[] = {
-      KovImageFree, KovImageChanged, KovImageWidth, KovGraphicListFree, KovGraphicListClear, KovGraphicListCount,
-      KovGraphicsContextFree, KovCalibrationFree, HostFreeId,
+      KovImageFree,
+      KovImageChanged,
+      KovImageWidth,
+      KovGraphicListFree,
+      KovGraphicListClear,
+      KovGraphicListCount,
+      KovGraphicsContextFree,
+      KovCalibrationFree,
+      HostFreeId,
       [&](KovId id) { KovImageChild(id, 0, 0, 1, 1); },
       [&](KovId id) { KovImagePut(id, memory, 4); },
       [&](KovId id) { KovImageGet(id, memory, 4); },
@@ -61,7 +68,9 @@ TEST_F(Objects, EveryServiceRefusesDeadForeignAndWrongKindIds) {
       [&](KovId id) { HostRebindId(id, memory); },
       [&](KovId id) { HostBufClear(id, 0); },
       [&](KovId id) { HostBufGet(id, memory, sizeof memory); },
-      [&](KovId id) { HostBufCopyRegion(id, image, {0, 0, 1, 1}); },
+      [&](KovId id) {
+        HostBufCopyRegion(id, image, {0, 0, 1, 1});
+      },
       [&](KovId id) { HostBufCopyConvert(id, image); },
       [&](KovId id) { HostBufCombine(image, image, id); },
       [&](KovId id) { HostImWarp(id, image, matrix, {}); },
@@ -71,7 +80,9 @@ TEST_F(Objects, EveryServiceRefusesDeadForeignAndWrongKindIds) {
       [&](KovId id) { HostImConvolve(image, image, id); },
       [&](KovId id) { HostImGenerate(image, id, image, Combination::kMask); },
       [&](KovId id) { HostImHistogram(id, histogram); },
-      [&](KovId id) { HostGraLines(id, image, {&line, 1}); },
+      [&](KovId id) {
+        HostGraLines(id, image, {&line, 1});
+      },
       [&](KovId id) { HostGraRectAngle(K_DEFAULT, id, {}); },
       [&](KovId id) { HostCalibrationLink(id, image); },
       [&](KovId id) { HostCalTransformPoint(id, {}); },

@@ -10,7 +10,8 @@ namespace {
 using Warps = HostTest;
 using Matrix = std::array<double, 9>;
 
-constexpr Interpolation kInterpolations[] = {Interpolation::kNearest, Interpolation::kBilinear, Interpolation::kBicubic};
+constexpr Interpolation kInterpolations[] = {Interpolation::kNearest, Interpolation::kBilinear,
+                                             Interpolation::kBicubic};
 
 HostImage MatrixBuffer(const Matrix& matrix) {
   HostImage buffer(HostBufAlloc2d({3, 3}, PixelType::kDouble, BufferUse::kArray));
@@ -26,7 +27,8 @@ double Weight(Interpolation interpolation, double distance) {
   return d < 1 ? 1.5 * d * d * d - 2.5 * d * d + 1 : d < 2 ? -0.5 * d * d * d + 2.5 * d * d - 4 * d + 2 : 0;
 }
 
-double ReferencePixel(const ImageDescriptor& source, const Matrix& m, Interpolation interpolation, int x, int y, double outside) {
+double ReferencePixel(const ImageDescriptor& source, const Matrix& m, Interpolation interpolation, int x, int y,
+                      double outside) {
   const double w = m[6] * x + m[7] * y + m[8];
   const double u = (m[0] * x + m[1] * y + m[2]) / w;
   const double v = (m[3] * x + m[4] * y + m[5]) / w;
@@ -34,7 +36,8 @@ double ReferencePixel(const ImageDescriptor& source, const Matrix& m, Interpolat
   double sum = 0;
   for (int64_t row = Truncate(v) - 2; row <= Truncate(v) + 2; ++row) {
     for (int64_t column = Truncate(u) - 2; column <= Truncate(u) + 2; ++column) {
-      const int64_t at = std::clamp<int64_t>(row, 0, source.height - 1) * source.pitch + std::clamp<int64_t>(column, 0, source.width - 1);
+      const int64_t at = std::clamp<int64_t>(row, 0, source.height - 1) * source.pitch +
+                         std::clamp<int64_t>(column, 0, source.width - 1);
       sum += source.pixels[at] * Weight(interpolation, column - u) * Weight(interpolation, row - v);
     }
   }
@@ -61,7 +64,8 @@ TEST_F(Warps, AgreeWithPlainInterpolationOnEveryPathAndStayInTheirMemory) {
   for (int trial = 0; trial < 120; ++trial) {
     const int64_t width = 1 + random() % 60;
     const int64_t height = 1 + random() % 40;
-    const GuardedBuffer memory(width * height, trial % 2 == 0 ? GuardedBuffer::Guard::kAfter : GuardedBuffer::Guard::kBefore);
+    const GuardedBuffer memory(width * height,
+                               trial % 2 == 0 ? GuardedBuffer::Guard::kAfter : GuardedBuffer::Guard::kBefore);
     std::ranges::copy(RandomBytes(width * height, trial), memory.Data());
     const HostImage source(KovImageWrap(memory.Data(), width, height, width));
 

@@ -47,7 +47,9 @@ TEST_F(WorkerThreads, SeveralCallersEachHaveEveryIndexRunOncePerWait) {
         const int64_t started = HostMpTaskStartThreads(task, wanted);
         ASSERT_EQ(started, std::min(wanted, kWorkers));
         for (int round = 0; round < kRounds; ++round) {
-          task.RunAll([](WorkerContext* context, int32_t index) { *static_cast<int*>(HostMpWorkerBlock(context)) += index + 1; });
+          task.RunAll([](WorkerContext* context, int32_t index) {
+            *static_cast<int*>(HostMpWorkerBlock(context)) += index + 1;
+          });
         }
         for (int index = 0; index < started; ++index) ASSERT_EQ(task.Counter(index), kRounds * (index + 1));
       }
@@ -82,7 +84,8 @@ TEST_F(WorkerThreads, QueuedJobsMayOutnumberThreadsAndTheirBlocksStayPut) {
   std::vector<int*> blocks;
   for (int index = 0; index < kJobs; ++index) {
     blocks.push_back(&task.Counter(index));
-    HostMpTaskQueueJob(task, index, [](WorkerContext*, int32_t own, void* block) { *static_cast<int*>(block) += own; }, blocks.back());
+    HostMpTaskQueueJob(
+        task, index, [](WorkerContext*, int32_t own, void* block) { *static_cast<int*>(block) += own; }, blocks.back());
   }
   HostMpTaskStop(task);
   HostMpTaskStop(task);

@@ -28,8 +28,9 @@ void RequireOfFile(bool condition, const wchar_t* message) { Require(condition, 
 struct FileReader {
   std::FILE* file;
   bool endedEarly = false;
+  const char* refillBuffer = nullptr;  // where the first read went
 
-  // The decoder refills a small buffer of its own, which the file's last bytes need not fill. Larger reads are pixels.
+  // The decoder refills a small buffer of its own, which the file's last bytes need not fill. Other reads are exact.
   static int Read(void* self, char* data, int size) {
     auto& reader = *static_cast<FileReader*>(self);
     if (reader.refillBuffer == nullptr) reader.refillBuffer = data;
@@ -42,8 +43,6 @@ struct FileReader {
     std::FILE* file = static_cast<FileReader*>(self)->file;
     return std::ungetc(std::fgetc(file), file) == EOF;
   }
-
-  const char* refillBuffer = nullptr;
 };
 
 // The decoder knows more formats than we vouch for.

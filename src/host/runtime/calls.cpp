@@ -20,7 +20,8 @@ struct CallRecord {
   std::array<CallParam, kMaxCallParams> params;
 };
 
-static_assert(sizeof(CallRecord) <= sizeof(CallRecordArea) && alignof(CallRecord) <= alignof(CallRecordArea));
+static_assert(sizeof(CallRecord) <= sizeof(CallRecordArea));
+static_assert(alignof(CallRecordArea) % alignof(CallRecord) == 0);
 
 namespace {
 

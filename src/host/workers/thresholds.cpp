@@ -1,4 +1,4 @@
-// Each threshold is about the work that its kernels do in 100 microseconds. Less than that is done sooner than sleeping
+// Each threshold is about the work that its kernels do in 50 microseconds. Less than that is done sooner than sleeping
 // threads wake up.
 #include "host/api/workers.h"
 
