@@ -11,25 +11,14 @@
 namespace kov::pat {
 namespace {
 
-using fill_detail::Fill;
+using fill_detail::kVectorBytes;
 
-constexpr int64_t kVectorBytes = sizeof(__m128i);
-constexpr int64_t kMaxPlainElements = 16;
 constexpr int64_t kWordBits = 32;
 
 enum class Store { kUnaligned, kAligned, kStreaming };
 
 void JoinContiguousRows(View<uint8_t>& bytes) {
   if (bytes.pitch == bytes.width) bytes = {bytes.data, bytes.width * bytes.height, 1, bytes.width * bytes.height};
-}
-
-void FillBytesPlain(Fill fill) {
-  JoinContiguousRows(fill.bytes);
-  for (int64_t y = 0; y < fill.bytes.height; ++y) {
-    for (int64_t x = 0; x < fill.bytes.width; x += kVectorBytes) {
-      std::memcpy(fill.bytes.Row(y) + x, fill.pattern.data(), std::min(kVectorBytes, fill.bytes.width - x));
-    }
-  }
 }
 
 // Whole vectors in the middle; a ragged head or tail gets one unaligned store, which overlaps them.
@@ -63,13 +52,12 @@ void FillBitRow(uint32_t* words, int64_t first, int64_t end, bool set) {
 
 }  // namespace
 
-void fill_detail::FillBytes(const Fill& fill, FillMethod method) {
-  if (fill.bytes.width < 1 || fill.bytes.height < 1) return;
-  const bool rowsAlignAlike = fill.bytes.height == 1 || fill.bytes.pitch % kVectorBytes == 0;
-  if (method == FillMethod::kSse && fill.bytes.width > kMaxPlainElements * fill.elementSize && rowsAlignAlike) {
-    FillBytesSse(fill);
-  } else {
-    FillBytesPlain(fill);
+void fill_detail::FillBytesPlain(Fill fill) {
+  JoinContiguousRows(fill.bytes);
+  for (int64_t y = 0; y < fill.bytes.height; ++y) {
+    for (int64_t x = 0; x < fill.bytes.width; x += kVectorBytes) {
+      std::memcpy(fill.bytes.Row(y) + x, fill.pattern.data(), std::min(kVectorBytes, fill.bytes.width - x));
+    }
   }
 }
 

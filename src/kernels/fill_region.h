@@ -25,37 +25,46 @@ struct BitRegion {
 
 namespace fill_detail {
 
+inline constexpr int64_t kVectorBytes = 16;
+inline constexpr int64_t kMaxPlainElements = 16;
+
 // Elements of every type are filled as bytes, which need no alignment.
 struct Fill {
   View<uint8_t> bytes;
   int64_t elementSize;
-  std::array<uint8_t, 16> pattern;  // the value, repeated
+  std::array<uint8_t, kVectorBytes> pattern;  // the value, repeated
 };
 
 template <typename T>
 Fill Describe(const View<T>& region, T value) {
   constexpr int64_t kSize = sizeof(T);
-  std::array<T, sizeof(Fill::pattern) / kSize> values;
+  std::array<T, kVectorBytes / kSize> values;
   values.fill(value);
   return {{reinterpret_cast<uint8_t*>(region.data), region.width * kSize, region.height, region.pitch * kSize},
           kSize,
           std::bit_cast<decltype(Fill::pattern)>(values)};
 }
 
-void FillBytes(const Fill& fill, FillMethod method);
+void FillBytesPlain(Fill fill);
 void FillBytesSse(Fill fill);
 
 }  // namespace fill_detail
-
-template <typename T>
-void FillRegion(const View<T>& region, T value, FillMethod method) {
-  fill_detail::FillBytes(fill_detail::Describe(region, value), method);
-}
 
 // Needs rows of more than 16 elements, and a pitch that is a multiple of 16 bytes unless there is only one row.
 template <typename T>
 void FillRowsSse(const View<T>& region, T value) {
   fill_detail::FillBytesSse(fill_detail::Describe(region, value));
+}
+
+template <typename T>
+void FillRegion(const View<T>& region, T value, FillMethod method) {
+  if (region.width < 1 || region.height < 1) return;
+  const bool rowsAlignAlike = region.height == 1 || region.pitch * sizeof(T) % fill_detail::kVectorBytes == 0;
+  if (method == FillMethod::kSse && region.width > fill_detail::kMaxPlainElements && rowsAlignAlike) {
+    FillRowsSse(region, value);
+  } else {
+    fill_detail::FillBytesPlain(fill_detail::Describe(region, value));
+  }
 }
 
 void FillBitRegion(const BitRegion& region, bool set, FillMethod method);

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int64_t kMinRowsToSplit = 4;
 constexpr size_t kInlineElements = 1024;
+constexpr size_t kInlineRuns = 64;
 
 // Columns begin to end - 1 of one row of the mask are cared for.
 struct CareRun {
@@ -91,7 +92,7 @@ class MaskedWindowSlider {
   int64_t halfPitch_;  // a row of the ring holds the sums, then the squares
   int64_t row_ = 0;
   AlignedLocalArray<uint32_t, kInlineElements> ring_;
-  AlignedLocalArray<RunOffsets, kInlineElements / 16> offsets_;
+  AlignedLocalArray<RunOffsets, kInlineRuns> offsets_;
   AlignedLocalArray<uint32_t, kInlineElements> windows_;
 };
 

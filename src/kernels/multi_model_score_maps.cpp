@@ -156,6 +156,14 @@ void MultiModelScoreMapsVector(const MultiModelJob& job, const VectorPath& path,
   }
 }
 
+void MultiModelScoreMapsSseSmall(const MultiModelJob& job, Evaluation evaluation) {
+  MultiModelScoreMapsVector(job, kSsePath, ModelSize::kSmall, evaluation);
+}
+
+void MultiModelScoreMapsSseLarge(const MultiModelJob& job, Evaluation evaluation) {
+  MultiModelScoreMapsVector(job, kSsePath, ModelSize::kLarge, evaluation);
+}
+
 // Null where only the generic members serve.
 const VectorPath* ChooseVectorPath(const MultiModelJob& job, MultiModelMapMode mode) {
   if (mode != MultiModelMapMode::kPerModel || job.models.front().pixelCount > kMaxVectorPixels) return nullptr;
@@ -183,18 +191,10 @@ void MultiModelScoreMapsGenericB(const MultiModelJob& job, MultiModelMapMode mod
   MultiModelScoreMapsGeneric(job, Evaluation::kPruned, mode);
 }
 
-void MultiModelScoreMapsSseSmallA(const MultiModelJob& job) {
-  MultiModelScoreMapsVector(job, kSsePath, ModelSize::kSmall, Evaluation::kFull);
-}
-void MultiModelScoreMapsSseSmallB(const MultiModelJob& job) {
-  MultiModelScoreMapsVector(job, kSsePath, ModelSize::kSmall, Evaluation::kPruned);
-}
-void MultiModelScoreMapsSseLargeA(const MultiModelJob& job) {
-  MultiModelScoreMapsVector(job, kSsePath, ModelSize::kLarge, Evaluation::kFull);
-}
-void MultiModelScoreMapsSseLargeB(const MultiModelJob& job) {
-  MultiModelScoreMapsVector(job, kSsePath, ModelSize::kLarge, Evaluation::kPruned);
-}
+void MultiModelScoreMapsSseSmallA(const MultiModelJob& job) { MultiModelScoreMapsSseSmall(job, Evaluation::kFull); }
+void MultiModelScoreMapsSseSmallB(const MultiModelJob& job) { MultiModelScoreMapsSseSmall(job, Evaluation::kPruned); }
+void MultiModelScoreMapsSseLargeA(const MultiModelJob& job) { MultiModelScoreMapsSseLarge(job, Evaluation::kFull); }
+void MultiModelScoreMapsSseLargeB(const MultiModelJob& job) { MultiModelScoreMapsSseLarge(job, Evaluation::kPruned); }
 void MultiModelScoreMapsAvx2SmallA(const MultiModelJob& job) {
   MultiModelScoreMapsVector(job, kAvx2Path, ModelSize::kSmall, Evaluation::kFull);
 }

@@ -26,7 +26,8 @@ constexpr Banding kLongLastBand{.minRowsPerBand = 1, .minThreads = 2, .share = S
 constexpr Banding kEvenBands{.minRowsPerBand = 3, .minThreads = 1, .share = ShareEvenly};
 
 struct Member {
-  ScoreMapBandFn band;
+  ScoreMapBandFn fullBand;
+  ScoreMapBandFn prunedBand;
   WindowSumsFn windowSums;
   int64_t sumBytes;
   double (*threshold)();
@@ -42,30 +43,35 @@ double ReadThresholdScoreMapC() { return static_cast<double>(HostMpScoreMapThres
 double ReadThresholdScoreMapAvx2Narrow() { return HostMpScoreMapThresholdAvx2Narrow; }
 double ReadThresholdScoreMapAvx2Wide() { return HostMpScoreMapThresholdAvx2Wide; }
 
-constexpr Member kWideAvx2{.band = ScoreMapBandWideAvx2,
+constexpr Member kWideAvx2{.fullBand = ScoreMapBandWideAvx2,
+                           .prunedBand = ScoreMapBandWidePrunedAvx2,
                            .windowSums = WindowSums64Avx2,
                            .sumBytes = sizeof(uint64_t),
                            .threshold = ReadThresholdScoreMapAvx2Wide,
                            .banding = kEvenBands,
                            .minImageWidth = 8};
-constexpr Member kNarrowAvx2{.band = ScoreMapBandNarrowAvx2,
+constexpr Member kNarrowAvx2{.fullBand = ScoreMapBandNarrowAvx2,
+                             .prunedBand = ScoreMapBandNarrowPrunedAvx2,
                              .windowSums = WindowSums32Avx2,
                              .sumBytes = sizeof(uint32_t),
                              .threshold = ReadThresholdScoreMapAvx2Narrow,
                              .banding = kEvenBands,
                              .minImageWidth = 8};
-constexpr Member kWideSse{.band = ScoreMapBandWideSse,
+constexpr Member kWideSse{.fullBand = ScoreMapBandWideSse,
+                          .prunedBand = ScoreMapBandWidePrunedSse,
                           .windowSums = WindowSums64Sse,
                           .sumBytes = sizeof(uint64_t),
                           .threshold = ReadThresholdScoreMapC,
                           .banding = kLongLastBand,
                           .minMapWidth = 4};
-constexpr Member kNarrowSse{.band = ScoreMapBandNarrowSse,
+constexpr Member kNarrowSse{.fullBand = ScoreMapBandNarrowSse,
+                            .prunedBand = ScoreMapBandNarrowPrunedSse,
                             .windowSums = WindowSums32Sse,
                             .sumBytes = sizeof(uint32_t),
                             .threshold = ReadThresholdScoreMapC,
                             .banding = kLongLastBand};
-constexpr Member kPlain{.band = ScoreMapBandC,
+constexpr Member kPlain{.fullBand = ScoreMapBandC,
+                        .prunedBand = ScoreMapBandPrunedC,
                         .windowSums = WindowSums64C,
                         .sumBytes = sizeof(uint64_t),
                         .threshold = ReadThresholdScoreMapC,
@@ -113,17 +119,18 @@ const WindowSums* PrepareSums(const Member& member, const ScoreMapJob& job, cons
 }
 
 // Workers run with the floating-point exceptions masked, so their bands need no bracket.
-void ScoreBands(const Member& member, const ScoreMapBandBlock& block) {
+void ScoreBands(const Member& member, Evaluation evaluation, const ScoreMapBandBlock& block) {
+  const ScoreMapBandFn scoreBand = evaluation == Evaluation::kPruned ? member.prunedBand : member.fullBand;
   const int64_t rows = block.map.height;
   if (ScoreMapWork(block.map, block.model) > member.threshold()) {
     TaskContext task;
     const int64_t bands = task.TryStartThreads(std::min(rows / member.banding.minRowsPerBand, task.WorkerCount()));
     if (bands >= member.banding.minThreads) {
-      task.RunAll([&](int64_t band) { member.band(block, member.banding.share(rows, bands, band)); });
+      task.RunAll([&](int64_t band) { scoreBand(block, member.banding.share(rows, bands, band)); });
       return;
     }
   }
-  member.band(block, {0, rows});
+  scoreBand(block, {0, rows});
 }
 
 bool Drive(const Member& member, Evaluation evaluation, const ScoreMapJob& job, Status& status) {
@@ -135,7 +142,7 @@ bool Drive(const Member& member, Evaluation evaluation, const ScoreMapJob& job, 
 
   WindowSums temporaries;
   if (const WindowSums* sums = PrepareSums(member, job, map, temporaries, status)) {
-    ScoreBands(member, {job.image, job.model, *sums, map, evaluation});
+    ScoreBands(member, evaluation, {job.image, job.model, *sums, map});
   } else {
     FillRegion16(map, 0, FillMethod::kSse);
   }

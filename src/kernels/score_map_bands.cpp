@@ -9,8 +9,8 @@ namespace kov::pat {
 namespace {
 
 template <typename Sum>
-MapRow<Sum> RowOf(const ScoreMapBandBlock& block, Share rows, int64_t y) {
-  const bool pruned = block.evaluation == Evaluation::kPruned && y > rows.first;
+MapRow<Sum> RowOf(Evaluation evaluation, const ScoreMapBandBlock& block, Share rows, int64_t y) {
+  const bool pruned = evaluation == Evaluation::kPruned && y > rows.first;
   return {.image = block.image.Row(y),
           .imagePitch = block.image.pitch,
           .model = block.model.wide,
@@ -22,9 +22,9 @@ MapRow<Sum> RowOf(const ScoreMapBandBlock& block, Share rows, int64_t y) {
 }
 
 template <typename Sum>
-void ScoreVectorBand(const RowMethod<Sum>& method, const ScoreMapBandBlock& block, Share rows) {
+void ScoreVectorBand(const RowMethod<Sum>& method, Evaluation evaluation, const ScoreMapBandBlock& block, Share rows) {
   RowScorer<Sum> scorer(method, block.map.width);
-  for (int64_t y = rows.first; y < rows.first + rows.count; ++y) scorer.Score(RowOf<Sum>(block, rows, y));
+  for (int64_t y = rows.first; y < rows.first + rows.count; ++y) scorer.Score(RowOf<Sum>(evaluation, block, rows, y));
 }
 
 uint16_t PlainScore(const MapRow<uint64_t>& row, int64_t x) {
@@ -32,36 +32,61 @@ uint16_t PlainScore(const MapRow<uint64_t>& row, int64_t x) {
   return std::clamp(Truncate<int32_t>(ScoreQuotient(row.s1[x], row.s2[x], s12, row.constants)), 0, kPerfectScore);
 }
 
-}  // namespace
-
-void ScoreMapBandWideAvx2(const ScoreMapBandBlock& block, Share rows) {
-  const RowKernels& avx2 = kAvx2RowKernels;
-  ScoreVectorBand<uint64_t>({avx2.crossSums, avx2.score64InDouble, PruneGroups::kSixteensThenFours}, block, rows);
-}
-
-void ScoreMapBandNarrowAvx2(const ScoreMapBandBlock& block, Share rows) {
-  const RowKernels& avx2 = kAvx2RowKernels;
-  ScoreVectorBand<uint32_t>({avx2.crossSums, avx2.score32InFloat, PruneGroups::kSixteensThenFours}, block, rows);
-}
-
-void ScoreMapBandWideSse(const ScoreMapBandBlock& block, Share rows) {
-  const RowKernels& sse = kSse2RowKernels;
-  ScoreVectorBand<uint64_t>({sse.crossSums, sse.score64InDouble, PruneGroups::kFoursInsideRow}, block, rows);
-}
-
-void ScoreMapBandNarrowSse(const ScoreMapBandBlock& block, Share rows) {
-  const RowKernels& sse = kSse2RowKernels;
-  ScoreVectorBand<uint32_t>({sse.crossSums, sse.score32InFloat, PruneGroups::kFours}, block, rows);
-}
-
-void ScoreMapBandC(const ScoreMapBandBlock& block, Share rows) {
+void ScorePlainBand(Evaluation evaluation, const ScoreMapBandBlock& block, Share rows) {
   for (int64_t y = rows.first; y < rows.first + rows.count; ++y) {
-    const MapRow<uint64_t> row = RowOf<uint64_t>(block, rows, y);
+    const MapRow<uint64_t> row = RowOf<uint64_t>(evaluation, block, rows, y);
     for (int64_t x = 0; x < block.map.width; ++x) {
       const bool skipped = row.above != nullptr && FollowsZero(row.scores, row.above, x);
       row.scores[x] = skipped ? kPrunedScore : PlainScore(row, x);
     }
   }
 }
+
+RowMethod<uint64_t> WideAvx2() {
+  return {kAvx2RowKernels.crossSums, kAvx2RowKernels.score64InDouble, PruneGroups::kSixteensThenFours};
+}
+
+RowMethod<uint32_t> NarrowAvx2() {
+  return {kAvx2RowKernels.crossSums, kAvx2RowKernels.score32InFloat, PruneGroups::kSixteensThenFours};
+}
+
+RowMethod<uint64_t> WideSse() {
+  return {kSse2RowKernels.crossSums, kSse2RowKernels.score64InDouble, PruneGroups::kFoursInsideRow};
+}
+
+RowMethod<uint32_t> NarrowSse() {
+  return {kSse2RowKernels.crossSums, kSse2RowKernels.score32InFloat, PruneGroups::kFours};
+}
+
+}  // namespace
+
+void ScoreMapBandWidePrunedAvx2(const ScoreMapBandBlock& block, Share rows) {
+  ScoreVectorBand(WideAvx2(), Evaluation::kPruned, block, rows);
+}
+void ScoreMapBandWideAvx2(const ScoreMapBandBlock& block, Share rows) {
+  ScoreVectorBand(WideAvx2(), Evaluation::kFull, block, rows);
+}
+void ScoreMapBandNarrowPrunedAvx2(const ScoreMapBandBlock& block, Share rows) {
+  ScoreVectorBand(NarrowAvx2(), Evaluation::kPruned, block, rows);
+}
+void ScoreMapBandNarrowAvx2(const ScoreMapBandBlock& block, Share rows) {
+  ScoreVectorBand(NarrowAvx2(), Evaluation::kFull, block, rows);
+}
+void ScoreMapBandWidePrunedSse(const ScoreMapBandBlock& block, Share rows) {
+  ScoreVectorBand(WideSse(), Evaluation::kPruned, block, rows);
+}
+void ScoreMapBandWideSse(const ScoreMapBandBlock& block, Share rows) {
+  ScoreVectorBand(WideSse(), Evaluation::kFull, block, rows);
+}
+void ScoreMapBandNarrowPrunedSse(const ScoreMapBandBlock& block, Share rows) {
+  ScoreVectorBand(NarrowSse(), Evaluation::kPruned, block, rows);
+}
+void ScoreMapBandNarrowSse(const ScoreMapBandBlock& block, Share rows) {
+  ScoreVectorBand(NarrowSse(), Evaluation::kFull, block, rows);
+}
+void ScoreMapBandPrunedC(const ScoreMapBandBlock& block, Share rows) {
+  ScorePlainBand(Evaluation::kPruned, block, rows);
+}
+void ScoreMapBandC(const ScoreMapBandBlock& block, Share rows) { ScorePlainBand(Evaluation::kFull, block, rows); }
 
 }  // namespace kov::pat

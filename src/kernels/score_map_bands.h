@@ -13,16 +13,20 @@ struct ScoreMapBandBlock {
   const ModelView& model;
   const WindowSums& sums;
   ScoreMap map;  // of exactly the size to be written
-  Evaluation evaluation;
 };
 
 // The first row of a band is scored in full; later rows are pruned by the rows of the same band only.
 using ScoreMapBandFn = void (*)(const ScoreMapBandBlock& block, Share rows);
 
+void ScoreMapBandWidePrunedAvx2(const ScoreMapBandBlock& block, Share rows);
 void ScoreMapBandWideAvx2(const ScoreMapBandBlock& block, Share rows);
+void ScoreMapBandNarrowPrunedAvx2(const ScoreMapBandBlock& block, Share rows);
 void ScoreMapBandNarrowAvx2(const ScoreMapBandBlock& block, Share rows);
+void ScoreMapBandWidePrunedSse(const ScoreMapBandBlock& block, Share rows);
 void ScoreMapBandWideSse(const ScoreMapBandBlock& block, Share rows);
+void ScoreMapBandNarrowPrunedSse(const ScoreMapBandBlock& block, Share rows);
 void ScoreMapBandNarrowSse(const ScoreMapBandBlock& block, Share rows);
+void ScoreMapBandPrunedC(const ScoreMapBandBlock& block, Share rows);
 void ScoreMapBandC(const ScoreMapBandBlock& block, Share rows);
 
 }  // namespace kov::pat

@@ -9,7 +9,7 @@
 
 namespace kov::pat {
 
-// Splits one piece of work over the host's worker threads. It lives on the stack of the thread that waits for them:
+// Splits one computation over the host's worker threads. It lives on the stack of the thread that waits for them:
 //
 //   TaskContext task;
 //   const int64_t workers = task.TryStartThreads(rows);
