@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "foundation/memory/checked_buffers.h"
+#include "foundation/resources/host_id_holder.h"
+#include "foundation/resources/host_values.h"
+#include "foundation/resources/shared_block_ref.h"
+#include "support/host_scopes.h"
+
+namespace kov::pat {
+namespace {
+
+std::vector<KovId> released;
+void RecordRelease(KovId id) { released.push_back(id); }
+
+TEST(HostIdHolder, ReleasesEachOwnedIdOnceAndNoBorrowedOne) {
+  released.clear();
+  {
+    HostIdHolder<RecordRelease> holder(5);
+    holder.Reset(5);
+    holder.Reset(6, Ownership::kBorrowed);
+    holder.Reset(7);
+    HostIdHolder<RecordRelease> moved(std::move(holder));
+    holder = HostIdHolder<RecordRelease>(8, Ownership::kBorrowed);
+    moved = std::move(holder);
+    holder.Reset(9);
+    EXPECT_EQ(holder.Detach(), 9);
+    holder.Reset(10);
+  }
+  EXPECT_EQ(released, (std::vector<KovId>{5, 7, 10}));
+  EXPECT_EQ(GraphicListHolder::Borrow(K_DEFAULT).Id(), kDefaultGraphicsContext);
+}
+
+TEST(HostBufferHolder, FreesItsBufferAlsoWhenTheNextIsRefused) {
+  const test::LeakCheck leakCheck;
+  uint8_t pixels[6] = {};
+  HostBufferHolder holder;
+  const KovId parent = holder.Create(pixels, {3, 2}, 3);
+  EXPECT_EQ(ImageAddress(ChildBufferHolder(parent, {1, 1, 2, 1}).Id()), &pixels[4]);
+  EXPECT_EQ(holder.Alloc({-1, 1}), K_NULL);
+  EXPECT_EQ(TypeOfObject(parent), ObjectType::kNone);
+}
+
+TEST(MappedBufferHolder, ForgetsTheDescriptorOfABorrowedBuffer) {
+  const HostBufferHolder owner(CheckedBufAlloc2d({4, 3}));
+  MappedBufferHolder mapped(owner.Id(), Ownership::kBorrowed);
+  EXPECT_EQ(mapped.Descriptor()->width, 4);
+  mapped.Reset(K_NULL);
+  EXPECT_EQ(mapped.Descriptor(), nullptr);
+  EXPECT_EQ(ImageHeight(owner.Id()), 3);
+}
+
+TEST(SharedBlockRef, TheLastReleaseDestroysTheObject) {
+  released.clear();
+  SharedBlockRef first(std::make_unique<HostIdHolder<RecordRelease>>(1));
+  SharedBlockRef second = first;
+  first.Release();
+  EXPECT_EQ(second.Get()->Id(), 1);
+  second.Release();
+  EXPECT_EQ(released, std::vector<KovId>{1});
+}
+
+TEST(HostValues, AreReadAtEveryUse) {
+  const test::ThresholdScope thresholds(0);
+  HostMpPeakScanThreshold2 = 7;
+  EXPECT_EQ(ReadPeakScanThreshold1(), 0);
+  EXPECT_EQ(ReadPeakScanThreshold2(), 7);
+  EXPECT_EQ(WorkerContextRef().WorkerBlock(), nullptr);
+  EXPECT_EQ(std::string_view(static_cast<const char*>(ModuleHandle()), 4), "\177ELF");
+}
+
+TEST(FatalExitDeathTest, EveryKindOfExhaustionEndsTheProcessWithItsMessage) {
+  void (*const exhaustions[])() = {
+      [] { ForceAllocationFailure(kForceHeapFailure); },
+      [] { ExitOnExhaustedMemory([] { throw std::bad_alloc(); }); },
+      [] {
+        CheckedBufAllocColor(3, {-1, 1});
+      },
+      [] {
+        CheckedBufChild2d(K_NULL, {0, 0, 1, 1});
+      },
+      [] {
+        CheckedBufCreate2d(nullptr, {1, 1}, 1);
+      },
+      [] {
+        const test::FailingAllocationScope failure(1);
+        CheckedAlloc108({});
+      },
+  };
+  for (const auto exhaust : exhaustions) {
+    EXPECT_EXIT(exhaust(), testing::ExitedWithCode(1), "^Fatal memory error. Not enough heap memory to process.\n$");
+  }
+
+  SetFatalMessageSink([](const wchar_t* text, const wchar_t*) { std::fprintf(stderr, "<%ls>", text); });
+  EXPECT_EXIT(FatalExitWithMessage(kBufferExhaustedText), testing::ExitedWithCode(1),
+              "^<Not enough buffer memory to process.>$");
+  SetFatalMessageSink(nullptr);
+
+  ForceAllocationFailure(kForceBufferFailure);
+  EXPECT_TRUE(ErrorIsPending());
+}
+
+}  // namespace
+}  // namespace kov::pat
