@@ -35,6 +35,7 @@ FindOptions MakeFindOptions(const RegionMapping* resultMapping, const RegionMapp
 }
 
 void FindAtFixedOrientation(KovId image, const PatObject& model, PatObject& result, const FindOptions& options) {
+  ResetSearchResult(result.Result());  // a search that cannot even start must not leave the last one's occurrences
   ReportEngineError(FindModelInImage(image, model.Handle(), result.Handle(), options));
   MarkFixedOrientation(result);
   FillResultRecords(model, result);

@@ -24,17 +24,12 @@ RotatedRect ReadGeometry(KovId list) {
           read(GraphicGeometry::kHeight), read(GraphicGeometry::kAngle)};
 }
 
-void ConvertByCalibration(KovId image, int64_t direction, int64_t count, const double* xs, const double* ys,
-                          double* convertedXs, double* convertedYs) {
-  HostCalTransformFn(image, static_cast<CalDirection>(direction), count, xs, ys, convertedXs, convertedYs);
-}
-
 std::optional<RotatedRect> FromWorldUnits(KovId image, const RotatedRect& world, RectReference reference) {
   if (!HostCalInquire(image)) {
     return RefuseRegion(L"A region defined in K_WORLD units should be used on an image associated with a calibration.");
   }
   ConvertedRect pixels;
-  if (FitTransform({image, ConvertByCalibration}, reference, world, pixels) != ConversionStatus::kDone) {
+  if (FitTransform({image, HostCalTransformFn}, reference, world, pixels) != ConversionStatus::kDone) {
     return RefuseRegion(L"The calibration cannot convert the region to pixel units.");
   }
   return pixels.rect;

@@ -105,6 +105,11 @@ const DynArray<double>* ModelSums(const ResultRecord& result, int64_t type) {
   }
 }
 
+bool IsSingleValue(int64_t type) {
+  static const ResultRecord kAnyResult;
+  return type == K_RESULT_COUNT || ResultWideValue(kAnyResult, type).has_value();
+}
+
 Values ReadOccurrenceList(const AngleCandidateList& list, int64_t type) {
   if (!ValueOf(AngleCandidateNode{}, type)) return Refuse(kUnsupportedResultTypeText);
   const bool isPose = type == K_RESULT_X || type == K_RESULT_Y || type == K_RESULT_ANGLE;
@@ -147,9 +152,13 @@ std::vector<double> ReadResultValues(const PatObject& result, int64_t type) {
   return block.IsAngleModeOn() ? ReadOccurrenceList(block.angleResults, type) : GetResultValues(result.Result(), type);
 }
 
+bool IsPublicResultType(int64_t type) {
+  const bool isPerOccurrence = ValueOf(OccurrenceRecord{}, type) || ValueOf(AngleCandidateNode{}, type);
+  return IsSingleValue(type) || (isPerOccurrence && type != kResultOccurrenceFlag && type != kResultAuxValue);
+}
+
 int64_t ExpectedResultCount(int64_t type, int64_t occurrenceCount) {
-  const bool isSingle = type == K_RESULT_COUNT || ResultWideValue(ResultRecord{}, type).has_value();
-  return isSingle ? 1 : std::max<int64_t>(occurrenceCount, 0);
+  return IsSingleValue(type) ? 1 : std::max<int64_t>(occurrenceCount, 0);
 }
 
 }  // namespace kov::pat

@@ -22,6 +22,9 @@ int64_t OccurrenceCount(const PatObject& result);
 // first occurrence that scored 0.
 std::vector<double> ReadResultValues(const PatObject& result, int64_t type);
 
+// Whether it is one of the K_RESULT_ types that have values.
+bool IsPublicResultType(int64_t type);
+
 // How many values of a type there are at most for so many occurrences.
 int64_t ExpectedResultCount(int64_t type, int64_t occurrenceCount);
 

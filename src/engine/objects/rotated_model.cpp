@@ -119,8 +119,7 @@ KovId AllocRotatedModelCore(KovId system, KovId source, const Rotation& rotation
 
 KovId AllocRotatedModelFromImage(KovId system, KovId image, KovId mask, double angle, int64_t interpolation,
                                  int64_t modelType) {
-  const RotatedSize rule = (interpolation & K_SIZE_ANY_ANGLE) != 0 ? RotatedSize::kDiagonal : RotatedSize::kBoundingBox;
-  const PixelSize size = SizeAfterRotation(ImageSize(image), angle, rule);
+  const PixelSize size = SizeAfterRotation(ImageSize(image), angle, RotatedSizeOf(interpolation));
   const HostBufferHolder turnedImage(HostBufAlloc2d(size));
   const HostBufferHolder turnedMask(HostBufAlloc2d(size));
   if (!turnedImage || !turnedMask) {
@@ -142,10 +141,13 @@ KovId AllocRotatedModelFromImage(KovId system, KovId image, KovId mask, double a
   return model;
 }
 
-Point2D RotatePointIntoCopy(Point2D point, PixelSize source, PixelSize copy, double angle) {
+Point2D TurnOnScreen(Point2D vector, double angle) {
   const auto [sine, cosine] = SineCosineOfDegrees(angle);
-  const Point2D offset = point - CentreOf(source);
-  return Point2D{offset.x * cosine + offset.y * sine, -offset.x * sine + offset.y * cosine} + CentreOf(copy);
+  return {vector.x * cosine + vector.y * sine, -vector.x * sine + vector.y * cosine};
+}
+
+Point2D RotatePointIntoCopy(Point2D point, PixelSize source, PixelSize copy, double angle) {
+  return TurnOnScreen(point - CentreOf(source), angle) + CentreOf(copy);
 }
 
 int64_t NormalizeAngleTurns(double& angle) {

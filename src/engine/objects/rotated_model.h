@@ -14,6 +14,11 @@ enum class RotatedRole {
   kChild,       // serves the source's angle search, so it has none itself and reports the very same point
 };
 
+// What an interpolation word asks for.
+inline RotatedSize RotatedSizeOf(int64_t interpolation) {
+  return (interpolation & K_SIZE_ANY_ANGLE) != 0 ? RotatedSize::kDiagonal : RotatedSize::kBoundingBox;
+}
+
 struct Rotation {
   double angle = 0;  // finite, in degrees
   RotatedSize size = RotatedSize::kBoundingBox;
@@ -29,6 +34,9 @@ KovId AllocRotatedModelCore(KovId system, KovId source, const Rotation& rotation
 // are raised to 1 to tell them from those corners. K_NULL after a report.
 KovId AllocRotatedModelFromImage(KovId system, KovId image, KovId mask, double angle, int64_t interpolation,
                                  int64_t modelType);
+
+// Turns a vector counter-clockwise on screen, exactly at multiples of 90 degrees.
+Point2D TurnOnScreen(Point2D vector, double angle);
 
 // Where a point of a source comes to lie in a copy that is turned about the centre.
 Point2D RotatePointIntoCopy(Point2D point, PixelSize source, PixelSize copy, double angle);

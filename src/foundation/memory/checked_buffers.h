@@ -13,6 +13,11 @@ inline KovId CheckedId(KovId id) {
   return id;
 }
 
+// The same for a buffer that was allocated elsewhere, with the message that names buffers.
+inline void CheckBufferOrExit(KovId buffer) {
+  if (buffer == K_NULL) FatalExitWithMessage(kBufferExhaustedText);
+}
+
 inline KovId CheckedBufAlloc2d(PixelSize size, PixelType type = PixelType::kUint8, BufferUse use = BufferUse::kImage) {
   return CheckedId(HostBufAlloc2d(size, type, use));
 }

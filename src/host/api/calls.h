@@ -119,6 +119,9 @@ KOV_API void HostControl(CallRecord* record, RecordItem item, int64_t value);
 // skipped. K_DEFAULT passes as a system or graphics context. Ids behind an IdPointer are not checked.
 KOV_API void HostCallExecute(CallRecord* record);
 
+// The check that HostCallExecute makes of one id, for a call that runs directly. False after a report.
+KOV_API bool HostCheckId(KovId id, ParamDescriptor descriptor);
+
 // Whether the twin should validate its arguments.
 KOV_API bool HostCallCheckArgs(const CallRecord* record);
 

@@ -107,6 +107,13 @@ void HostCallExecute(CallRecord* record) {
   if (CanExecute(*record)) record->description.twin(record);
 }
 
+bool HostCheckId(KovId id, ParamDescriptor descriptor) {
+  return Serve([&] {
+    CheckId(id, descriptor);
+    return true;
+  });
+}
+
 bool HostCallCheckArgs(const CallRecord* /*record*/) { return OverrideValue(Override::kArgumentChecking) != K_OFF; }
 
 int64_t HostCallParamCount(const CallRecord* record) {

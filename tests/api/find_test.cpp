@@ -1,0 +1,155 @@
+#include <array>
+#include <thread>
+#include <vector>
+
+#include "api/roads.h"
+#include "support/api_fixture.h"
+#include "support/guarded_buffer.h"
+
+namespace kov::test {
+namespace {
+
+class FindTest : public ApiTest {
+ protected:
+  static Picture Scene() {
+    Picture scene = SceneWith(kFirst, {kFirstPoses.begin(), kFirstPoses.end()});
+    Place(scene, kSecond, kSecondPose);
+    return scene;
+  }
+
+  static Model TeachForEvery(const Workpiece& workpiece) {
+    Model model = Teach(workpiece);
+    KpatSetNumber(model, K_EVERY);
+    KpatSetAccuracy(model, K_ACCURACY_FINE);
+    KpatPreprocModel(K_NULL, model, K_DEFAULT);
+    return model;
+  }
+
+  void FindSeveral(const std::vector<KovId>& models, const std::vector<KovId>& results, int64_t mode) const {
+    KpatFindMultipleModel(image_, models.data(), results.data(), std::ssize(models), mode);
+    EXPECT_TRUE(CallSucceeded());
+  }
+
+  static constexpr Workpiece kFirst{48, 40, 1};
+  static constexpr Workpiece kSecond{48, 40, 2};
+  static constexpr std::array<Pose, 2> kFirstPoses = {{{60.25, 50.5}, {240.75, 170.1}}};
+  static constexpr Pose kSecondPose{150.4, 120.8};
+
+  const Picture scene_ = Scene();
+  const HostImage image_ = ToImage(scene_);
+  const Model first_ = TeachForEvery(kFirst);
+  const Model second_ = TeachForEvery(kSecond);
+};
+
+TEST_F(FindTest, ChildAndWrappedImagesGiveWhatACopyGives) {
+  const Picture crop = scene_.Crop(13, 7, 280, 200);
+  const std::vector<Occurrence> expected = Find(ToImage(crop), first_);
+  EXPECT_TRUE(AreAt(expected, {{47.25, 43.5}, {227.75, 163.1}}, 0.1));
+  EXPECT_EQ(Find(image_.Child({13, 7, 280, 200}), first_), expected);
+
+  const GuardedBuffer memory(crop.pixels.size());
+  std::copy(crop.pixels.begin(), crop.pixels.end(), memory.Data());
+  EXPECT_EQ(Find(HostImage(KovImageWrap(memory.Data(), 280, 200, 280)), first_), expected);
+}
+
+TEST_F(FindTest, ScrambledDontCarePixelsChangeNothing) {
+  Picture pattern = Render(kFirst);
+  Picture scrambled = pattern;
+  Picture mask(pattern.width, pattern.height);
+  for (int64_t y = 9; y < 22; ++y) {
+    for (int64_t x = 5; x < 20; ++x) {
+      mask.At(x, y) = 1;
+      scrambled.At(x, y) = static_cast<uint8_t>(x * 97 + y * 61);
+    }
+  }
+  const auto findMasked = [&](const Picture& pixels) {
+    const Model model = Teach(ToImage(pixels), {0, 0, pixels.width, pixels.height});
+    KpatSetNumber(model, 2);
+    KpatSetDontCare(model, ToImage(mask), 0, 0, 1);
+    KpatPreprocModel(K_NULL, model, K_DEFAULT);
+    return Find(image_, model);
+  };
+  const std::vector<Occurrence> expected = findMasked(pattern);
+  EXPECT_TRUE(AreAt(expected, {kFirstPoses[0], kFirstPoses[1]}, 0.5));
+  EXPECT_EQ(findMasked(scrambled), expected);
+}
+
+TEST_F(FindTest, SeparateModeEqualsOneFindPerModel) {
+  KpatSetPosition(second_, 131, 101, 40, 40);
+  const Result a = NewResult();
+  const Result b = NewResult();
+  for (const int64_t mode : {K_FIND_SEPARATE, K_DEFAULT}) {
+    FindSeveral({second_, first_}, {a, b}, mode);
+    EXPECT_TRUE(AreAt(OccurrencesOf(a), {kSecondPose}, 0.1));
+    EXPECT_EQ(OccurrencesOf(a), Find(image_, second_));
+    EXPECT_EQ(OccurrencesOf(b), Find(image_, first_));
+  }
+}
+
+TEST_F(FindTest, PooledModeTellsWhichModelWasFound) {
+  const Result result = NewResult();
+  FindSeveral({second_, first_}, {result}, K_FIND_POOLED);
+  const std::vector<Occurrence> found = OccurrencesOf(result);
+  ASSERT_TRUE(AreAt(found, {kFirstPoses[0], kFirstPoses[1], kSecondPose}, 0.1));
+  const std::vector<double> indexes = ValuesOf(result, K_RESULT_MODEL_INDEX);
+  for (size_t i = 0; i < found.size(); ++i) EXPECT_EQ(indexes[i], AreAt({found[i]}, {kSecondPose}, 1) ? 0 : 1);
+
+  KpatFindModel(image_, first_, result);
+  std::array<double, 2> values{};
+  KpatGetResult(result, K_RESULT_MODEL_INDEX, values.data());
+  EXPECT_TRUE(CallWasRefused("No search with index done using this result."));
+}
+
+TEST_F(FindTest, NoModelsOrAnUnknownModeSearchNothing) {
+  const Result result = NewResult();
+  const KovId models[] = {first_};
+  const KovId results[] = {result};
+  OnEveryRoad([&](Road road) {
+    for (const int64_t count : {0, -3}) {
+      KpatFindMultipleModel(image_, nullptr, nullptr, count, K_FIND_SEPARATE);
+      EXPECT_TRUE(CallSucceeded());
+      KpatFindMultipleModel(image_, nullptr, results, count, K_FIND_POOLED);
+      EXPECT_TRUE(CallSucceeded());
+    }
+    KpatFindMultipleModel(image_, models, results, 1, 2);
+    EXPECT_EQ(CallSucceeded(), road != Road::kChecked);
+    EXPECT_EQ(KpatGetNumber(result, nullptr), -1);
+  });
+}
+
+TEST_F(FindTest, ResultThatIsTooSmallForEveryOccurrenceIsFilledAndReported) {
+  const Result result = NewResult(1);
+  KpatFindModel(image_, first_, result);
+  EXPECT_TRUE(CallWasRefused("Invalid parameter specified."));
+  EXPECT_EQ(OccurrencesOf(result), std::vector{Find(image_, first_).at(0)});
+}
+
+TEST_F(FindTest, HostLearnsWhichKernelsServedTheSearch) {
+  const auto pathWith = [&](uint64_t mask) {
+    const FeatureMaskScope features(static_cast<int64_t>(mask));
+    Find(image_, first_);
+    return HostAppInquire(AppItem::kKernelPath);
+  };
+  EXPECT_EQ(pathWith(0), kHostSystemType);
+  if (__builtin_cpu_supports("sse4.1")) {
+    EXPECT_EQ(pathWith(kFeatureSse), 26);
+  }
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_EQ(pathWith(kAllFeatures), 74);
+  }
+}
+
+TEST_F(FindTest, ThreadsWithObjectsOfTheirOwnShareOneImage) {
+  const std::vector<Occurrence> expected = Find(image_, first_);
+  KovImageSetRegionRectangle(image_, 0, 0, 319, 239, 0, K_UNITS_PIXEL);
+  std::array<std::thread, 4> threads;
+  for (std::thread& thread : threads) {
+    thread = std::thread([&] {
+      for (int round = 0; round < 3; ++round) EXPECT_EQ(Find(image_, TeachForEvery(kFirst)), expected);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+}  // namespace kov::test
