@@ -1,7 +1,7 @@
 #include "engine/model/rotated_levels.h"
 
+#include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "foundation/resources/host_id_holder.h"
 
@@ -64,6 +64,20 @@ struct Pattern {
   HostBufferHolder care;
 };
 
+// The middle part of the care mask that the halved pixels still cover. Halving an odd size loses a rim, which would
+// otherwise count in the correlation as black.
+HostBufferHolder CoveredCare(const Pattern& pattern, int level) {
+  if (!pattern.pixels || !pattern.care) return {};
+  const PixelSize full = ImageSize(pattern.care.Id());
+  const PixelSize halved = ImageSize(pattern.pixels.Id());
+  const auto rim = [&](int64_t fullSize, int64_t halvedSize) {
+    return std::max<int64_t>(fullSize - (halvedSize << level) + 1, 0) / 2;
+  };
+  const PixelPoint corner = {rim(full.width, halved.width), rim(full.height, halved.height)};
+  return HostBufferHolder(
+      HostBufChild2d(pattern.care.Id(), {corner.x, corner.y, full.width - 2 * corner.x, full.height - 2 * corner.y}));
+}
+
 // Fills the pyramid's coarsest level.
 Status WarpLevel(const Warper& warper, const Pattern& pattern, double angle, ModelPyramid& pyramid) {
   const int index = pyramid.levelCount - 1;
@@ -75,7 +89,7 @@ Status WarpLevel(const Warper& warper, const Pattern& pattern, double angle, Mod
 
   if (Failed(AllocLevelAux(level)) ||
       !warper.Warp(pattern.pixels.Id(), level.Pixels(), {angle, 1, centre}, kImageSampling) ||
-      !warper.Warp(pattern.care.Id(), level.CareMask(), {angle, scale, centre}, kMaskSampling)) {
+      !warper.Warp(CoveredCare(pattern, index).Id(), level.CareMask(), {angle, scale, centre}, kMaskSampling)) {
     return Status::kNoMemory;
   }
   ComputeLevelSums(level);

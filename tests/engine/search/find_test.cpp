@@ -65,7 +65,6 @@ TEST(FindThreads, GivesTheSameUnprunedResultsWithAnyNumberOfWorkers) {
   const Tray tray(4, 3);
   const Model model(tray.workpiece);
   model->settings.number = kAllOccurrences;
-  model->settings.acceptance = 20;
   model->settings.scoreSignMode = K_SIGN_IGNORED;  // which has every position scored on its own
   const auto findWith = [&](int64_t workers) {
     const WorkerCountScope count(workers);
@@ -73,7 +72,7 @@ TEST(FindThreads, GivesTheSameUnprunedResultsWithAnyNumberOfWorkers) {
     return Find(tray.image, model);
   };
   const std::vector<Found> alone = findWith(1);
-  EXPECT_GT(alone.size(), tray.poses.size());
+  ExpectOneOccurrenceAtEach(alone, tray.poses);
   for (const int64_t workers : {2, 3, 8}) EXPECT_EQ(findWith(workers), alone) << workers;
 }
 

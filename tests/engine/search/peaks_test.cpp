@@ -1,0 +1,199 @@
+// From scores to candidates, on maps that are written by hand.
+
+#include "engine/search/peaks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/engine_fixture.h"
+#include "engine/search/candidate_pool.h"
+#include "engine/search/descent.h"
+#include "engine/search/sub_pixel.h"
+
+namespace kov::test {
+namespace {
+
+using namespace pat;
+
+using Places = std::vector<std::pair<int, int>>;
+
+// A search of three levels, with margins of 12 x 4 at whichever level is looked at.
+class Peaks : public testing::Test {
+ protected:
+  static constexpr int64_t kSide = 60;
+  static constexpr int kTop = 2;
+
+  ScoredBox Box(int level) {
+    return {search_, level, kOnlyModel, {elements_.data(), kSide, kSide, kSide}, {}, {12, 4}};
+  }
+
+  void Replan(const SearchOverrides& overrides) {
+    plan_ = PlanSearch(*model_, {400, 400}, overrides, SearchKind::kOneModel).value();
+    list_ = {};
+  }
+
+  // The places of the candidates that are not retired.
+  Places Candidates() const {
+    Places places;
+    for (const CandidateRecord& candidate : list_.candidates) {
+      if (candidate.state != CandidateState::kRetired) places.emplace_back(candidate.peak.x, candidate.peak.y);
+    }
+    return places;
+  }
+
+  Places Extract(const SearchOverrides& overrides, const std::vector<MapPeak>& peaks) {
+    Replan(overrides);
+    std::ranges::fill(elements_, 0);
+    for (const MapPeak& peak : peaks) elements_[peak.y * kSide + peak.x] = peak.score;
+    ExtractScoreMapPeaks(Box(kTop), list_);
+    return Candidates();
+  }
+
+  const Model model_{Picture(32, 32)};
+  const ModelRecord* const models_[1] = {&*model_};
+  SearchPlan plan_;
+  const TargetPyramid target_{};
+  const FindOptions options_{};
+  SearchWorkspace workspace_;
+  const SearchContext search_ = {models_, plan_, target_, options_, workspace_};
+  std::vector<uint16_t> elements_ = std::vector<uint16_t>(kSide * kSide);
+  CandidateList list_;
+};
+
+TEST_F(Peaks, ComeBestFirstAndInRowOrderOnATie) {
+  EXPECT_EQ(Extract({.number = 0}, {{5, 30, 9000}, {50, 10, 9000}, {20, 10, 9000}, {30, 50, 20000}}),
+            (Places{{30, 50}, {20, 10}, {50, 10}, {5, 30}}));
+}
+
+TEST_F(Peaks, EndBelowTheLeastScoreOnceTheNumberWantedIsReached) {
+  const std::vector<MapPeak> peaks = {{10, 10, 2999}, {10, 20, 2998}, {10, 30, 500}};
+  EXPECT_EQ(Extract({.number = 0}, peaks).size(), 1);
+  EXPECT_EQ(list_.bestRejected.peak, (Point2D{10, 20}));
+  EXPECT_EQ(Extract({.number = 2}, peaks).size(), 2);
+  EXPECT_EQ(Extract({.number = 9}, peaks).size(), 3);
+}
+
+TEST_F(Peaks, EndAfterASharpDropOrAtTheCap) {
+  EXPECT_EQ(Extract({.number = 1}, {{10, 10, 30000}, {10, 20, 19000}, {10, 30, 18000}}).size(), 2);
+  EXPECT_EQ(Extract({.number = 1}, {{10, 10, 30000}, {10, 20, 21000}, {10, 30, 18000}}).size(), 3);
+  std::vector<MapPeak> equal;
+  for (int64_t y = 0; y < kSide; y += 5) equal.push_back({10, y, 25000});
+  EXPECT_EQ(Extract({.number = 1}, equal).size(), 5);
+  EXPECT_EQ(Extract({.number = 0}, equal).size(), 12);
+}
+
+TEST_F(Peaks, HideHalfTheMarginsAlongThePatternsOwnAxes) {
+  // Whether a lower peak at an offset from a higher one is taken too.
+  const auto survives = [&](double angle, int64_t dx, int64_t dy) {
+    return Extract({.number = 0, .angle = angle}, {{30, 30, 30000}, {30 + dx, 30 + dy, 20000}}).size() == 2;
+  };
+  for (const double angle : {0.0, 180.0, -90.0}) {  // a negative angle counts as none
+    EXPECT_FALSE(survives(angle, -6, 2) || survives(angle, 6, -2)) << angle;
+    EXPECT_TRUE(survives(angle, 7, 0) && survives(angle, 0, -3)) << angle;
+  }
+  EXPECT_FALSE(survives(90, 2, 6) || survives(90, -2, -6));
+  EXPECT_TRUE(survives(90, 3, 0) && survives(90, 0, 7));
+  EXPECT_FALSE(survives(45, 4, -4) || survives(45, -4, 4) || survives(45, 1, 1));
+  EXPECT_TRUE(survives(45, 5, -5) && survives(45, 2, 2));
+  model_->thoroughMode = K_ON;
+  EXPECT_TRUE(!survives(0, 3, 1) && survives(0, 4, 0) && survives(0, 0, 2));
+}
+
+TEST_F(Peaks, OfAThoroughClimbMergeStrictlyOnlyAtTheLastLevel) {
+  struct Case {
+    int level;
+    MapPeak second;
+    Places expected;
+  };
+  const Case cases[] = {{1, {32, 24, 15900}, {{20, 20}}},          {1, {32, 24, 18000}, {{20, 20}, {32, 24}}},
+                        {1, {32, 24, 24100}, {{32, 24}}},          {1, {33, 20, 15900}, {{20, 20}, {33, 20}}},
+                        {0, {32, 24, 20000}, {{20, 20}}},          {0, {32, 24, 20001}, {{32, 24}}},
+                        {0, {20, 25, 20000}, {{20, 20}, {20, 25}}}, {0, {50, 50, 14000}, {{20, 20}}}};
+  for (const Case& c : cases) {
+    Replan({.acceptance = 50});
+    RecordPeak(Box(c.level), {20, 20, 20000}, list_);
+    RecordPeak(Box(c.level), c.second, list_);
+    EXPECT_EQ(Candidates(), c.expected) << "level " << c.level << ", score " << c.second.score;
+    EXPECT_EQ(list_.acceptanceCount, c.expected.size());
+  }
+}
+
+TEST_F(Peaks, OfAnOrdinaryClimbRetireWorseNeighboursOfTheSameModel) {
+  Replan({.acceptance = 50});
+  RecordPeakForModel(Box(0), {20, 20, 25000}, false, list_);
+  RecordPeakForModel(Box(0), {32, 20, 25000}, true, list_);  // exactly one margin away
+  RecordPeakForModel(Box(0), {32, 23, 24000}, true, list_);
+  EXPECT_EQ(Candidates(), (Places{{20, 20}, {32, 20}}));
+  EXPECT_EQ(list_.bestRejected.peak, (Point2D{32, 23}));
+
+  RecordPeakForModel(Box(0), {20, 20, 25000}, true, list_);  // the same place, better refined
+  EXPECT_EQ(Candidates(), (Places{{32, 20}, {20, 20}}));
+  RecordPeakForModel(Box(0), {26, 21, 26000}, true, list_);
+  EXPECT_EQ(Candidates(), (Places{{26, 21}}));
+  EXPECT_EQ(list_.certaintyCount, 1);
+
+  ScoredBox otherModel = Box(0);
+  otherModel.modelIndex = 1;
+  RecordPeakForModel(otherModel, {26, 21, 20000}, true, list_);
+  EXPECT_EQ(Candidates().size(), 2);
+}
+
+TEST_F(Peaks, OfOtherModelsAtTheSamePlaceGoAlongWithTheBest) {
+  Replan({});
+  CandidateList store;
+  for (const MapPeak& peak : {MapPeak{10, 10, 30000}, {40, 40, 29000}, {14, 6, 16000}, {10, 10, 14000}}) {
+    store.Add(Box(kTop).CandidateAt(peak), Box(kTop).Params());
+  }
+  model_->peakLimit = 3;
+  SortAndLimitCandidates(store, *model_, list_);
+  EXPECT_EQ(Candidates(), (Places{{10, 10}, {40, 40}, {14, 6}}));
+
+  ASSERT_TRUE(ReactivateCandidates(list_, 1, kMaxNearDuplicates));
+  EXPECT_EQ(list_.candidates[1].state, CandidateState::kNew);
+  EXPECT_EQ(list_.candidates[2].state, CandidateState::kToSearch);
+}
+
+// Refines the middle one of nine scores.
+CandidateRecord Refined(std::array<uint16_t, 9> scores) {
+  CandidateRecord candidate = {.score = -1};
+  RefineSubPixel({scores.data(), 3, 3, 3}, 1, 1, candidate);
+  return candidate;
+}
+
+TEST(SubPixel, FindsTheTopOfATiltedSurface) {
+  const Point2D top = {0.3, -0.2};
+  std::array<int, 9> scores{};
+  for (int index = 0; index < 9; ++index) {
+    const int row = index / 3;
+    const double x = index % 3 - 1 - top.x;
+    const double y = row - 1 - top.y;
+    scores[index] = static_cast<int>(std::lround(std::pow(160 - 20 * x * x - 15 * y * y + 12 * x * y, 2)));
+  }
+  const Vertex2D vertex = FitQuadratic3x3(scores);
+  EXPECT_LT((vertex.offset - top).Length(), 1e-3);
+  EXPECT_NEAR(vertex.value, 160 * 160, 1);
+
+  std::array<uint16_t, 9> elements{};
+  std::ranges::copy(scores, elements.begin());
+  EXPECT_LT((Refined(elements).position - top).Length(), 1e-3);
+}
+
+TEST(SubPixel, FallsBackToOneParabolaForEachAxisThatHasAPeak) {
+  constexpr uint16_t kNone = 0xFFFF;
+  const CandidateRecord across = Refined({0, kNone, 0, 20000, 30000, 10000, 0, 20000, 0});
+  EXPECT_NEAR(across.position.x, -1.0 / 6, 1e-12);
+  EXPECT_EQ(across.position.y, 0);
+  EXPECT_DOUBLE_EQ(across.score, 100);
+
+  // Along x the scores rise almost in a line, whose vertex would lie thousands of pixels away.
+  const CandidateRecord onASlope = Refined({1, 9000, 1, 10000, 15000, 19999, 1, 9000, 1});
+  EXPECT_EQ(onASlope.position, Point2D{});
+  EXPECT_DOUBLE_EQ(onASlope.score, 15000.5 / 300);
+
+  EXPECT_EQ(Refined({7, 7, 7, 7, 7, 7, 7, 7, 7}).position, Point2D{});
+  EXPECT_EQ(Refined({9, 0, 9, 9, 20, 0, 9, 9, 9}).score, -1);
+}
+
+}  // namespace
+}  // namespace kov::test
