@@ -4,9 +4,9 @@
 //
 //   search_plan     the window, the levels, and the thresholds of each level
 //   target_pyramid  the target, halved again and again
-//   score_map       the score of every position at the top level
+//   score_map       the score of every position at the top level (top_level joins this step and the next)
 //   peaks           its best places, as candidates
-//   descent         each candidate, carried down level by level and climbing to its peak
+//   descent         each candidate, carried down level by level (promotion) and climbing to its peak (climb)
 //   occurrences     the best of them, written into the result
 //
 // A search only reads its models and its target. Any number may run at once, as long as each has its own results.

@@ -87,7 +87,6 @@ int16_t SamplingStep(const SearchSettings& settings, const LevelParams& stored, 
   if (level > 1) return stored.stepX == 2 ? 2 : 1;
   if (level == firstLevel) return 1;
   if (settings.levelStep != kNotSet) return settings.levelStep == 2 ? 2 : 1;
-  // Each step of speed above normal, and of accuracy below fine, lets one more level skip pixels.
   const bool isHasty = settings.speed >= K_SPEED_HASTY;
   const bool mayHurry = settings.speed >= K_SPEED_NORMAL;
   const bool belowFine = settings.accuracy < K_ACCURACY_FINE;

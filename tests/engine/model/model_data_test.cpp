@@ -94,7 +94,7 @@ TEST(ModelData, LevelsAreBinomialMeansOfThePixelsThatCount) {
 }
 
 TEST(ModelData, HasLevelsDownToButNotIncludingASinglePixel) {
-  const std::pair<PixelSize, int> cases[] = {{{2, 1}, 1},   {{3, 3}, 1},    {{4, 2}, 2},       {{20, 20}, 4},
+  const std::pair<PixelSize, int> cases[] = {{{2, 1}, 1},  {{3, 3}, 1},     {{4, 2}, 2},      {{20, 20}, 4},
                                              {{64, 8}, 4}, {{767, 900}, 8}, {{1536, 1540}, 9}};
   for (const auto& [size, levels] : cases) {
     EXPECT_EQ(Model(Picture(size.width, size.height))->pyramid->levelCount, levels) << size.width;
@@ -203,8 +203,9 @@ TEST(CopyModelToImage, WritesPixelsOrMarksDontCarePixelsAsItsControlSays) {
     int care;      // (3, 0) of level 1, (7, 0) of level 0
   };
   using namespace model_copy;
-  for (const Case& c : {Case{0, 50, 50}, Case{kMarkDontCare | 33, 33, 9}, Case{kMarkDontCare | kClearUnmarked | 33, 33, 0},
-                        Case{kOperandIsLevel | 1, 50, 50}, Case{kOperandIsLevel | kMarkDontCare | 1, 255, 9}}) {
+  for (const Case& c :
+       {Case{0, 50, 50}, Case{kMarkDontCare | 33, 33, 9}, Case{kMarkDontCare | kClearUnmarked | 33, 33, 0},
+        Case{kOperandIsLevel | 1, 50, 50}, Case{kOperandIsLevel | kMarkDontCare | 1, 255, 9}}) {
     const HostImage image = ToImage(Picture(10, 5, 9));  // wider and lower than the model
     ASSERT_EQ(CopyModelToImage(model, image, c.control), Status::kOk);
     const int64_t width = (c.control & kOperandIsLevel) != 0 ? 4 : 8;
@@ -217,7 +218,8 @@ TEST(CopyModelToImage, WritesPixelsOrMarksDontCarePixelsAsItsControlSays) {
 
 TEST(NormalizeWorkImage, StretchesToSixBits) {
   using Row = std::array<uint8_t, 3>;
-  for (const auto& [before, after] : {std::pair{Row{10, 15, 20}, Row{0, 32, 63}}, {Row{200, 200, 200}, Row{50, 50, 50}}}) {
+  for (const auto& [before, after] :
+       {std::pair{Row{10, 15, 20}, Row{0, 32, 63}}, {Row{200, 200, 200}, Row{50, 50, 50}}}) {
     LevelRecord level;
     ASSERT_EQ(AllocLevelImage(level, 3, 1), Status::kOk);
     std::ranges::copy(before, level.Pixels().data);

@@ -87,7 +87,8 @@ TEST_F(Rotations, StepAndAccuracyAreTheFirstAnglesAtWhichTheScoreHasFallenEnough
 TEST_F(Rotations, StepStaysWithinHalfTheRangeAndAboveATenth) {
   EXPECT_EQ(Evaluate({.deltaNegative = 1, .deltaPositive = 6}).step, 3.5);
   EXPECT_EQ(Evaluate({.deltaNegative = NAN, .deltaPositive = -3}).step, 0.1);
-  const RotationSteps steps = EvaluateModelRotations(reference_, work_, HostImage(64, 64), {.deltaNegative = 5, .deltaPositive = 5, .fraction = 1});
+  const RotationSteps steps = EvaluateModelRotations(reference_, work_, HostImage(64, 64),
+                                                     {.deltaNegative = 5, .deltaPositive = 5, .fraction = 1});
   EXPECT_EQ(steps.step, 1);
   EXPECT_FALSE(steps.accuracy);
 }

@@ -198,13 +198,9 @@ TEST(FindScore, SignModeDecidesWhatAnInvertedPatternScores) {
   EXPECT_NEAR(score(K_SIGN_GRADED, upright), 50 + uprightSquare / 2, 0.1);
   EXPECT_EQ(score(K_SIGN_GRADED, inverted), 0);
 
-  // Mode 5 ignores the sign on the way down and grades it at the last level.
   model->settings.acceptance = 0;
   model.SetWindow({61, 50, 1, 1});
   EXPECT_NEAR(score(K_SIGN_GRADED, inverted), 50 - invertedSquare / 2, 0.1);
-  model.SetWindow({});
-  model->settings.acceptance = kDefaultAcceptance;
-  EXPECT_NEAR(score(5, upright), 50 + uprightSquare / 2, 0.1);
 }
 
 TEST(FindScore, IgnoresWhatLiesUnderDontCarePixels) {

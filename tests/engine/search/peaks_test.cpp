@@ -8,6 +8,7 @@
 
 #include "engine/engine_fixture.h"
 #include "engine/search/candidate_pool.h"
+#include "engine/search/climb.h"
 #include "engine/search/descent.h"
 #include "engine/search/sub_pixel.h"
 
@@ -106,9 +107,9 @@ TEST_F(Peaks, OfAThoroughClimbMergeStrictlyOnlyAtTheLastLevel) {
     MapPeak second;
     Places expected;
   };
-  const Case cases[] = {{1, {32, 24, 15900}, {{20, 20}}},          {1, {32, 24, 18000}, {{20, 20}, {32, 24}}},
-                        {1, {32, 24, 24100}, {{32, 24}}},          {1, {33, 20, 15900}, {{20, 20}, {33, 20}}},
-                        {0, {32, 24, 20000}, {{20, 20}}},          {0, {32, 24, 20001}, {{32, 24}}},
+  const Case cases[] = {{1, {32, 24, 15900}, {{20, 20}}},           {1, {32, 24, 18000}, {{20, 20}, {32, 24}}},
+                        {1, {32, 24, 24100}, {{32, 24}}},           {1, {33, 20, 15900}, {{20, 20}, {33, 20}}},
+                        {0, {32, 24, 20000}, {{20, 20}}},           {0, {32, 24, 20001}, {{32, 24}}},
                         {0, {20, 25, 20000}, {{20, 20}, {20, 25}}}, {0, {50, 50, 14000}, {{20, 20}}}};
   for (const Case& c : cases) {
     Replan({.acceptance = 50});
@@ -152,6 +153,45 @@ TEST_F(Peaks, OfOtherModelsAtTheSamePlaceGoAlongWithTheBest) {
   ASSERT_TRUE(ReactivateCandidates(list_, 1, kMaxNearDuplicates));
   EXPECT_EQ(list_.candidates[1].state, CandidateState::kNew);
   EXPECT_EQ(list_.candidates[2].state, CandidateState::kToSearch);
+}
+
+TEST_F(Peaks, AreReachedFromAnywhereInABoxButOnlyNearOnesByAShortClimb) {
+  Replan({});
+  const Picture area = Render({.width = 40, .height = 40, .grain = 16});
+  const Model model(area.Crop(7, 2, 32, 32));
+  const PositionScorer scorer(ViewOf(area), model.Level(0), plan_.levels[0], GetSimdFlags());
+  ScoredBox box = Box(0);
+  box.map = box.map.Window(0, 0, kMaxClimbBoxSide, kMaxClimbBoxSide);
+  for (const auto climb : {ClimbToPeak, ClimbThoroughly}) {
+    for (const PixelPoint start : {PixelPoint{7, 2}, PixelPoint{8, 1}, PixelPoint{0, 8}}) {
+      list_ = {};
+      MarkNotScored(box.map);
+      climb(scorer, box, start, list_);
+      ASSERT_EQ(Candidates(), (Places{{7, 2}})) << start.x;
+      const bool needsWholeBox = climb == ClimbToPeak && start.x == 0;
+      EXPECT_EQ(ScoreAt(box.map, 8, 8) != kNotScored, needsWholeBox);
+    }
+  }
+}
+
+TEST_F(Peaks, PrunedScanSkipsWhatFollowsAZeroButKeepsTheScoresItHas) {
+  Replan({.firstLevel = 0});
+  Picture stripes(10, 10);  // on which a model of them scores only in the odd columns
+  for (size_t index = 0; index < stripes.pixels.size(); index += 2) stripes.pixels[index] = 200;
+  const Model model(stripes.Crop(1, 0, 4, 4));
+  const PositionScorer scorer(ViewOf(stripes), model.Level(0), plan_.levels[0], GetSimdFlags());
+  using Scores = std::array<uint16_t, 6>;
+  const auto scan = [&](Evaluation evaluation) {
+    Scores scores{};
+    const ScoreMap map = {scores.data(), 2, 3, 2};
+    MarkNotScored(map);
+    map.At(1, 1) = 123;
+    MapPeak best;
+    ScanBoxPositions(scorer, map, {0, 0, 2, 3}, evaluation, best);
+    return scores;
+  };
+  EXPECT_EQ(scan(Evaluation::kFull), (Scores{0, 30000, 0, 123, 0, 30000}));
+  EXPECT_EQ(scan(Evaluation::kPruned), (Scores{0, 0, 0, 123, 0, 0}));
 }
 
 // Refines the middle one of nine scores.

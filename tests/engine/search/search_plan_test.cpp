@@ -31,10 +31,11 @@ TEST(SearchPlan, SpeedAndAccuracyDecideWhichLevelsSkipPixels) {
     int16_t speed, accuracy, levelStep, firstLevel;
     std::vector<int> steps;
   };
-  const Case cases[] = {{2, 2, kNotSet, 2, {2, 1, 1}}, {2, 3, kNotSet, 2, {1, 1, 1}}, {1, 1, kNotSet, 2, {1, 1, 1}},
-                        {2, 1, kNotSet, 2, {2, 2, 1}}, {3, 3, kNotSet, 2, {2, 1, 1}}, {3, 2, kNotSet, 2, {2, 2, 1}},
-                        {4, 1, 1, 2, {1, 1, 1}},       {0, 3, 2, 2, {2, 2, 1}},       {4, 1, 2, 1, {2, 1}},
-                        {4, 1, 2, 0, {1}}};
+  const Case cases[] = {{2, 2, kNotSet, 2, {2, 1, 1}}, {2, 3, kNotSet, 2, {1, 1, 1}},
+                        {1, 1, kNotSet, 2, {1, 1, 1}}, {2, 1, kNotSet, 2, {2, 2, 1}},
+                        {3, 3, kNotSet, 2, {2, 1, 1}}, {3, 2, kNotSet, 2, {2, 2, 1}},
+                        {4, 1, 1, 2, {1, 1, 1}},       {0, 3, 2, 2, {2, 2, 1}},
+                        {4, 1, 2, 1, {2, 1}},          {4, 1, 2, 0, {1}}};
   const Model model(Picture(64, 64));
   for (const Case& c : cases) {
     model->settings.speed = c.speed;
@@ -53,9 +54,12 @@ TEST(SearchPlan, EachLevelKeepsCandidatesAboveItsOwnScore) {
     float intermediate;
     std::vector<float> scores;  // from the last level up
   };
-  const Case cases[] = {{3, 0, false, kNotSet, {16, 10, 1, 8}}, {3, 0, true, kNotSet, {16, 10, 5, 5}},
-                        {3, 0, false, 30, {16, 30, 30, 8}},     {3, 0, true, 30, {16, 30, 10, 8}},
-                        {1, 0, false, kNotSet, {16, 10}},       {3, 1, false, kNotSet, {16, 1, 8}},
+  const Case cases[] = {{3, 0, false, kNotSet, {16, 10, 1, 8}},
+                        {3, 0, true, kNotSet, {16, 10, 5, 5}},
+                        {3, 0, false, 30, {16, 30, 30, 8}},
+                        {3, 0, true, 30, {16, 30, 10, 8}},
+                        {1, 0, false, kNotSet, {16, 10}},
+                        {3, 1, false, kNotSet, {16, 1, 8}},
                         {2, 2, false, kNotSet, {16}}};
   const Model model(Picture(64, 64));
   for (const Case& c : cases) {
@@ -66,6 +70,14 @@ TEST(SearchPlan, EachLevelKeepsCandidatesAboveItsOwnScore) {
     for (int level = plan.last; level <= plan.top; ++level) scores.push_back(plan.levels[level].params.minScoreKept);
     EXPECT_EQ(scores, c.scores);
   }
+}
+
+TEST(SearchPlan, SignMode5IgnoresTheSignUntilTheLastLevel) {
+  const Model model(Picture(64, 64));
+  model->settings.scoreSignMode = 5;
+  const SearchPlan plan = Plan(model, {.lastLevel = 1});
+  EXPECT_EQ(plan.levels[2].scoreSignMode, K_SIGN_IGNORED);
+  EXPECT_EQ(plan.levels[1].scoreSignMode, 5);
 }
 
 TEST(SearchPlan, CapsThePeaksByTheNumberWantedUnlessALimitIsSet) {
