@@ -5,6 +5,7 @@
 #include "api/argument_checks.h"
 #include "api/dispatch_table.h"
 #include "api/frame/invoke.h"
+#include "engine/angle/angle_settings.h"
 #include "engine/objects/pat_object.h"
 #include "foundation/geometry/angles.h"
 
@@ -16,10 +17,6 @@ template <typename... Markers>
 bool IsOneOf(double value, Markers... markers) {
   return ((Truncate(value) == markers) || ...);
 }
-
-bool IsWithin(double value, double least, double most) { return value >= least && value <= most; }
-bool IsRange(double value) { return IsWithin(value, 0, kGreatestAngleRange); }
-bool IsStep(double value) { return IsWithin(value, kLeastAngleStep, kGreatestAngleRange); }
 
 Refusal InRange(bool holds) { return Require(holds, kThirdOutOfRangeText); }
 Refusal InList(bool holds) { return Require(holds, L"Parameter 3 not in supported list."); }
@@ -33,36 +30,17 @@ Refusal CheckAngleSetting(int64_t setting, double value) {
       return InList(IsOneOf(value, K_DEFAULT, K_ON, K_OFF));
     case K_ANGLE_RANGE_BELOW:
     case K_ANGLE_RANGE_ABOVE:
-      return InRange(IsOneOf(value, K_DEFAULT) || IsRange(value));
     case K_ANGLE_STEP:
-      return InRange(IsOneOf(value, K_DEFAULT, K_STEP_FROM_PATTERN) || IsStep(value));
     case K_ANGLE_ACCURACY:
-      return InRange(IsOneOf(value, K_DEFAULT, K_OFF) || IsStep(value));
     case K_ANGLE_ACCURACY_SCORE:
-      return InRange(IsOneOf(value, K_DEFAULT, K_OFF) || IsWithin(value, 0, 100));
     case K_ANGLE_STEP_FRACTION:
-      return InRange(IsWithin(value, 0, 1));
+      return InRange(IsSoundAngleSetting(setting, value));
     case K_ANGLE_REFINE_WINDOW:
       return InList(value >= 0);
     case K_ANGLE_INTERPOLATION:
-      return InList(IsOneOf(value, K_DEFAULT, K_INTERPOLATE_NEAREST, K_INTERPOLATE_BILINEAR, K_INTERPOLATE_BICUBIC));
+      return InList(IsSoundAngleSetting(setting, value));
     default:
       return Refusal::InvalidParameter(L"Parameter 2 not in supported list.");
-  }
-}
-
-// Whether the number of angles that a search visits stays bounded.
-bool KeepsSearchBounded(int64_t setting, double value) {
-  switch (setting) {
-    case K_ANGLE_RANGE_BELOW:
-    case K_ANGLE_RANGE_ABOVE:
-      return value == K_DEFAULT || IsRange(value);
-    case K_ANGLE_STEP:
-      return value >= kLeastAngleStep;
-    case K_ANGLE_ACCURACY:
-      return value >= kLeastAngleStep || IsOneOf(value, K_OFF);
-    default:
-      return true;
   }
 }
 
@@ -86,7 +64,7 @@ struct SetAngle {
 
   static Refusal Check(KovId, int64_t setting, double value) { return CheckAngleSetting(setting, value).Overriding(); }
   static Refusal CheckSafety(KovId, int64_t setting, double value) {
-    return InRange(std::isfinite(value) && KeepsSearchBounded(setting, value));
+    return InRange(IsSoundAngleSetting(setting, value));
   }
   static void Run(KovId id, int64_t setting, double given) {
     PatObject& model = PatObjectOf(id);

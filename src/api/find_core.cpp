@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/angle/angle_search.h"
 #include "engine/objects/classic_find.h"
 #include "engine/objects/error_reports.h"
 #include "engine/objects/pat_object.h"
@@ -40,7 +41,23 @@ bool SetupSearchRegion(SearchRegion& region, KovId image, std::span<const KovId>
   return outcome == RegionSetup::kReady;
 }
 
+// The result gets as many entries as the model wants occurrences.
+void SearchOverAngles(KovId target, const PatObject& model, PatObject& result, const RegionMapping* region) {
+  const int64_t number = InquireInteger(model.id, K_INQUIRE_NUMBER);
+  if (!ReallocResultEntries(result, number == K_EVERY ? K_DEFAULT : number)) return;
+  FindWithAngleSearch(target, model, result, region, region);
+  FillResultRecords(model, result);
+}
+
+// As one of several searches it leaves the result's entries alone if all occurrences are wanted.
+void SearchOverAnglesAmongOthers(KovId target, const PatObject& model, PatObject& result, const RegionMapping* region) {
+  const int64_t number = InquireInteger(model.id, K_INQUIRE_NUMBER);
+  if (number != K_EVERY && !ReallocResultEntries(result, number)) return;
+  FindWithAngleSearch(target, model, result, region, nullptr);
+}
+
 void SearchWithModel(KovId target, PatObject& model, PatObject& result, const RegionMapping* region) {
+  if (model.HasClassicAngleSearch()) return SearchOverAngles(target, model, result, region);
   FindAtFixedOrientation(target, model, result, MakeFindOptions(region, region));
 }
 
@@ -73,7 +90,11 @@ void SearchSeparately(KovId target, std::span<const KovId> models, std::span<con
     PatObject& model = PatObjectOf(models[i]);
     PatObject& result = PatObjectOf(results[i]);
     const ModelInUse inUse(model);
-    classic.Add(model, result);
+    if (model.HasClassicAngleSearch()) {
+      SearchOverAnglesAmongOthers(target, model, result, region);
+    } else {
+      classic.Add(model, result);
+    }
   }
   classic.Search(target, region);
   for (size_t i = 0; i < models.size(); ++i) FillResultRecords(PatObjectOf(models[i]), PatObjectOf(results[i]));

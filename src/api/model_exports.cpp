@@ -6,6 +6,7 @@
 #include "api/argument_checks.h"
 #include "api/dispatch_table.h"
 #include "api/frame/invoke.h"
+#include "engine/angle/angle_preparation.h"
 #include "engine/model/image_transfer.h"
 #include "engine/model/model_data.h"
 #include "engine/objects/error_reports.h"
@@ -89,6 +90,7 @@ struct PreprocModel {
   static void Run(KovId, KovId id, int64_t) {
     PatObject& model = PatObjectOf(id);
     PreprocessModel(model.Model());
+    if (model.HasClassicAngleSearch()) PrepareAngleSearchData(model);
   }
 };
 

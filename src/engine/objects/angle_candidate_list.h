@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/search/region_mapping.h"
+#include "foundation/geometry/point2d.h"
+
 namespace kov::pat {
 
 // The sums behind a score, as K_PARAM_KEEP_SUMS keeps them; otherwise all 0.
@@ -23,6 +26,13 @@ struct AngleCandidateNode {
   double angle = 0;
   bool taken = false;  // it has been picked for refinement
   OccurrenceSums sums;
+
+  Point2D Position() const { return {x, y}; }
+  void SetPose(const Pose& pose) {
+    x = pose.position.x;
+    y = pose.position.y;
+    angle = pose.angle;
+  }
 };
 
 struct AngleCandidateList {
@@ -35,6 +45,30 @@ struct AngleCandidateList {
     nodes.clear();
     reachedCount = 0;
   }
+
+  // Puts the node before the first with a lower score, and returns its index. A full list first drops its last node.
+  int64_t LinkSorted(const AngleCandidateNode& node);
+  void Unlink(int64_t index) { nodes.erase(nodes.begin() + index); }
+
+  // Equal scores keep their order.
+  void SortByScore();
+  // Removes every node that is near an earlier one which stays.
+  void RemoveNearDuplicates(Point2D tolerance);
+
+  // Marks the first node that is not taken yet, and returns it; null when there is none.
+  const AngleCandidateNode* NextUntaken();
+  void ResetTaken();
 };
+
+// How occurrences at various angles are merged into one list.
+struct MergeRules {
+  // Two are near, and so the same, when they are less than this apart along both axes of the newer one's pattern.
+  Point2D tolerance;
+  double certainty = 0;
+};
+
+// An occurrence near a listed one takes its place if it scores higher, and then displaces the weaker ones near it too.
+// Any other is added if it is among the best that the list has room for. Returns false if it was dropped.
+bool InsertAngleCandidate(AngleCandidateList& list, const AngleCandidateNode& occurrence, const MergeRules& rules);
 
 }  // namespace kov::pat

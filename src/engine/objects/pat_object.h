@@ -39,6 +39,9 @@ struct PatObject {
   // Of a result: K_ON if an overscan model wrote angles into its engine record, K_OFF if a search wrote none there.
   int64_t angleMarker = 0;
 
+  // Of a model. An overscan model has an angle search of its own.
+  bool HasClassicAngleSearch() const { return parameters.IsAngleModeOn() && overscan == nullptr; }
+
   EngineHandle Handle() const { return engineRecord.Id(); }
   // The object must be of that kind, and have its engine record.
   ModelRecord& Model() const { return *ModelRecordOf(Handle()); }

@@ -1,0 +1,107 @@
+#include "engine/angle/angle_refinement.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/angle/angle_steps.h"
+#include "engine/angle/prober.h"
+#include "engine/model/level_analysis.h"
+#include "kernels/task_context.h"
+
+namespace kov::pat {
+namespace {
+
+// In the order in which their probes are merged, so that of two equal scores the first wins.
+constexpr std::array kSides = {ProbeSide::kPlus, ProbeSide::kMinus};
+constexpr int64_t kSideCount = std::ssize(kSides);
+
+using ProbePair = std::array<ProbeResult, kSideCount>;
+
+class Refinement {
+ public:
+  Refinement(const AngleSearchContext& search, AngleCandidateList& found)
+      : search_(search), found_(found), candidates_(found), probers_{Prober(search), Prober(search)} {
+    candidates_.nodes.resize(std::min(std::ssize(found.nodes), search.candidateLimit));
+  }
+
+  void Run() {
+    CoarseRotatedSearch();
+    CopyBack();
+    StartThreads();
+    while (const AngleCandidateNode* candidate = candidates_.NextUntaken()) RefineCandidate(*candidate);
+  }
+
+ private:
+  // Scores of children and of the model itself cannot be compared, so the probes need a start that is one of theirs.
+  void CoarseRotatedSearch() {
+    for (AngleCandidateNode& candidate : candidates_.nodes) {
+      candidate = probers_.front().Relocate(candidate).occurrence.value_or(candidate);
+    }
+  }
+
+  void CopyBack() {
+    for (size_t index = 0; index < candidates_.nodes.size(); ++index) {
+      const AngleCandidateNode& candidate = candidates_.nodes[index];
+      if (search_.IsInWindow(candidate.Position())) found_.nodes[index] = candidate;
+    }
+  }
+
+  void StartThreads() {
+    // The one thing that a search may write to its model must not be left to two probes at once.
+    ModelRecord& model = search_.model.Model();
+    if (model.settings.firstLevel == K_LEVEL_FROM_ANALYSIS) EnsureLevelAnalysis(model);
+    task_.TryStartThreads(kSideCount);
+  }
+
+  void RefineCandidate(AngleCandidateNode best) {
+    const ParameterBlock& settings = search_.model.parameters;
+    const double accuracy = settings.AccuracyInForce();
+    const bool isThreaded = task_.StartedCount() == kSideCount;
+    // A round is worth its while as long as the step before it was coarser than the accuracy.
+    for (double step = settings.StepInForce() * kStepShrink; step * 3 > accuracy + kSameAngleTolerance;
+         step *= kStepShrink) {
+      const ProbePair probes =
+          isThreaded ? RefineCandidateAnglesThreaded(best, step) : RefineCandidateAngles(best, step);
+      for (const ProbeResult& probe : probes) MergeProbeResult(probe, best);
+    }
+  }
+
+  ProbePair RefineCandidateAngles(const AngleCandidateNode& around, double step) {
+    ProbePair probes;
+    for (int64_t side = 0; side < kSideCount; ++side) {
+      probes[side] = Probe(probers_.front(), kSides[side], around, step);
+      if (probes[side].lackedMemory) break;
+    }
+    return probes;
+  }
+
+  ProbePair RefineCandidateAnglesThreaded(const AngleCandidateNode& around, double step) {
+    ProbePair probes;
+    task_.RunAll([&](int64_t side) { probes[side] = Probe(probers_[side], kSides[side], around, step); });
+    return probes;
+  }
+
+  static ProbeResult Probe(Prober& prober, ProbeSide side, const AngleCandidateNode& around, double step) {
+    return prober.RotateAndFind(around, ProbeAngle(side, around.angle, step));
+  }
+
+  void MergeProbeResult(const ProbeResult& probe, AngleCandidateNode& best) {
+    if (!probe.occurrence || !search_.IsInWindow(probe.occurrence->Position())) return;
+    InsertAngleCandidate(found_, *probe.occurrence, search_.merging);
+    if (probe.occurrence->score > best.score) best = *probe.occurrence;
+  }
+
+  const AngleSearchContext& search_;
+  AngleCandidateList& found_;
+  AngleCandidateList candidates_;  // as the coarse steps left them: probes may reorder the other list, or drop from it
+  std::array<Prober, kSideCount> probers_;
+  TaskContext task_;
+};
+
+}  // namespace
+
+void RefineOccurrences(const AngleSearchContext& search, AngleCandidateList& found) {
+  if (!found.nodes.empty()) Refinement(search, found).Run();
+}
+
+}  // namespace kov::pat

@@ -1,0 +1,131 @@
+#include "engine/angle/prober.h"
+
+#include <algorithm>
+
+#include "engine/angle/angle_steps.h"
+#include "engine/objects/error_reports.h"
+#include "engine/objects/rotated_model.h"
+#include "foundation/geometry/angles.h"
+
+namespace kov::pat {
+namespace {
+
+constexpr PixelSize kMatrixSize = {3, 3};
+constexpr int64_t kUprightProbeReach = 7;  // in pixels, to every side
+
+// A quarter more than the model's longer side, and even.
+int64_t PatchSideFor(const ModelRecord& model) {
+  const int64_t side = std::max(model.sizeX, model.sizeY);
+  return RoundUp(side + side / 4, 2);
+}
+
+// Narrow enough that a window round it cannot overflow, however far off the reference point is.
+int64_t WholePixel(double coordinate) { return Truncate<int32_t>(coordinate, Overflow::kSaturate); }
+
+PixelRect WindowAround(Point2D position) {
+  constexpr int64_t kSide = 2 * kUprightProbeReach + 1;
+  return {WholePixel(position.x) - kUprightProbeReach, WholePixel(position.y) - kUprightProbeReach, kSide, kSide};
+}
+
+double InSinglePrecision(double value) { return static_cast<float>(value); }
+
+EngineHandle AllocProbeResult(bool keepsSums) {
+  EngineHandle handle = kNoEngineHandle;
+  AllocResultRecord(1, handle);
+  ResultRecord& result = *ResultRecordOf(handle);
+  result.keepSums = keepsSums;
+  return handle;
+}
+
+}  // namespace
+
+Prober::Prober(const AngleSearchContext& search)
+    : search_(search), model_(search.model.Model()), patchSide_(PatchSideFor(model_)) {}
+
+// The pattern is turned about its centre, wherever its reference point lies. That keeps it at the same fraction of a
+// pixel in every patch; otherwise that fraction would sway the scores more than a tenth of a degree does.
+ProbeResult Prober::RotateAndFind(const AngleCandidateNode& candidate, double angle) {
+  const Point2D centre = ModelCentreOf(candidate);
+  if (angle == 0) return Checked(Search(search_.target, WindowAround(centre - ReferenceToCentre()), angle));
+  const PatchMapping mapping = {centre, kDegreesPerTurn - angle};
+  if (!FillPatch(mapping)) return {.lackedMemory = true};
+  return SearchPatch(mapping, InnerWindow(), angle);
+}
+
+ProbeResult Prober::Relocate(const AngleCandidateNode& candidate) {
+  const PatchMapping mapping = {ModelCentreOf(candidate), WrapAngle(kDegreesPerTurn - candidate.angle)};
+  if (IsUpright(mapping.rotation)) return {};
+  const Point2D roundedCentre = {InSinglePrecision(mapping.centre.x), InSinglePrecision(mapping.centre.y)};
+  if (!FillPatch({roundedCentre, InSinglePrecision(mapping.rotation)})) return {.lackedMemory = true};
+  return SearchPatch(mapping, WholePatchWindow(), candidate.angle);
+}
+
+Point2D Prober::ReferenceToCentre() const {
+  return CentreOf({model_.sizeX, model_.sizeY}) - Point2D{model_.referenceX, model_.referenceY};
+}
+
+Point2D Prober::ModelCentreOf(const AngleCandidateNode& candidate) const {
+  return candidate.Position() + TurnOnScreen(ReferenceToCentre(), candidate.angle);
+}
+
+PixelRect Prober::InnerWindow() const {
+  return {WholePixel(model_.referenceX), WholePixel(model_.referenceY), patchSide_ - model_.sizeX,
+          patchSide_ - model_.sizeY};
+}
+
+// A window holds positions of the reference point. One that lies outside the model may lie outside the patch too, so
+// the window moves with it.
+PixelRect Prober::WholePatchWindow() const {
+  const auto start = [](float reference, int64_t size) {
+    const int64_t pixel = WholePixel(reference);
+    return pixel - std::clamp<int64_t>(pixel, 0, size - 1) - 1;
+  };
+  return {start(model_.referenceX, model_.sizeX), start(model_.referenceY, model_.sizeY), patchSide_, patchSide_};
+}
+
+Point2D Prober::PatchCentre() const { return CentreOf({patchSide_, patchSide_}); }
+
+bool Prober::FillPatch(const PatchMapping& mapping) {
+  if (!patch_) patch_.Alloc({patchSide_, patchSide_});
+  if (!matrix_) matrix_.Alloc(kMatrixSize, PixelType::kFloat, BufferUse::kArray);
+  if (!patch_ || !matrix_) {
+    ReportNoTemporaryBuffer();
+    return false;
+  }
+  const KovId matrix = matrix_.Id();
+  HostGenTransform(K_NULL, matrix, TransformStep::kTranslate, -mapping.centre.x, -mapping.centre.y);
+  HostGenTransform(matrix, matrix, TransformStep::kRotate, mapping.rotation);
+  HostGenTransform(matrix, matrix, TransformStep::kTranslate, PatchCentre().x, PatchCentre().y);
+  const Interpolation interpolation = InterpolationOfMode(search_.model.parameters.InterpolationInForce());
+  HostImWarp(search_.target, patch_.Id(), matrix, {interpolation, Outside::kZero});
+  return true;
+}
+
+ProbeResult Prober::SearchPatch(const PatchMapping& mapping, const PixelRect& window, double angle) {
+  std::optional<AngleCandidateNode> occurrence = Search(patch_.Id(), window, angle);
+  if (occurrence) {
+    occurrence->SetPose(
+        {TurnOnScreen(occurrence->Position() - PatchCentre(), -mapping.rotation) + mapping.centre, angle});
+  }
+  return Checked(occurrence);
+}
+
+std::optional<AngleCandidateNode> Prober::Search(KovId image, const PixelRect& window, double angle) {
+  if (!result_) result_.Reset(AllocProbeResult(search_.keepsSums));
+  ResultRecord& result = *ResultRecordOf(result_.Id());
+  result.targetCacheMode = K_ON;  // for its scratch memory
+  ResetSearchResult(result);
+
+  const FindOptions options = {.pathFlags = search_.options.pathFlags, .overrides = {.window = window, .number = 1}};
+  ReportEngineError(FindModelInImage(image, search_.model.Handle(), result_.Id(), options));
+  if (result.foundCount < 1) return std::nullopt;
+  return CandidateOf(result, 0, angle);
+}
+
+ProbeResult Prober::Checked(const std::optional<AngleCandidateNode>& occurrence) const {
+  const RegionMapping* check = search_.options.positionCheck;
+  if (occurrence && check != nullptr && !check->MapsIntoImage(occurrence->Position())) return {};
+  return {.occurrence = occurrence};
+}
+
+}  // namespace kov::pat

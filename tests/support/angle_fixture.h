@@ -1,0 +1,58 @@
+// Setting up searches over angles, and judging what they find.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "support/api_fixture.h"
+
+namespace kov::test {
+
+struct AngleRange {
+  double start = 0;
+  double below = 180;
+  double above = 180;
+};
+
+inline void SetAngleRange(KovId model, const AngleRange& range = {}) {
+  KpatSetAngle(model, K_ANGLE_SWITCH, K_ON);
+  KpatSetAngle(model, K_ANGLE_START, range.start);
+  KpatSetAngle(model, K_ANGLE_RANGE_BELOW, range.below);
+  KpatSetAngle(model, K_ANGLE_RANGE_ABOVE, range.above);
+}
+
+// The settings for a precise angle. The model is not preprocessed yet.
+inline void SetPreciseAngleSearch(KovId model, const AngleRange& range = {}) {
+  SetAngleRange(model, range);
+  KpatSetAngle(model, K_ANGLE_ACCURACY, 0.1);
+  KpatSetAngle(model, K_ANGLE_INTERPOLATION, K_INTERPOLATE_BILINEAR);
+  KpatSetAccuracy(model, K_ACCURACY_FINE);
+  KpatSetCertainty(model, 100);
+}
+
+struct PoseTolerance {
+  double pixels = 0.25;
+  double degrees = 0.1;
+};
+
+// Whether there is exactly one occurrence at each pose, with its angle, and no other; and the best comes first.
+inline ::testing::AssertionResult AreAtPoses(const std::vector<Occurrence>& occurrences, const std::vector<Pose>& poses,
+                                             PoseTolerance tolerance = {}) {
+  if (auto placed = AreAt(occurrences, poses, tolerance.pixels); !placed) return placed;
+  const std::string found = ::testing::PrintToString(occurrences);
+  for (const Pose& pose : poses) {
+    const auto matches = [&](const Occurrence& occurrence) {
+      return AreAt({occurrence}, {pose}, tolerance.pixels) &&
+             AngleDistance(occurrence.angle, pose.angle) <= tolerance.degrees;
+    };
+    if (std::ranges::none_of(occurrences, matches)) {
+      return ::testing::AssertionFailure() << "expected the angle " << pose.angle << ", found " << found;
+    }
+  }
+  if (std::ranges::is_sorted(occurrences, std::greater(), &Occurrence::score)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "not in the order of their scores: " << found;
+}
+
+}  // namespace kov::test
