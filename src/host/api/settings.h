@@ -10,9 +10,9 @@ enum class AppItem : int64_t {
   kStopRequested = 8,
   kAllocationPolicy = 15006,  // kOnlyHostSystemsAllocate, kRetryFailedAllocations or 0
   kKernelPath = 15007,        // the kernel family that a module used last
-  // The host only keeps these three: checks and error recording stay on whatever they hold.
+  // Checks and error recording stay on whatever these three hold.
   kErrorPresentation = 0x1003A9A,
-  kErrorPrinting = 0x1003AAE,  // starts at K_ON
+  kErrorPrinting = 0x1003AAE,  // starts at K_ON; K_OFF silences the error callback on the thread that set it
   kCallTracing = 0x41000000,
 };
 

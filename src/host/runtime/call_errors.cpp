@@ -52,7 +52,7 @@ std::string Describe(const ErrorReport& error) {
 
 // The callback may make calls of its own. They neither replace the error nor lead to the callback again.
 void AnnounceError(ThreadState& thread) {
-  if (thread.error.code == ErrorCode::kNone || thread.insideErrorCallback) return;
+  if (thread.error.code == ErrorCode::kNone || thread.insideErrorCallback || thread.switchedErrorPrintingOff) return;
   const ErrorCallback callback = CurrentCallback();
   if (callback.function == nullptr) return;
 

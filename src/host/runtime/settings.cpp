@@ -45,6 +45,7 @@ void HostAppControl(AppItem item, int64_t value) {
   host::Serve([&] {
     // Every search, on every worker, sets the kernel path to the same value. Only reading keeps the cache line shared.
     if (std::atomic<int64_t>& setting = Find(appSettings, item); setting != value) setting = value;
+    if (item == AppItem::kErrorPrinting) host::ThisThread().switchedErrorPrintingOff = value == K_OFF;
   });
 }
 

@@ -11,6 +11,7 @@ struct ThreadState {
   int callDepth = 0;
   int parallelDepth = 0;
   bool insideErrorCallback = false;
+  bool switchedErrorPrintingOff = false;
   int64_t observesInnerCalls = K_ON;
   ErrorReport error;
   std::string errorText;  // what KovErrorMessage last returned
