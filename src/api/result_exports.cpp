@@ -7,6 +7,7 @@
 #include "engine/objects/error_reports.h"
 #include "engine/objects/pat_object.h"
 #include "engine/objects/result_values.h"
+#include "results_display/results_window.h"
 
 namespace kov::pat {
 namespace {
@@ -96,6 +97,10 @@ bool WantsResultsWindow(int64_t type) {
   return type == K_RESULT_IN_WINDOW && !HostInquire(CallItem::kRunsDirectly) && InteractiveDialogsEnabled();
 }
 
+void ShowResultsDialogIfAllowed(KovId result) {
+  if (!ErrorIsPending()) ContainExceptions([result] { ShowResultsWindow(result); });
+}
+
 void AnnounceArraySize(CallRecord* record) {
   const auto [result, type, values] = Frame<GetResult>::Arguments(record);
   if (values == nullptr && HostInquire(record, RecordItem::kWantsResultArraySize) != 1) return;
@@ -143,6 +148,7 @@ void KpatGetResult(KovId result, int64_t type, double* values) {
     return;
   }
   Frame<RequestResultsWindow>::RunRecorded(result, type, values, RequestResultsWindow::kInteractive);
+  ShowResultsDialogIfAllowed(result);
 }
 int64_t KpatGetResultUnpack(KpatCallRecord* record) {
   AnnounceArraySize(record);

@@ -34,6 +34,17 @@
 
 namespace kov::pat {
 
+// No exception may reach the application, which may be written in C. Work that throws one gives an error report and 0.
+template <typename Work>
+auto ContainExceptions(const Work& work) noexcept {
+  try {
+    return ExitOnExhaustedMemory(work);
+  } catch (const std::exception&) {
+    HostReportError(ErrorCode::kOperation, L"The operation could not be completed.");
+    return decltype(work())();
+  }
+}
+
 template <typename Op, typename Params = typename Op::Params>
 class Frame;
 
@@ -107,22 +118,16 @@ class Frame<Op, ParamList<Kinds...>> {
     return {};
   }
 
-  // No exception may reach the application, which may be written in C.
   static int64_t RunIfAccepted(bool isChecking, typename Kinds::Value... args) noexcept {
-    try {
-      return ExitOnExhaustedMemory([&]() -> int64_t {
-        if (Verdict(isChecking, args...).Report()) return 0;
-        if constexpr (kReturns) {
-          return Op::Run(args...);
-        } else {
-          Op::Run(args...);
-          return 0;
-        }
-      });
-    } catch (const std::exception&) {
-      HostReportError(ErrorCode::kOperation, L"The operation could not be completed.");
-      return 0;
-    }
+    return ContainExceptions([&]() -> int64_t {
+      if (Verdict(isChecking, args...).Report()) return 0;
+      if constexpr (kReturns) {
+        return Op::Run(args...);
+      } else {
+        Op::Run(args...);
+        return 0;
+      }
+    });
   }
 };
 

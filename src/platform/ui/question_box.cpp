@@ -29,6 +29,9 @@ class QuestionBox final : public Dialog {
     no_.SetFocus();
   }
 
+  // Without a window manager, nothing else sets the box off from the dialog behind it.
+  void OnPaintOverChildren(Painter& painter) override { painter.Outline(ClientRect(), theme::kBorder); }
+
   StaticText question_{{.wrapped = true}};
   Button yes_;
   Button no_;
