@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <thread>
 #include <vector>
@@ -50,6 +51,26 @@ TEST_F(FindTest, ChildAndWrappedImagesGiveWhatACopyGives) {
   const GuardedBuffer memory(crop.pixels.size());
   std::copy(crop.pixels.begin(), crop.pixels.end(), memory.Data());
   EXPECT_EQ(Find(HostImage(KovImageWrap(memory.Data(), 280, 200, 280)), first_), expected);
+}
+
+TEST_F(FindTest, OnlyAResultToldToRememberMissesAnUnannouncedChange) {
+  Picture frame = scene_;
+  const HostImage camera(KovImageWrap(frame.pixels.data(), frame.width, frame.height, frame.width));
+  const Result usual = NewResult();
+  const Result remembering = NewResult();
+  KpatSetSearchParameter(remembering, K_PARAM_FORGET_TARGET, K_OFF);
+  const auto findInto = [&](KovId result) {
+    KpatFindModel(camera, first_, result);
+    return OccurrencesOf(result);
+  };
+  EXPECT_EQ(findInto(usual), findInto(remembering));
+
+  const Pose moved{170, 60};
+  std::ranges::copy(SceneWith(kFirst, {moved}).pixels, frame.pixels.begin());
+  EXPECT_TRUE(AreAt(findInto(usual), {moved}, 0.1));
+  EXPECT_FALSE(AreAt(findInto(remembering), {moved}, 0.1));
+  KovImageChanged(camera);
+  EXPECT_EQ(findInto(remembering), findInto(usual));
 }
 
 TEST_F(FindTest, ScrambledDontCarePixelsChangeNothing) {

@@ -23,6 +23,46 @@ const SearchSettings& WithChosenLevels(ModelRecord& model) {
   return model.settings;
 }
 
+Answer InquireSearchParameter(const ModelRecord& model, int64_t code) {
+  const SearchSettings& settings = model.settings;
+  switch (code) {
+    case K_PARAM_SOURCE_X:
+      return model.sourceOffsetX;
+    case K_PARAM_SOURCE_Y:
+      return model.sourceOffsetY;
+    case K_PARAM_FIRST_LEVEL:
+      return settings.firstLevel;
+    case K_PARAM_LAST_LEVEL:
+      return settings.lastLevel;
+    case K_PARAM_LEVEL_STEP:
+      return settings.levelStep;
+    case K_PARAM_PRUNING:
+      return settings.pruneMode;
+    case K_PARAM_MARGIN_X:
+      return settings.marginX;
+    case K_PARAM_MARGIN_Y:
+      return settings.marginY;
+    case K_PARAM_SCORE_SIGN:
+      return settings.scoreSignMode;
+    case K_PARAM_INTERMEDIATE_SCORE:
+      return settings.intermediateMinScore;
+    case K_PARAM_EXTRA_PEAKS:
+      return settings.peakAllowance;
+    case K_PARAM_PEAK_LIMIT:
+      return model.peakLimit;
+    case K_PARAM_BORDER_MODE:
+      return model.borderMode;
+    case K_PARAM_MODEL_ANGLE:
+      return model.angle;
+    case K_PARAM_ANALYSIS_THRESHOLD:
+      return settings.analysisThreshold;
+    case K_PARAM_NUMBER_MODE:
+      return model.numberMode;
+    default:
+      return std::nullopt;
+  }
+}
+
 Answer InquireModel(ModelRecord& model, int64_t code) {
   const SearchSettings& settings = model.settings;
   switch (code) {
@@ -70,40 +110,8 @@ Answer InquireModel(ModelRecord& model, int64_t code) {
       return model.modelKind;
     case K_INQUIRE_COARSEST_LEVEL:
       return model.pyramid->levelCount - 1;
-    case K_PARAM_SOURCE_X:
-      return model.sourceOffsetX;
-    case K_PARAM_SOURCE_Y:
-      return model.sourceOffsetY;
-    case K_PARAM_FIRST_LEVEL:
-      return settings.firstLevel;
-    case K_PARAM_LAST_LEVEL:
-      return settings.lastLevel;
-    case K_PARAM_LEVEL_STEP:
-      return settings.levelStep;
-    case K_PARAM_PRUNING:
-      return settings.pruneMode;
-    case K_PARAM_MARGIN_X:
-      return settings.marginX;
-    case K_PARAM_MARGIN_Y:
-      return settings.marginY;
-    case K_PARAM_SCORE_SIGN:
-      return settings.scoreSignMode;
-    case K_PARAM_INTERMEDIATE_SCORE:
-      return settings.intermediateMinScore;
-    case K_PARAM_EXTRA_PEAKS:
-      return settings.peakAllowance;
-    case K_PARAM_PEAK_LIMIT:
-      return model.peakLimit;
-    case K_PARAM_BORDER_MODE:
-      return model.borderMode;
-    case K_PARAM_MODEL_ANGLE:
-      return model.angle;
-    case K_PARAM_ANALYSIS_THRESHOLD:
-      return settings.analysisThreshold;
-    case K_PARAM_NUMBER_MODE:
-      return model.numberMode;
     default:
-      return std::nullopt;
+      return InquireSearchParameter(model, code);
   }
 }
 

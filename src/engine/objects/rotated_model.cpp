@@ -92,7 +92,9 @@ void CopySettings(KovId source, KovId copy, RotatedRole role) {
 }
 
 void SetOrientationAndAllowances(KovId source, KovId copy, double angle) {
-  KpatSetSearchParameter(copy, K_PARAM_MODEL_ANGLE, NormalizeAngle360(kDegreesPerTurn - angle));
+  double orientation = kDegreesPerTurn - angle;
+  NormalizeAngleTurns(orientation);
+  KpatSetSearchParameter(copy, K_PARAM_MODEL_ANGLE, orientation);
   for (const int64_t parameter : {K_PARAM_INTERMEDIATE_SCORE, K_PARAM_EXTRA_PEAKS}) {
     const int64_t value = IsModel(source) ? InquireInteger(source, parameter) : 0;
     KpatSetSearchParameter(copy, parameter, static_cast<double>(value));
