@@ -12,6 +12,7 @@ namespace kov::pat {
 // For a value that no more particular message covers.
 inline constexpr wchar_t kInvalidValueText[] = L"Invalid parameter specified.";
 inline constexpr wchar_t kInvalidModeText[] = L"Invalid mode specified.";
+inline constexpr wchar_t kInvalidModelSizeText[] = L"Invalid model size specified.";
 inline constexpr wchar_t kThirdOutOfRangeText[] = L"Parameter 3 not in supported range.";
 inline constexpr wchar_t kOutsideImageText[] = L"One parameter does not reside within the buffer's limits.";
 
@@ -27,7 +28,7 @@ inline Refusal CheckModelSize(int64_t width, int64_t height) {
   constexpr int64_t kMostPixels = int64_t{1} << 47;
   int64_t pixels = 0;
   const bool overflows = __builtin_mul_overflow(width, height, &pixels);
-  return Require(!overflows && pixels >= kFewestPixels && pixels <= kMostPixels, L"Invalid model size specified.");
+  return Require(!overflows && pixels >= kFewestPixels && pixels <= kMostPixels, kInvalidModelSizeText);
 }
 
 inline Refusal CheckInsideImage(KovId image, const PixelRect& area) {

@@ -10,6 +10,7 @@ namespace kov::pat {
 using Operations = std::vector<Operation>;
 
 Operations ModelOperations();
+Operations AutoModelOperations();
 Operations ResultOperations();
 Operations SettingOperations();
 Operations AngleSettingOperations();

@@ -15,6 +15,7 @@ using FrameTest = ApiTest;
 
 TEST_F(FrameTest, DispatchTableListsEveryTwinAtItsOpcode) {
   const std::map<int64_t, std::pair<std::wstring, KpatTwin>> expected = {
+      {1, {L"KpatAllocAutoModel", KpatAllocAutoModelUnpack}},
       {2, {L"KpatAllocModel", KpatAllocModelUnpack}},
       {3, {L"KpatAllocResult", KpatAllocResultUnpack}},
       {4, {L"KpatAllocRotatedModel", KpatAllocRotatedModelUnpack}},

@@ -8,8 +8,6 @@
 namespace kov::pat {
 namespace {
 
-bool IsModelSize(PixelSize size) { return size.width >= 1 && size.height >= 1 && (size.width > 1 || size.height > 1); }
-
 float CentreOf(int64_t size) { return static_cast<float>(size - 1) * 0.5F; }
 
 // Gives the record its place, its size, and a pyramid of one black level. The region is the pattern's own extent.
@@ -47,6 +45,8 @@ Status CreateModel(EngineHandle& handle, const Build& build) {
 }
 
 }  // namespace
+
+bool IsModelSize(PixelSize size) { return size.width >= 1 && size.height >= 1 && (size.width > 1 || size.height > 1); }
 
 Status BuildModelData(KovId source, const PixelRect& region, ModelRecord& model) {
   if (const Status status = StartPyramid(region, {region.width, region.height}, model); Failed(status)) return status;

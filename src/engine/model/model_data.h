@@ -9,6 +9,9 @@
 
 namespace kov::pat {
 
+// Whether a model can have this size: it needs two pixels.
+bool IsModelSize(PixelSize size);
+
 // Registers a new model with its pyramid and default settings; FreeEngineRecord releases it. Fails with
 // kInvalidParameter for a side below 1 or a single pixel, or with kNoMemory; `handle` is then kNoEngineHandle.
 Status CreateModelData(KovId source, const PixelRect& region, EngineHandle& handle);
