@@ -1,13 +1,14 @@
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <numbers>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/objects/exported_calls.h"
@@ -255,6 +256,11 @@ TEST_F(AutoModelTest, EveryFailedAllocationIsReportedOrOvercome) {
   EXPECT_GT(modelsDespiteAnError, 0);
 }
 
+// A # stands for a digit or a blank.
+bool HasForm(std::string_view line, std::string_view form) {
+  return std::ranges::equal(line, form, [](char c, char f) { return f == '#' ? c == ' ' || std::isdigit(c) : c == f; });
+}
+
 class AutoModelTraceTest : public ApiTest {
  protected:
   AutoModelTraceTest() { std::filesystem::current_path(folder_.Path()); }
@@ -284,20 +290,17 @@ TEST_F(AutoModelTraceTest, ListsTheWindowsTriedAtFullSize) {
   std::getline(trace, line);
   EXPECT_EQ(line, std::string(31, ' ') + "Position   Score --- Position   Score --- Delta --- Weighted Score");
 
-  const std::string place = R"(\[[ 0-9]{3},[ 0-9]{3}\])";
-  const std::string number = "[ 0-9]{5}";
-  const std::string occurrence = place + ": " + number + " --- ";
-  const std::regex good("Good: model position" + place + ": " + occurrence + occurrence + number + " --- " + number);
-  const std::regex bad("Bad:  model position" + place + ": Score of blured model and original model too low");
+  const auto good = "Good: model position[###,###]: [###,###]: ##### --- [###,###]: ##### --- ##### --- #####";
+  const auto bad = "Bad:  model position[###,###]: Score of blured model and original model too low";
   int badLines = 0;
   int bestScore = -1;
   Pose best;
   while (std::getline(trace, line)) {
-    if (std::regex_match(line, bad)) {
+    if (HasForm(line, bad)) {
       ++badLines;
       continue;
     }
-    ASSERT_TRUE(std::regex_match(line, good)) << line;
+    ASSERT_TRUE(HasForm(line, good)) << line;
     if (const int score = std::stoi(line.substr(line.size() - 5)); score > bestScore) {
       bestScore = score;
       best = {std::stod(line.substr(21)), std::stod(line.substr(25))};
