@@ -7,6 +7,7 @@
 #include "api/frame/invoke.h"
 #include "engine/angle/angle_settings.h"
 #include "engine/objects/pat_object.h"
+#include "engine/overscan/overscan_adapter.h"
 #include "foundation/geometry/angles.h"
 
 namespace kov::pat {
@@ -69,7 +70,11 @@ struct SetAngle {
   static void Run(KovId id, int64_t setting, double given) {
     PatObject& model = PatObjectOf(id);
     const double value = TidyValue(setting, given);
-    SetModelParameter(model, setting, value);
+    if (model.overscan) {
+      SetOverscanAngleParameters(model, setting, value);
+    } else {
+      SetModelParameter(model, setting, value);
+    }
     if (setting == K_ANGLE_SWITCH) model.records[0].state = Truncate(value);
   }
 };

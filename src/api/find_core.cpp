@@ -9,6 +9,7 @@
 #include "engine/objects/pat_object.h"
 #include "engine/objects/search_region.h"
 #include "engine/objects/usable_image.h"
+#include "engine/overscan/overscan_adapter.h"
 
 namespace kov::pat {
 namespace {
@@ -58,7 +59,9 @@ void SearchOverAnglesAmongOthers(KovId target, const PatObject& model, PatObject
 
 void SearchWithModel(KovId target, PatObject& model, PatObject& result, const RegionMapping* region) {
   if (model.HasClassicAngleSearch()) return SearchOverAngles(target, model, result, region);
-  FindAtFixedOrientation(target, model, result, MakeFindOptions(region, region));
+  const FindOptions options = MakeFindOptions(region, region);
+  if (IsOverscanAngleSearchOn(model)) return FindWithOverscanModel(target, model, result, options);
+  FindAtFixedOrientation(target, model, result, options);
 }
 
 // The models that are searched at a fixed orientation go to the engine together, to share the target's pyramid.
@@ -92,6 +95,8 @@ void SearchSeparately(KovId target, std::span<const KovId> models, std::span<con
     const ModelInUse inUse(model);
     if (model.HasClassicAngleSearch()) {
       SearchOverAnglesAmongOthers(target, model, result, region);
+    } else if (IsOverscanAngleSearchOn(model)) {
+      FindWithOverscanModel(target, model, result, MakeFindOptions(region, nullptr));
     } else {
       classic.Add(model, result);
     }

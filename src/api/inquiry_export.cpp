@@ -7,6 +7,7 @@
 #include "engine/objects/error_reports.h"
 #include "engine/objects/pat_object.h"
 #include "engine/objects/record_inquiry.h"
+#include "engine/overscan/overscan_adapter.h"
 
 namespace kov::pat {
 namespace {
@@ -48,6 +49,7 @@ int64_t MapOldInquireCode(int64_t code) {
 double StoredAnswer(const PatObject& object, int64_t code) {
   if (code == K_INQUIRE_SYSTEM) return static_cast<double>(object.system);
   if (code == kInquireIsFixed) return 0;
+  if (object.overscan && IsOverscanQuestion(code)) return InquireOverscanParameter(object, code);
   // For a model the same number is K_ANGLE_REFINE_WINDOW.
   const bool isResultParameter = code == K_PARAM_FORGET_TARGET && IsResult(object.id);
   if (IsAngleQuestion(code) && !isResultParameter) return InquireModelParameter(object, code);

@@ -14,11 +14,24 @@
 #include "engine/objects/record_settings.h"
 #include "engine/objects/rotated_model.h"
 #include "engine/objects/usable_image.h"
+#include "engine/overscan/overscan_adapter.h"
 
 namespace kov::pat {
 namespace {
 
-KovId AllocModelCore(KovId system, KovId image, const PixelRect& area, int64_t /*modelType*/) {
+// False after a report.
+bool AddOverscanModel(PatObject& model, KovId image, const PixelRect& area) {
+  const Status status = CreateOverscanModel(model, image, area);
+  if (status == Status::kInvalidParameter) {
+    HostReportError(ErrorCode::kInvalidParameter, kOutsideImageText);
+  } else if (Failed(status)) {
+    ReportInsteadOfPending(ErrorCode::kMemory, L"Cannot allocate overscan model structure");
+  }
+  return !Failed(status);
+}
+
+KovId AllocModelCore(KovId system, KovId image, const PixelRect& area, int64_t modelType) {
+  constexpr int64_t kOverscanBit = K_MODEL_OVERSCAN & ~K_MODEL_CLASSIC;
   if (!CheckSystemMayAllocate()) return K_NULL;
   const HostBufferHolder pixels = GetUsableImage(image);
   EngineHandle handle = kNoEngineHandle;
@@ -27,6 +40,7 @@ KovId AllocModelCore(KovId system, KovId image, const PixelRect& area, int64_t /
   if (Failed(status)) return K_NULL;
 
   std::unique_ptr<PatObject> model = NewModelObject(system, handle);
+  if ((modelType & kOverscanBit) != 0 && !AddOverscanModel(*model, pixels.Id(), area)) return K_NULL;
   return RegisterModelObject(std::move(model));
 }
 
@@ -90,6 +104,7 @@ struct PreprocModel {
   static void Run(KovId, KovId id, int64_t) {
     PatObject& model = PatObjectOf(id);
     PreprocessModel(model.Model());
+    if (model.overscan) PreprocessOverscanModel(model);
     if (model.HasClassicAngleSearch()) PrepareAngleSearchData(model);
   }
 };
@@ -101,6 +116,7 @@ struct Copy {
   static Refusal Check(KovId, KovId image, int64_t) { return CheckMono8(image); }
   static void Run(KovId id, KovId image, int64_t what) {
     const PatObject& model = PatObjectOf(id);
+    if (model.overscan && (what & K_COPY_WITH_MARGIN) != 0) return CopyOverscanModel(model, image);
     ReportEngineError(CopyModelToImage(model.Handle(), image, EngineControl(what)));
   }
 

@@ -1,4 +1,5 @@
-// The setters. Each carries its value to every place that keeps it: the engine record, and the model's children.
+// The setters. Each carries its value to every place that keeps it: the engine record, and the model's children
+// or its overscan model.
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "engine/objects/record_settings.h"
 #include "engine/objects/rotated_model.h"
 #include "engine/objects/usable_image.h"
+#include "engine/overscan/overscan_adapter.h"
 
 namespace kov::pat {
 namespace {
@@ -34,6 +36,7 @@ struct SetAcceptance {
   static Refusal CheckSafety(KovId, double score) { return CheckIsNumber(score); }
   static void Run(KovId id, double score) {
     PatObject& model = PatObjectOf(id);
+    OverscanSetAcceptance(model, score);
     model.parameters.StoreAcceptance(score);  // the angle search hands it to the children itself
     SetModelAcceptance(model.Model(), score);
   }
@@ -46,6 +49,7 @@ struct SetCertainty {
   static Refusal CheckSafety(KovId, double score) { return CheckIsNumber(score); }
   static void Run(KovId id, double score) {
     PatObject& model = PatObjectOf(id);
+    OverscanSetCertainty(model, score);
     PropagateCertainty(model, score);
     SetModelCertainty(model.Model(), score);
   }
@@ -87,6 +91,7 @@ struct SetNumber {
   static void Run(KovId id, int64_t wanted) {
     PatObject& model = PatObjectOf(id);
     const auto number = static_cast<int16_t>(std::min<int64_t>(ZeroIfUnlimited(wanted), INT16_MAX));
+    OverscanSetNumber(model, number);
     PropagateNumber(model, number);
     SetModelNumber(model.Model(), number);
   }
@@ -105,6 +110,7 @@ struct SetCenter {
     PatRecord& drawn = model.records[0];
     const Point2D centre = CentreOf({drawn.sizeX, drawn.sizeY});
     const Point2D reference{x == K_DEFAULT ? centre.x : x, y == K_DEFAULT ? centre.y : y};
+    OverscanSetCenter(model, reference);
     SetModelCenter(model.Model(), reference);
     PropagateCenter(model);
     if (x != K_KEEP) drawn.referenceX = reference.x;
@@ -119,6 +125,7 @@ struct SetPosition {
   static void Run(KovId id, int64_t x, int64_t y, int64_t width, int64_t height) {
     PatObject& model = PatObjectOf(id);
     const PixelRect window{ZeroIfUnlimited(x), ZeroIfUnlimited(y), ZeroIfUnlimited(width), ZeroIfUnlimited(height)};
+    OverscanSetPosition(model, window);
     PropagatePosition(model, window);
     SetModelPosition(model.Model(), window);
   }
@@ -152,6 +159,7 @@ struct SetSearchParameter {
     const int64_t parameter = code == K_EVERY ? K_PARAM_RESET : code;
     const double value = MeansDefault(parameter, given) ? kNotSet : given;
     if (IsResult(id)) return ReportEngineError(SetResultParameter(object.Result(), parameter, value));
+    OverscanSetSearchParameter(object, parameter, value);
     PropagateSearchParameter(object, parameter, value);
     ReportEngineError(SetModelSearchParameter(object.Model(), parameter, value));
   }

@@ -42,7 +42,9 @@ class AngleAccuracyTest : public ApiTest, public ::testing::WithParamInterface<M
 
 TEST_P(AngleAccuracyTest, FindsThePose) {
   const auto& [modelType, given] = GetParam();
-  const Model model = Teach(given.workpiece, modelType);
+  const bool isOverscan = modelType == K_MODEL_OVERSCAN;
+  const Model model = isOverscan ? TeachOnCarrier(given.workpiece) : Teach(given.workpiece);
+  const Workpiece placed = isOverscan ? CarrierOf(given.workpiece) : given.workpiece;
   SetPreciseAngleSearch(model, given.range);
   KpatSetNumber(model, std::ssize(given.poses));
   std::vector<Pose> expected = given.poses;
@@ -53,7 +55,7 @@ TEST_P(AngleAccuracyTest, FindsThePose) {
   KpatPreprocModel(K_NULL, model, K_DEFAULT);
   ASSERT_TRUE(CallSucceeded());
 
-  EXPECT_TRUE(AreAtPoses(Find(ToImage(SceneWith(given.workpiece, given.poses, given.scene)), model), expected));
+  EXPECT_TRUE(AreAtPoses(Find(ToImage(SceneWith(placed, given.poses, given.scene)), model), expected));
 }
 
 auto CasesFor(int64_t modelType) {
@@ -62,6 +64,7 @@ auto CasesFor(int64_t modelType) {
 std::string NameOf(const ::testing::TestParamInfo<ModelTypeAndCase>& info) { return std::get<1>(info.param).name; }
 
 INSTANTIATE_TEST_SUITE_P(Classic, AngleAccuracyTest, CasesFor(K_MODEL_CLASSIC), NameOf);
+INSTANTIATE_TEST_SUITE_P(Overscan, AngleAccuracyTest, CasesFor(K_MODEL_OVERSCAN), NameOf);
 
 }  // namespace
 }  // namespace kov::test

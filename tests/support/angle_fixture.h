@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "support/api_fixture.h"
@@ -30,6 +31,22 @@ inline void SetPreciseAngleSearch(KovId model, const AngleRange& range = {}) {
   KpatSetAngle(model, K_ANGLE_INTERPOLATION, K_INTERPOLATE_BILINEAR);
   KpatSetAccuracy(model, K_ACCURACY_FINE);
   KpatSetCertainty(model, 100);
+}
+
+// The turned copies of an overscan model show what lay round its rectangle, so that must turn with it. This is a larger
+// workpiece which has the pattern in its middle and covers the circle that the pattern's corners sweep.
+inline Workpiece CarrierOf(Workpiece pattern) {
+  pattern.width = pattern.height = std::llround(std::hypot(pattern.width, pattern.height));
+  return pattern;
+}
+
+// An overscan model of the pattern, cut from its carrier. Scenes for it are made with the carrier too.
+inline Model TeachOnCarrier(const Workpiece& pattern) {
+  const int64_t margin = CarrierOf(pattern).width;
+  const PixelSize size = {pattern.width + 2 * margin, pattern.height + 2 * margin};
+  const Pose centre = {static_cast<double>(size.width - 1) / 2, static_cast<double>(size.height - 1) / 2};
+  const HostImage image = ToImage(SceneWith(CarrierOf(pattern), {centre}, size));
+  return Teach(image, {margin, margin, pattern.width, pattern.height}, K_MODEL_OVERSCAN);
 }
 
 struct PoseTolerance {

@@ -1,6 +1,7 @@
 #include "engine/angle/angle_search_context.h"
 
 #include "engine/objects/classic_find.h"
+#include "engine/objects/result_values.h"
 
 namespace kov::pat {
 namespace {
@@ -35,16 +36,8 @@ bool AngleSearchContext::IsInWindow(Point2D position) const {
 
 AngleCandidateNode CandidateOf(const ResultRecord& result, int64_t index, double angle) {
   const OccurrenceRecord& occurrence = result.occurrences[index];
-  AngleCandidateNode candidate = {.x = occurrence.x, .y = occurrence.y, .score = occurrence.score, .angle = angle};
-  if (result.keepSums) {
-    candidate.sums = {.modelSum = result.occurrenceModelSums[index],
-                      .modelSumSq = result.occurrenceModelSumSqs[index],
-                      .modelPixelCount = result.occurrenceModelCounts[index],
-                      .targetSum = occurrence.targetSum,
-                      .targetSumSq = occurrence.targetSumSq,
-                      .crossSum = occurrence.targetCrossSum};
-  }
-  return candidate;
+  return {
+      .x = occurrence.x, .y = occurrence.y, .score = occurrence.score, .angle = angle, .sums = SumsOf(result, index)};
 }
 
 }  // namespace kov::pat

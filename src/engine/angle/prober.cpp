@@ -10,7 +10,6 @@
 namespace kov::pat {
 namespace {
 
-constexpr PixelSize kMatrixSize = {3, 3};
 constexpr int64_t kUprightProbeReach = 7;  // in pixels, to every side
 
 // A quarter more than the model's longer side, and even.
@@ -87,18 +86,11 @@ Point2D Prober::PatchCentre() const { return CentreOf({patchSide_, patchSide_});
 
 bool Prober::FillPatch(const PatchMapping& mapping) {
   if (!patch_) patch_.Alloc({patchSide_, patchSide_});
-  if (!matrix_) matrix_.Alloc(kMatrixSize, PixelType::kFloat, BufferUse::kArray);
-  if (!patch_ || !matrix_) {
-    ReportNoTemporaryBuffer();
-    return false;
-  }
-  const KovId matrix = matrix_.Id();
-  HostGenTransform(K_NULL, matrix, TransformStep::kTranslate, -mapping.centre.x, -mapping.centre.y);
-  HostGenTransform(matrix, matrix, TransformStep::kRotate, mapping.rotation);
-  HostGenTransform(matrix, matrix, TransformStep::kTranslate, PatchCentre().x, PatchCentre().y);
-  const Interpolation interpolation = InterpolationOfMode(search_.model.parameters.InterpolationInForce());
-  HostImWarp(search_.target, patch_.Id(), matrix, {interpolation, Outside::kZero});
-  return true;
+  const Sampling sampling = {InterpolationOfMode(search_.model.parameters.InterpolationInForce()), Outside::kZero};
+  if (warper_.Warp(search_.target, patch_.Id(), {mapping.centre, mapping.rotation, PatchCentre()}, sampling))
+    return true;
+  ReportNoTemporaryBuffer();
+  return false;
 }
 
 ProbeResult Prober::SearchPatch(const PatchMapping& mapping, const PixelRect& window, double angle) {

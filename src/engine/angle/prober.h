@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/angle/angle_search_context.h"
+#include "engine/model/warper.h"
 
 namespace kov::pat {
 
@@ -49,7 +50,7 @@ class Prober {
   const ModelRecord& model_;
   int64_t patchSide_;
   HostBufferHolder patch_;
-  HostBufferHolder matrix_;
+  Warper warper_;
   EngineRecordHolder result_;
 };
 

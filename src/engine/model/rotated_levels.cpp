@@ -3,60 +3,34 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/model/warper.h"
 #include "foundation/resources/host_id_holder.h"
 
 namespace kov::pat {
 namespace {
 
-constexpr PixelSize kMatrixSize = {3, 3};
 constexpr Sampling kImageSampling = {Interpolation::kBilinear, Outside::kZero};
 constexpr Sampling kMaskSampling = {Interpolation::kNearest, Outside::kZero};
 static_assert(kDontCare == 0, "what lies outside the region must become don't-care");
 
-RealPoint CentreOf(PixelSize size) {
-  return {static_cast<double>(size.width - 1) / 2, static_cast<double>(size.height - 1) / 2};
+// Takes the source's centre as the placement's `from`.
+bool WarpIntoView(Warper& warper, KovId source, const MutableImageView& destination, Placement placement,
+                  Sampling sampling) {
+  if (source == K_NULL) return false;
+  HostBufferHolder wrapper;
+  wrapper.Create(destination.data, {destination.width, destination.height}, destination.pitch);
+  placement.from = CentreOf(ImageSize(source));
+  return warper.Warp(source, wrapper.Id(), placement, sampling);
 }
 
-// Turns and scales an image about its centre, and puts that centre on a point of the destination.
-struct Placement {
-  double angle = 0;
-  double scale = 1;
-  RealPoint centre;
-};
-
-class Warper {
- public:
-  Warper() { matrix_.Alloc(kMatrixSize, PixelType::kFloat, BufferUse::kArray); }
-
-  bool Warp(KovId source, KovId destination, const Placement& placement, Sampling sampling) const {
-    if (!matrix_ || source == K_NULL || destination == K_NULL) return false;
-    const KovId matrix = matrix_.Id();
-    const RealPoint from = CentreOf(ImageSize(source));
-    HostGenTransform(K_NULL, matrix, TransformStep::kTranslate, -from.x, -from.y);
-    HostGenTransform(matrix, matrix, TransformStep::kRotate, placement.angle);
-    HostGenTransform(matrix, matrix, TransformStep::kScale, placement.scale, placement.scale);
-    HostGenTransform(matrix, matrix, TransformStep::kTranslate, placement.centre.x, placement.centre.y);
-    HostImWarp(source, destination, matrix, sampling);
-    return true;
-  }
-
-  bool Warp(KovId source, const MutableImageView& destination, const Placement& placement, Sampling sampling) const {
-    HostBufferHolder wrapper;
-    wrapper.Create(destination.data, {destination.width, destination.height}, destination.pitch);
-    return Warp(source, wrapper.Id(), placement, sampling);
-  }
-
-  // Empty when the host has no memory.
-  HostBufferHolder Halve(KovId source) const {
-    const PixelSize size = {ImageWidth(source) / 2, ImageHeight(source) / 2};
-    HostBufferHolder half(HostBufAlloc2d(size));
-    if (!Warp(source, half.Id(), {.scale = 0.5, .centre = CentreOf(size)}, kImageSampling)) half.Free();
-    return half;
-  }
-
- private:
-  HostBufferHolder matrix_;
-};
+// Empty when the host has no memory.
+HostBufferHolder Halve(Warper& warper, KovId source) {
+  const PixelSize size = {ImageWidth(source) / 2, ImageHeight(source) / 2};
+  const Placement placement = {.from = CentreOf(ImageSize(source)), .to = CentreOf(size), .scale = 0.5};
+  HostBufferHolder half(HostBufAlloc2d(size));
+  if (!warper.Warp(source, half.Id(), placement, kImageSampling)) half.Free();
+  return half;
+}
 
 // The region at one level's resolution, and its care mask at full resolution.
 struct Pattern {
@@ -79,17 +53,18 @@ HostBufferHolder CoveredCare(const Pattern& pattern, int level) {
 }
 
 // Fills the pyramid's coarsest level.
-Status WarpLevel(const Warper& warper, const Pattern& pattern, double angle, ModelPyramid& pyramid) {
+Status WarpLevel(Warper& warper, const Pattern& pattern, double angle, ModelPyramid& pyramid) {
   const int index = pyramid.levelCount - 1;
   LevelRecord& level = pyramid.levels[index];
   const double scale = std::ldexp(1.0, -index);
   // The descent expects pixel x of a level to lie on pixel 2x of the finer one, so this is not the level's own centre.
-  const RealPoint fullCentre = CentreOf({pyramid.levels[0].width, pyramid.levels[0].height});
-  const RealPoint centre = {fullCentre.x * scale, fullCentre.y * scale};
+  const Point2D centre = scale * CentreOf({pyramid.levels[0].width, pyramid.levels[0].height});
+  const Placement ofPixels = {.angle = angle, .to = centre};
+  const Placement ofMask = {.angle = angle, .to = centre, .scale = scale};
 
   if (Failed(AllocLevelAux(level)) ||
-      !warper.Warp(pattern.pixels.Id(), level.Pixels(), {angle, 1, centre}, kImageSampling) ||
-      !warper.Warp(CoveredCare(pattern, index).Id(), level.CareMask(), {angle, scale, centre}, kMaskSampling)) {
+      !WarpIntoView(warper, pattern.pixels.Id(), level.Pixels(), ofPixels, kImageSampling) ||
+      !WarpIntoView(warper, CoveredCare(pattern, index).Id(), level.CareMask(), ofMask, kMaskSampling)) {
     return Status::kNoMemory;
   }
   ComputeLevelSums(level);
@@ -100,7 +75,7 @@ Status WarpLevel(const Warper& warper, const Pattern& pattern, double angle, Mod
 }  // namespace
 
 Status BuildRotatedLevels(KovId source, KovId careImage, const PixelRect& region, double angle, ModelPyramid& pyramid) {
-  const Warper warper;
+  Warper warper;
   Pattern pattern;
   pattern.pixels.AllocChild(source, region);
   pattern.care.AllocChild(careImage, {0, 0, region.width, region.height});
@@ -108,7 +83,7 @@ Status BuildRotatedLevels(KovId source, KovId careImage, const PixelRect& region
     if (Failed(WarpLevel(warper, pattern, angle, pyramid))) return Status::kNoMemory;
     const PixelSize size = ImageSize(pattern.pixels.Id());
     if (!CanBeHalved(size.width, size.height) || !CanAddLevel(pyramid)) return Status::kOk;
-    pattern.pixels = warper.Halve(pattern.pixels.Id());
+    pattern.pixels = Halve(warper, pattern.pixels.Id());
     if (Failed(AddLevel(pyramid))) return Status::kNoMemory;
   }
 }

@@ -141,6 +141,17 @@ Values GetResultValues(const ResultRecord& result, int64_t type) {
 
 }  // namespace
 
+OccurrenceSums SumsOf(const ResultRecord& result, int64_t index) {
+  if (!result.keepSums) return {};
+  const OccurrenceRecord& occurrence = result.occurrences[index];
+  return {.modelSum = result.occurrenceModelSums[index],
+          .modelSumSq = result.occurrenceModelSumSqs[index],
+          .modelPixelCount = result.occurrenceModelCounts[index],
+          .targetSum = occurrence.targetSum,
+          .targetSumSq = occurrence.targetSumSq,
+          .crossSum = occurrence.targetCrossSum};
+}
+
 int64_t OccurrenceCount(const PatObject& result) {
   const ParameterBlock& block = result.parameters;
   return block.IsAngleModeOn() ? std::ssize(block.angleResults.nodes) : result.Result().foundCount;

@@ -14,6 +14,9 @@ inline constexpr int64_t kResultAuxValue = 0x8010;
 
 inline constexpr wchar_t kUnsupportedResultTypeText[] = L"Unsupported data type";
 
+// The sums behind the score of an occurrence in the engine's record; all 0 unless it keeps them.
+OccurrenceSums SumsOf(const ResultRecord& result, int64_t index);
+
 // ResultRecord::kNoSearchYet before the first search.
 int64_t OccurrenceCount(const PatObject& result);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/model/model_data.h"
+#include "engine/model/warper.h"
 #include "engine/objects/pat_object.h"
 #include "foundation/geometry/point2d.h"
 
@@ -43,9 +44,5 @@ Point2D RotatePointIntoCopy(Point2D point, PixelSize source, PixelSize copy, dou
 
 // Brings the angle into [0, 360) and returns the number of whole turns that it held.
 int64_t NormalizeAngleTurns(double& angle);
-
-inline Point2D CentreOf(PixelSize size) {
-  return {static_cast<double>(size.width - 1) / 2, static_cast<double>(size.height - 1) / 2};
-}
 
 }  // namespace kov::pat

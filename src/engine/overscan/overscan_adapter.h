@@ -39,12 +39,12 @@ void OverscanSetSearchParameter(PatObject& object, int64_t parameter, double val
 // Takes a K_ANGLE_ setting. Any other value than the present one undoes the preprocessing, even if it is refused.
 void SetOverscanAngleParameters(PatObject& object, int64_t setting, double value);
 
-// A failure is reported, and leaves the object unpreprocessed.
+// A failure is reported, and undoes the preprocessing of the object, which must not be in use.
 OverscanStatus PreprocessOverscanModel(PatObject& object);
 
 // Replaces the result's occurrences, unless it reports that the model is not preprocessed. Of the options, the
 // overrides play no part.
-void FindWithOverscanModel(KovId image, PatObject& object, PatObject& result, const FindOptions& options);
+void FindWithOverscanModel(KovId image, const PatObject& object, PatObject& result, const FindOptions& options);
 
 // Whether the overscan model answers this question of KpatInquire in place of the object, and its answer: 0 for a
 // question that it does not know.

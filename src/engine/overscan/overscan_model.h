@@ -100,12 +100,11 @@ class OverscanModel {
 
   // ---- What a search works with ----
 
-  bool IsPrepared() const { return !coarseModels_.empty() && !fineModels_.empty() && internalResult_; }
+  bool IsPrepared() const { return !coarseModels_.empty() && !fineModels_.empty(); }
   const OverscanAngleSettings& SettingsInForce() const { return settingsInForce_; }
   const SubModels& CoarseModels() const { return coarseModels_; }
   const SubModels& FineModels() const { return fineModels_; }
   std::span<const Drift> FineDrifts() const { return fineDrifts_; }  // one for each fine angle, or none
-  KovId System() const { return system_; }
   KovId GetInternalResult() const { return internalResult_.Id(); }
   KovId RotationBuffer() const { return rotationBuffer_.Id(); }
 
@@ -129,13 +128,16 @@ class OverscanModel {
   // overscan_preprocessing.cpp
   OverscanStatus Preprocess();
   void ComputeAutomaticStep();
-  OverscanStatus BuildSubModels(const AngleSeries& angles, SubModels& models) const;
+  bool BuildCoarseModels() { return BuildSubModels(settingsInForce_.coarse, coarseModels_); }
+  bool BuildFineModels() { return BuildSubModels(settingsInForce_.fine, fineModels_); }
+  bool BuildSubModels(const AngleSeries& angles, SubModels& models) const;
   KovId BuildRotatedSubModel(double angle) const;
   KovId BuildRotatedSubModelFromBuffer(double angle) const;
   bool RotateModelBuffer(double angle, KovId destination) const;
   void ComputeCoarseAcceptance();
   double MinRotatedSelfScore(std::span<const double> angles) const;
   OverscanStatus CalibrateAngleDrift();
+  OverscanStatus MeasureDrift(KovId subModel);
   void RotateDriftPolynomials();
 
   OverscanRecord record_;
@@ -147,7 +149,7 @@ class OverscanModel {
   SubModels coarseModels_;
   SubModels fineModels_;
   std::vector<Drift> fineDrifts_;
-  PatObjectHolder internalResult_;
+  PatObjectHolder internalResult_;  // takes any number of occurrences; the sub-models set the limit
 
   // Worked out from the pattern.
   double autoStep_ = 5;

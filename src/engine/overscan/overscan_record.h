@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/model/search_settings.h"
 #include "foundation/geometry/point2d.h"
 #include "host/host_api.h"
 #include "kov/kpat.h"
@@ -64,6 +65,7 @@ struct SubModelSettings {
   double marginX = K_DEFAULT;
   double marginY = K_DEFAULT;
 
+  bool HasAutomaticAcceptance() const { return subAcceptance == K_DEFAULT || subAcceptance == kNotSet; }
   bool operator==(const SubModelSettings&) const = default;
 };
 

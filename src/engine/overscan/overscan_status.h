@@ -8,9 +8,7 @@ namespace kov::pat {
 enum class OverscanStatus : int64_t {
   kOk = 0,
   kNoResources = 1,
-  kNotPreprocessed = 2,
   kCalibrationMissed = 4,  // the model does not find itself when it is turned a little
-  kNothingFound = 32,
   kNoRoomForFixedMargin = 64,
   kNoInternalResult = 128,
   kValueOutOfRange = 256,
