@@ -240,11 +240,12 @@ TEST_F(RefusalTest, ARestrictedApplicationAllocatesOnlyOnTheHostSystem) {
   HostAppControl(AppItem::kAllocationPolicy, kOnlyHostSystemsAllocate);
   EXPECT_NE(NewResult(), K_NULL);
   HostSysControl(SystemItem::kType, kHostSystemType + 1);
-  for (const std::function<void()>& call :
-       std::vector<std::function<void()>>{[&] {
-                                            Alloc(image_, {0, 0, 8, 8});
-                                          },
-                                          [&] { Rotate(model_, 10, K_DEFAULT); }, [&] { NewResult(); }}) {
+  for (const std::function<void()>& call : std::vector<std::function<void()>>{
+           [&] {
+             Alloc(image_, {0, 0, 8, 8});
+           },
+           [&] { Rotate(model_, 10, K_DEFAULT); }, [&] { NewResult(); },
+           [&] { KpatAllocAutoModel(K_DEFAULT, image_, 8, 8, 0, 0, K_MODEL_CLASSIC, K_DEFAULT, nullptr); }}) {
     call();
     EXPECT_TRUE(CallFailedWith(K_ERROR_ALLOCATION, "System type not supported."));
   }

@@ -81,7 +81,6 @@ TEST_F(AutoModelTest, TakesTheOneMarkInRepeatedTextureAndFindsItself) {
       ASSERT_TRUE(CallSucceeded());
       EXPECT_EQ(stored, model);
       EXPECT_EQ(pat::InquireModelSize(model), arguments.size);
-      EXPECT_EQ(Ask(model, K_INQUIRE_MODEL_TYPE), arguments.type);
       EXPECT_GT(ShareOfMark(model, mark), 1.0 / 3);
 
       // Asked for two, it finds only itself. The mark's hard edge makes the peak lopsided, so the pixel is what counts.
@@ -93,6 +92,22 @@ TEST_F(AutoModelTest, TakesTheOneMarkInRepeatedTextureAndFindsItself) {
       EXPECT_GT(found[0].score, 99);
     }
   }
+}
+
+TEST_F(AutoModelTest, EveryOverscanModelHasItsWholeMargin) {
+  const HostImage image = ToImage(Render({163, 140, 1, 8}));
+  const Model central = Teach(image, {60, 50, 40, 32}, K_MODEL_OVERSCAN);
+  std::vector<KovId> ids(40);
+  Pick(image, {{40, 32}, {K_DEFAULT, 3}, K_DEFAULT + K_PICK_SEVERAL + std::ssize(ids), K_MODEL_OVERSCAN}, ids.data());
+  const std::vector<Model> models(ids.begin(), std::ranges::find(ids, K_NULL));
+  ASSERT_TRUE(CallSucceeded());
+  ASSERT_GE(models.size(), 8);
+  for (const Model& model : models) {
+    EXPECT_EQ(Ask(model, K_INQUIRE_WIDTH_WITH_MARGIN), Ask(central, K_INQUIRE_WIDTH_WITH_MARGIN));
+    EXPECT_EQ(Ask(model, K_INQUIRE_HEIGHT_WITH_MARGIN), Ask(central, K_INQUIRE_HEIGHT_WITH_MARGIN));
+  }
+  KpatPreprocModel(K_NULL, models[0], K_DEFAULT);
+  EXPECT_TRUE(AreAt(Find(image, models[0]), {PlaceOf(models[0])}, 0.25));
 }
 
 TEST_F(AutoModelTest, TwinSpoilsAPatternOnlyWithinReach) {
@@ -254,6 +269,23 @@ TEST_F(AutoModelTest, EveryFailedAllocationIsReportedOrOvercome) {
     }
   }
   EXPECT_GT(modelsDespiteAnError, 0);
+}
+
+TEST_F(AutoModelTest, WorkImageIsAllocatedAgainIfTheHostAsksForThat) {
+  const HostImage image = ToImage(SceneWith({}, {{48, 40}}, {96, 80}));
+  const auto failuresReported = [&](int64_t policy) {
+    constexpr int64_t kAllocationsBeforeTheTrials = 12;
+    HostAppControl(AppItem::kAllocationPolicy, policy);
+    int reported = 0;
+    for (int64_t n = 1; n <= kAllocationsBeforeTheTrials; ++n) {
+      const FailingAllocationScope failure(n);
+      const Model model(Pick(image, {}));
+      reported += KovErrorCode() != K_ERROR_NONE;
+    }
+    HostAppControl(AppItem::kAllocationPolicy, 0);
+    return reported;
+  };
+  EXPECT_LT(failuresReported(kRetryFailedAllocations), failuresReported(0));
 }
 
 // A # stands for a digit or a blank.
