@@ -1,0 +1,124 @@
+// Times whole finds, and prints each as a multiple of the time that a memcpy of its target takes in the same run.
+// Fails if a find gives a wrong pose, never because of a time.
+//
+// Usage: find_bench [--once] [TEXT]    TEXT selects the cases whose name contains it.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "find_cases.h"
+
+namespace kov::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int64_t kWorkers = 8;
+constexpr std::chrono::seconds kTimePerCase{2};
+constexpr size_t kMinRounds = 15;
+
+struct Options {
+  bool runsOnce = false;
+  std::string_view filter;
+};
+
+// Times are in milliseconds.
+struct Measurement {
+  double copy = 0;
+  double oneCore = 0;
+  double shared = 0;
+  bool foundThePoses = true;
+};
+
+// The first, untimed run leaves the work's own data in the caches, whatever ran before it.
+template <typename Work>
+double TimeSecondRun(const Work& work) {
+  work();
+  const Clock::time_point start = Clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+Measurement MeasureRound(const PreparedFind& find, std::vector<uint8_t>& copy) {
+  Measurement round;
+  const auto timeFind = [&](int64_t workers) {
+    KovSetWorkerCount(workers);
+    const double time = TimeSecondRun([&] { find.Run(); });
+    round.foundThePoses &= find.FoundThePoses();
+    return time;
+  };
+  // Called through a volatile pointer, so that the compiler cannot drop a copy that nobody reads.
+  auto* volatile copyBytes = &std::memcpy;
+  round.copy = TimeSecondRun([&] { copyBytes(copy.data(), find.TargetPixels().data(), copy.size()); });
+  round.oneCore = timeFind(1);
+  round.shared = timeFind(kWorkers);
+  return round;
+}
+
+double Median(std::vector<Measurement>& rounds, double Measurement::*time) {
+  std::ranges::sort(rounds, {}, time);
+  return rounds[rounds.size() / 2].*time;
+}
+
+// The three take turns, so that a change in the machine's load falls on all of them alike.
+Measurement Measure(const FindCase& findCase, const Options& options) {
+  const PreparedFind find(findCase);
+  std::vector<uint8_t> copy(find.TargetPixels().size());
+  std::vector<Measurement> rounds;
+  const Clock::time_point end = Clock::now() + kTimePerCase;
+  do {
+    rounds.push_back(MeasureRound(find, copy));
+  } while (!options.runsOnce && (rounds.size() < kMinRounds || Clock::now() < end));
+  return {.copy = Median(rounds, &Measurement::copy),
+          .oneCore = Median(rounds, &Measurement::oneCore),
+          .shared = Median(rounds, &Measurement::shared),
+          .foundThePoses = std::ranges::all_of(rounds, &Measurement::foundThePoses)};
+}
+
+void PrintHeading() {
+  std::puts(
+      "| Case, 128 x 128 model             | Copy, ms | Find, ms | Copies | Goal | 8 workers | Of one core | Goal "
+      "| Pose  |\n"
+      "|-----------------------------------|---------:|---------:|-------:|-----:|----------:|------------:|-----:"
+      "|-------|");
+}
+
+void PrintRow(const FindCase& findCase, const Measurement& times) {
+  std::printf("| %-33s | %8.3f | %8.3f | %6.1f | %4g | %9.1f | %11.2f | %4g | %-5s |\n",
+              std::string(findCase.name).c_str(), times.copy, times.oneCore, times.oneCore / times.copy, findCase.goal,
+              times.shared / times.copy, times.shared / times.oneCore, findCase.sharedGoal,
+              times.foundThePoses ? "right" : "WRONG");
+  std::fflush(stdout);
+}
+
+int Run(const Options& options) {
+  bool foundAll = true;
+  PrintHeading();
+  for (const FindCase& findCase : FindCases()) {
+    if (findCase.name.find(options.filter) == std::string_view::npos) continue;
+    const Measurement times = Measure(findCase, options);
+    PrintRow(findCase, times);
+    foundAll &= times.foundThePoses;
+  }
+  return foundAll ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+}  // namespace
+}  // namespace kov::test
+
+int main(int argc, char** argv) {
+  kov::test::Options options;
+  for (const std::string_view argument : std::span(argv, argc).subspan(1)) {
+    if (argument == "--once") {
+      options.runsOnce = true;
+    } else {
+      options.filter = argument;
+    }
+  }
+  return kov::test::Run(options);
+}

@@ -1,0 +1,54 @@
+// The searches that find_bench measures, set up through the public interface as an application would.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "kov/kpat.h"
+#include "support/scene.h"
+
+namespace kov::test {
+
+struct FindCase {
+  std::string_view name;
+  double goal = 0;          // the time on one core, in copies of the target
+  double sharedGoal = 1.1;  // the time with workers, as a multiple of that on one core
+
+  int64_t side = 2048;  // of the target
+  bool isWrapped = false;
+  bool hasDontCare = false;
+  int64_t occurrencesPerSide = 1;
+  bool searchesFullCircle = false;
+  int64_t modelType = K_MODEL_CLASSIC;
+};
+
+std::span<const FindCase> FindCases();
+
+// The target, the preprocessed model and the result of one case.
+class PreparedFind {
+ public:
+  explicit PreparedFind(const FindCase& findCase);
+  ~PreparedFind();
+  PreparedFind(const PreparedFind&) = delete;
+  PreparedFind& operator=(const PreparedFind&) = delete;
+
+  const std::vector<uint8_t>& TargetPixels() const { return scene_.pixels; }
+
+  // Searches the target as a new camera frame, of which nothing is cached.
+  void Run() const;
+
+  // Whether the last run found every occurrence where it was drawn, and no other.
+  bool FoundThePoses() const;
+
+ private:
+  bool hasAngles_;
+  std::vector<Pose> poses_;
+  Picture scene_;
+  KovId target_;
+  KovId model_;
+  KovId result_;
+};
+
+}  // namespace kov::test
