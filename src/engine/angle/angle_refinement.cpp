@@ -54,16 +54,22 @@ class Refinement {
   }
 
   void RefineCandidate(AngleCandidateNode best) {
-    const ParameterBlock& settings = search_.model.parameters;
-    const double accuracy = settings.AccuracyInForce();
     const bool isThreaded = task_.StartedCount() == kSideCount;
-    // A round is worth its while as long as the step before it was coarser than the accuracy.
-    for (double step = settings.StepInForce() * kStepShrink; step * 3 > accuracy + kSameAngleTolerance;
-         step *= kStepShrink) {
+    double step = search_.model.parameters.StepInForce() * kStepShrink;
+    // An upright candidate still has the score that it got in the target, between pixels; its rivals' are of patches.
+    if (IsWorthProbing(step) && IsUpright(best.angle)) {
+      MergeProbeResult(probers_.front().FindInPatch(best, best.angle), best);
+    }
+    for (; IsWorthProbing(step); step *= kStepShrink) {
       const ProbePair probes =
           isThreaded ? RefineCandidateAnglesThreaded(best, step) : RefineCandidateAngles(best, step);
       for (const ProbeResult& probe : probes) MergeProbeResult(probe, best);
     }
+  }
+
+  // Whether the step before this one was coarser than the accuracy.
+  bool IsWorthProbing(double step) const {
+    return step * 3 > search_.model.parameters.AccuracyInForce() + kSameAngleTolerance;
   }
 
   ProbePair RefineCandidateAngles(const AngleCandidateNode& around, double step) {

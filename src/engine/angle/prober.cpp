@@ -41,12 +41,14 @@ EngineHandle AllocProbeResult(bool keepsSums) {
 Prober::Prober(const AngleSearchContext& search)
     : search_(search), model_(search.model.Model()), patchSide_(PatchSideFor(model_)) {}
 
-// The pattern is turned about its centre, wherever its reference point lies. That keeps it at the same fraction of a
-// pixel in every patch; otherwise that fraction would sway the scores more than a tenth of a degree does.
 ProbeResult Prober::RotateAndFind(const AngleCandidateNode& candidate, double angle) {
-  const Point2D centre = ModelCentreOf(candidate);
-  if (angle == 0) return Checked(Search(search_.target, WindowAround(centre - ReferenceToCentre()), angle));
-  const PatchMapping mapping = {centre, kDegreesPerTurn - angle};
+  if (angle != 0) return FindInPatch(candidate, angle);
+  return Checked(Search(search_.target, WindowAround(ModelCentreOf(candidate) - ReferenceToCentre()), angle));
+}
+
+// The pattern is turned about its centre, for that stays where it is whatever the angle; the reference point does not.
+ProbeResult Prober::FindInPatch(const AngleCandidateNode& candidate, double angle) {
+  const PatchMapping mapping = {ModelCentreOf(candidate), kDegreesPerTurn - angle};
   if (!FillPatch(mapping)) return {.lackedMemory = true};
   return SearchPatch(mapping, InnerWindow(), angle);
 }
@@ -82,7 +84,8 @@ PixelRect Prober::WholePatchWindow() const {
   return {start(model_.referenceX, model_.sizeX), start(model_.referenceY, model_.sizeY), patchSide_, patchSide_};
 }
 
-Point2D Prober::PatchCentre() const { return CentreOf({patchSide_, patchSide_}); }
+// Half a pixel before the middle along an odd side of the model, whose centre is that of a pixel.
+Point2D Prober::PatchCentre() const { return CentreOf({patchSide_ - model_.sizeX % 2, patchSide_ - model_.sizeY % 2}); }
 
 bool Prober::FillPatch(const PatchMapping& mapping) {
   if (!patch_) patch_.Alloc({patchSide_, patchSide_});

@@ -1,5 +1,8 @@
 // Looks for the model at one angle, near one place. A square patch of the target is turned so that a pattern at that
 // angle stands upright in it, and is searched with the model itself.
+//
+// Where a pattern lies between two pixels sways its score more than a turn by a tenth of a degree does. So that the
+// scores of probes can be compared, every patch puts the pattern on whole pixels, as far as its place is known.
 #pragma once
 
 #include <optional>
@@ -25,7 +28,10 @@ class Prober {
   // exactly 0 a few positions of the target itself are searched instead.
   ProbeResult RotateAndFind(const AngleCandidateNode& candidate, double angle);
 
-  // Searches the whole patch of a candidate, at its own angle. Of an upright one there is nothing to learn that way.
+  // The same, but in a patch at every angle.
+  ProbeResult FindInPatch(const AngleCandidateNode& candidate, double angle);
+
+  // Searches the whole patch of a candidate, at its own angle. An upright one is not searched.
   ProbeResult Relocate(const AngleCandidateNode& candidate);
 
  private:
