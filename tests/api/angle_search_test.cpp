@@ -49,8 +49,9 @@ TEST_F(AngleSearchTest, StepsStopOnceTheCertaintyIsReached) {
 
   EXPECT_NEAR(found.angle, 5, 1e-9);
   std::array<char, 100> lastLine{};
-  std::snprintf(lastLine.data(), lastLine.size(), "\nA:    5.00 Sc: %.2f OX: ALL OY: ALL SX: ALL SY: ALL PX:  %.2f PY:  %.2f",
-                found.score, found.x, found.y);
+  std::snprintf(lastLine.data(), lastLine.size(),
+                "\nA:    5.00 Sc: %.2f OX: ALL OY: ALL SX: ALL SY: ALL PX:  %.2f PY:  %.2f", found.score, found.x,
+                found.y);
   EXPECT_TRUE(trace.ends_with(lastLine.data())) << trace;
 }
 
@@ -90,17 +91,33 @@ TEST_F(AngleSearchTest, ReportsAReferencePointFarOutsideTheModel) {
 }
 
 TEST_F(AngleSearchTest, DontCareSetAfterPreprocessingHidesWhatCoversThePattern) {
-  SetPreciseAngleSearch(model_, {20, 10, 10});
-  KpatSetAcceptance(model_, 95);
-  Preprocess();
-  Picture scene = SceneWith(kWorkpiece, {kPose});
-  Place(scene, {14, 44, 9}, PoseOfPoint(kWorkpiece, kPose, 13, 27.5), {.gain = 2, .offset = -128});
-  EXPECT_TRUE(Find(ToImage(scene), model_).empty());
+  const Workpiece workpiece{140, 100};
+  const Model model = Teach(workpiece);
+  SetPreciseAngleSearch(model, {20, 10, 10});
+  KpatSetAcceptance(model, 95);
+  KpatPreprocModel(K_NULL, model, K_DEFAULT);
+  Picture scene = SceneWith(workpiece, {kPose});
+  Place(scene, {24, 90, 9}, PoseOfPoint(workpiece, kPose, 16, 49.5), {.gain = 2, .offset = -128});
+  EXPECT_TRUE(Find(ToImage(scene), model).empty());
 
-  Picture mask(kWorkpiece.width, kWorkpiece.height);
-  for (int64_t y = 0; y < mask.height; ++y) std::fill_n(&mask.At(0, y), 28, 1);
-  KpatSetDontCare(model_, ToImage(mask), 0, 0, 1);
-  EXPECT_TRUE(AreAtPoses(Find(ToImage(scene), model_), {kPose}, kSmallModel));
+  Picture mask(workpiece.width, workpiece.height);
+  for (int64_t y = 0; y < mask.height; ++y) std::fill_n(&mask.At(0, y), 36, 1);
+  KpatSetDontCare(model, ToImage(mask), 0, 0, 1);
+  EXPECT_TRUE(AreAtPoses(Find(ToImage(scene), model), {kPose}));
+}
+
+// An odd size, a reference point off the centre and an upright start must not leave some probes between pixels.
+TEST_F(AngleSearchTest, AllProbesAreScoredOnWholePixels) {
+  for (const Workpiece& workpiece : {Workpiece{128, 128, 3, 3}, Workpiece{127, 127}}) {
+    const Model model = Teach(workpiece);
+    SetPreciseAngleSearch(model, {0, 30, 0});
+    KpatSetCenter(model, 0, 0);
+    KpatPreprocModel(K_NULL, model, K_DEFAULT);
+    for (const Pose& pose : {Pose{160, 120, 0.02}, Pose{160.1, 119.9, 359.8}, Pose{160.3, 120.6, 336.79},
+                             Pose{159.8, 120.2, 338.66}, Pose{160.5, 120.4, 351.3}}) {
+      EXPECT_TRUE(AreAtPoses(Find(ToImage(SceneWith(workpiece, {pose})), model), {PoseOfPoint(workpiece, pose, 0, 0)}));
+    }
+  }
 }
 
 // Equal workpieces differ only by where they lie between pixels, which children and patches judge differently.
@@ -199,9 +216,8 @@ TEST_F(AngleSearchTest, LeavesAllSettingsAsTheyWereAndRepeatsExactly) {
     KpatSetSearchParameter(result, K_PARAM_OUTPUT_UNITS, K_UNITS_PIXEL);
     const auto settings = [&] {
       std::vector<double> values = {static_cast<double>(pat::PatObjectOf(result).Result().targetCacheMode)};
-      for (const int64_t question :
-           {K_ANGLE_SWITCH, K_INQUIRE_PREPROCESSED, K_INQUIRE_NUMBER, K_INQUIRE_ACCEPTANCE, K_INQUIRE_WINDOW_X,
-            K_INQUIRE_WINDOW_HEIGHT, K_PARAM_MODEL_ANGLE}) {
+      for (const int64_t question : {K_ANGLE_SWITCH, K_INQUIRE_PREPROCESSED, K_INQUIRE_NUMBER, K_INQUIRE_ACCEPTANCE,
+                                     K_INQUIRE_WINDOW_X, K_INQUIRE_WINDOW_HEIGHT, K_PARAM_MODEL_ANGLE}) {
         values.push_back(Ask(model_, question));
       }
       for (const int64_t question : {K_PARAM_TARGET_CACHE, K_PARAM_FORGET_TARGET, K_PARAM_OUTPUT_UNITS}) {
@@ -316,7 +332,8 @@ TEST_F(RotatedModelTest, IsFoundInPlaceAtEveryLastLevelAndHoweverThin) {
     for (const int lastLevel : {0, 1, 2}) {
       if (workpiece.height >> lastLevel < 4) continue;
       KpatSetSearchParameter(source, K_PARAM_LAST_LEVEL, lastLevel);
-      EXPECT_TRUE(AreAt(Find(scene, Rotated(source, pose.angle)), {pose}, 0.25)) << workpiece.height << ", " << lastLevel;
+      EXPECT_TRUE(AreAt(Find(scene, Rotated(source, pose.angle)), {pose}, 0.25))
+          << workpiece.height << ", " << lastLevel;
     }
   }
 }

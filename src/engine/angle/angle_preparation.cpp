@@ -6,6 +6,7 @@
 
 #include "engine/angle/angle_settings.h"
 #include "engine/angle/angle_steps.h"
+#include "engine/model/image_transfer.h"
 #include "engine/model/self_correlation.h"
 #include "engine/objects/child_models.h"
 #include "engine/objects/error_reports.h"
@@ -26,11 +27,10 @@ std::optional<WorkImages> AllocWorkImages(const PatObject& model) {
   const PixelSize size = InquireModelSize(model.id);
   WorkImages images;
   if (images.pattern.Alloc(size) == K_NULL || images.turned.Alloc(size) == K_NULL ||
-      images.overlap.Alloc(size) == K_NULL) {
+      images.overlap.Alloc(size) == K_NULL || Failed(CopyModelToImage(model.Handle(), images.pattern.Id(), 0))) {
     ReportNoTemporaryBuffer();
     return std::nullopt;
   }
-  KpatCopy(model.id, images.pattern.Id(), K_DEFAULT);
   return images;
 }
 

@@ -5,7 +5,6 @@
 
 #include "engine/angle/angle_steps.h"
 #include "engine/angle/prober.h"
-#include "engine/model/level_analysis.h"
 #include "kernels/task_context.h"
 
 namespace kov::pat {
@@ -27,7 +26,7 @@ class Refinement {
   void Run() {
     CoarseRotatedSearch();
     CopyBack();
-    StartThreads();
+    task_.TryStartThreads(kSideCount);
     while (const AngleCandidateNode* candidate = candidates_.NextUntaken()) RefineCandidate(*candidate);
   }
 
@@ -44,13 +43,6 @@ class Refinement {
       const AngleCandidateNode& candidate = candidates_.nodes[index];
       if (search_.IsInWindow(candidate.Position())) found_.nodes[index] = candidate;
     }
-  }
-
-  void StartThreads() {
-    // The one thing that a search may write to its model must not be left to two probes at once.
-    ModelRecord& model = search_.model.Model();
-    if (model.settings.firstLevel == K_LEVEL_FROM_ANALYSIS) EnsureLevelAnalysis(model);
-    task_.TryStartThreads(kSideCount);
   }
 
   void RefineCandidate(AngleCandidateNode best) {

@@ -90,8 +90,8 @@ Point2D Prober::PatchCentre() const { return CentreOf({patchSide_ - model_.sizeX
 bool Prober::FillPatch(const PatchMapping& mapping) {
   if (!patch_) patch_.Alloc({patchSide_, patchSide_});
   const Sampling sampling = {InterpolationOfMode(search_.model.parameters.InterpolationInForce()), Outside::kZero};
-  if (warper_.Warp(search_.target, patch_.Id(), {mapping.centre, mapping.rotation, PatchCentre()}, sampling))
-    return true;
+  const Placement placement = {.from = mapping.centre, .angle = mapping.rotation, .to = PatchCentre()};
+  if (warper_.Warp(search_.target, patch_.Id(), placement, sampling)) return true;
   ReportNoTemporaryBuffer();
   return false;
 }
@@ -99,8 +99,8 @@ bool Prober::FillPatch(const PatchMapping& mapping) {
 ProbeResult Prober::SearchPatch(const PatchMapping& mapping, const PixelRect& window, double angle) {
   std::optional<AngleCandidateNode> occurrence = Search(patch_.Id(), window, angle);
   if (occurrence) {
-    occurrence->SetPose(
-        {TurnOnScreen(occurrence->Position() - PatchCentre(), -mapping.rotation) + mapping.centre, angle});
+    const Point2D fromCentre = TurnOnScreen(occurrence->Position() - PatchCentre(), -mapping.rotation);
+    occurrence->SetPose({mapping.centre + fromCentre, angle});
   }
   return Checked(occurrence);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "engine/model/image_transfer.h"
 #include "engine/objects/error_reports.h"
 #include "engine/objects/usable_image.h"
 #include "foundation/geometry/angles.h"
@@ -32,10 +33,10 @@ Pattern PatternOfModel(KovId model) {
                   {InquireReal(model, K_INQUIRE_REFERENCE_X), InquireReal(model, K_INQUIRE_REFERENCE_Y)},
                   HostBufferHolder(HostBufAlloc2d(size)),
                   AllocFullCareMask(size)};
-  if (pattern.IsComplete()) {
-    KpatCopy(model, pattern.pixels.Id(), K_DEFAULT);
-    KpatCopy(model, pattern.careMask.Id(), K_COPY_MASK + kDontCare);
-  }
+  const auto copies = [&](const HostBufferHolder& image, int64_t control) {
+    return image && !Failed(CopyModelToImage(EngineHandleOf(model), image.Id(), control));
+  };
+  if (!copies(pattern.pixels, 0) || !copies(pattern.careMask, model_copy::kMarkDontCare | kDontCare)) return {};
   return pattern;
 }
 

@@ -106,10 +106,10 @@ TEST_F(AnglePreparationTest, DerivesStepAndAccuracyFromThePattern) {
 TEST_F(AnglePreparationTest, UnsoundSettingsAreRefusedWhereverTheyCameFrom) {
   using Block = pat::ParameterBlock;
   const std::vector<std::pair<double Block::*, double>> cases = {
-      {&Block::nominalAngle, NAN}, {&Block::nominalAngle, INFINITY}, {&Block::deltaNeg, 360},
-      {&Block::deltaPos, -1},      {&Block::deltaPos, NAN},          {&Block::angleStep, 0},
-      {&Block::angleStep, 1e-9},   {&Block::angleStep, 444.5},       {&Block::autoAngleStep, 0},
-      {&Block::angleAccuracy, -1}, {&Block::angleAccuracy, NAN},     {&Block::stepFraction, 2},
+      {&Block::nominalAngle, NAN},      {&Block::nominalAngle, INFINITY}, {&Block::deltaNeg, 360},
+      {&Block::deltaPos, -1},           {&Block::deltaPos, NAN},          {&Block::angleStep, 0},
+      {&Block::angleStep, 1e-9},        {&Block::angleStep, 444.5},       {&Block::autoAngleStep, 0},
+      {&Block::angleAccuracy, -1},      {&Block::angleAccuracy, NAN},     {&Block::stepFraction, 2},
       {&Block::accuracyScoreLimit, NAN}};
   const HostImage scene = ToImage(SceneWith(kWorkpiece, {{100, 100}}));
   const Result result = NewResult();
