@@ -136,7 +136,11 @@ KPAT_API void KpatSetDontCare(KovId model, KovId mask, int64_t x, int64_t y, int
 
 #define K_STEP_FROM_PATTERN 444 /* K_ANGLE_STEP: derive the step from how fast the score falls when the model turns */
 
-/* Changes a setting of the angle search. Most changes undo the preprocessing. */
+/* Changes a setting of the angle search. Most changes undo the preprocessing.
+ *
+ * An overscan model starts with both ranges at 180, an accuracy of 1 (which K_OFF means too) and bilinear
+ * interpolation. Its angle search needs the model preprocessed, and what lay round the model's rectangle to turn with
+ * the pattern. It ignores the don't-care pixels, KpatSetSpeed and KpatSetAccuracy. */
 KPAT_API void KpatSetAngle(KovId model, int64_t setting, double value);
 
 /* Search parameters of a model. K_DEFAULT as the value leaves the choice to the library. Level 0 is full resolution,

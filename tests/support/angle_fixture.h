@@ -49,6 +49,18 @@ inline Model TeachOnCarrier(const Workpiece& pattern) {
   return Teach(image, {margin, margin, pattern.width, pattern.height}, K_MODEL_OVERSCAN);
 }
 
+// The score that the sums kept of a result's first occurrence give.
+inline double ScoreFromSums(KovId result) {
+  const auto value = [&](int64_t type) { return ValuesOf(result, type).at(0); };
+  const double count = value(K_RESULT_MODEL_PIXELS);
+  const double modelSum = value(K_RESULT_MODEL_SUM);
+  const double targetSum = value(K_RESULT_TARGET_SUM);
+  const double covariance = count * value(K_RESULT_CROSS_SUM) - modelSum * targetSum;
+  const double variances = (count * value(K_RESULT_MODEL_SUM_SQUARES) - modelSum * modelSum) *
+                           (count * value(K_RESULT_TARGET_SUM_SQUARES) - targetSum * targetSum);
+  return 100 * covariance * covariance / variances;
+}
+
 struct PoseTolerance {
   double pixels = 0.25;
   double degrees = 0.1;

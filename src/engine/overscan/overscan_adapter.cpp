@@ -58,6 +58,7 @@ std::optional<double> AngleSettingOf(const OverscanRecord& record, int64_t setti
   }
 }
 
+// K_DEFAULT stands for what a new model has, except as the step fraction.
 double AngleValueMeant(int64_t setting, double given) {
   const bool isCode = setting == K_ANGLE_SWITCH || setting == K_ANGLE_INTERPOLATION;
   const double value = isCode ? static_cast<double>(Truncate(given, Overflow::kSaturate)) : given;
@@ -103,23 +104,23 @@ std::optional<int64_t> WholeAnswer(const OverscanModel& model, int64_t question)
   const OverscanRecord& record = model.Record();
   switch (question) {
     case K_INQUIRE_WIDTH:
-      return record.source.width;
+      return model.GetSizes().width;
     case K_INQUIRE_HEIGHT:
-      return record.source.height;
+      return model.GetSizes().height;
     case K_PARAM_SOURCE_X:
-      return record.source.x;
+      return model.GetSizes().x;
     case K_PARAM_SOURCE_Y:
-      return record.source.y;
+      return model.GetSizes().y;
     case K_INQUIRE_WINDOW_X:
-      return record.region.x;
+      return model.GetRegion().x;
     case K_INQUIRE_WINDOW_Y:
-      return record.region.y;
+      return model.GetRegion().y;
     case K_INQUIRE_WINDOW_WIDTH:
-      return record.region.width;
+      return model.GetRegion().width;
     case K_INQUIRE_WINDOW_HEIGHT:
-      return record.region.height;
+      return model.GetRegion().height;
     case K_INQUIRE_NUMBER:
-      return record.number;
+      return model.GetState();
     case K_INQUIRE_WIDTH_WITH_MARGIN:
       return model.InquireBuffer(BufItem::kWidth);
     case K_INQUIRE_HEIGHT_WITH_MARGIN:
@@ -147,9 +148,9 @@ std::optional<double> RealAnswer(const OverscanModel& model, int64_t question) {
     case K_INQUIRE_REFERENCE_Y:
       return model.GetCenter().y;
     case K_INQUIRE_SOURCE_REFERENCE_X:
-      return static_cast<double>(record.source.x) + model.GetCenter().x;
+      return static_cast<double>(model.GetSizes().x) + model.GetCenter().x;
     case K_INQUIRE_SOURCE_REFERENCE_Y:
-      return static_cast<double>(record.source.y) + model.GetCenter().y;
+      return static_cast<double>(model.GetSizes().y) + model.GetCenter().y;
     case K_INQUIRE_ACCEPTANCE:
       return record.coarseSettings.acceptance;
     case K_INQUIRE_CERTAINTY:

@@ -30,7 +30,8 @@ class OverscanModel {
   // Keeps as much of the margin as the image has. kTooCloseToBorder unless it has 4 pixels to the left of and above the
   // area, and 5 to the right and below.
   OverscanStatus CreateFromImage(KovId system, KovId image, const PixelRect& area, double aspectRatio = 1);
-  // The whole buffer, or the area alone, without a margin.
+  // The whole buffer, or the area alone, without a margin. Its drift is then measured against black surroundings, which
+  // can put positions up to half a pixel off along each axis.
   OverscanStatus InitFromBuffer(KovId system, KovId buffer, double aspectRatio = 1);
   OverscanStatus InitFromBuffer(KovId system, KovId image, const PixelRect& area, double aspectRatio = 1);
   // From a record that has been checked, and the packed rows of the model with its margin. Prepare comes next.
@@ -74,11 +75,17 @@ class OverscanModel {
   const SubModelSettings& GetFineSettings() const { return record_.fineSettings; }
   bool IsAngleSearchOn() const { return GetAngleSettings().angleSearch; }
   bool HasAutomaticStep() const { return GetAngleSettings().angleStep == K_STEP_FROM_PATTERN; }
-  bool HasStepPercentage() const { return record_.stepPercentage >= 0 && record_.stepPercentage <= 100; }
+  bool HasStepPercentage() const { return GetStepPercentage() >= 0 && GetStepPercentage() <= kFullScorePercent; }
   // The step and the accuracy in effect, whether set or worked out from the pattern.
   double GetAngleStep() const { return HasAutomaticStep() ? autoStep_ : GetAngleSettings().angleStep; }
   double GetAngleParam1395() const { return HasStepPercentage() ? autoAccuracy_ : GetAngleSettings().angleAccuracy; }
+  double GetStepPercentage() const { return record_.stepPercentage; }
+  double GetStepFactor() const { return record_.stepFactor; }
+  const PixelRect& GetSizes() const { return record_.source; }
+  const PixelRect& GetRegion() const { return record_.region; }
+  Point2D GetOffsets() const { return record_.referenceOffset; }
   Point2D GetCenter() const;
+  int64_t GetState() const { return record_.number; }
   int64_t GetType() const { return GetAngleSettings().fromBuffer ? K_MODEL_CLASSIC : K_MODEL_OVERSCAN; }
 
   // The levels that the sub-models choose by themselves; K_DEFAULT while there are none.
@@ -154,7 +161,7 @@ class OverscanModel {
   // Worked out from the pattern.
   double autoStep_ = 5;
   double autoAccuracy_ = 1;
-  double rotatedSelfScore_ = 100;  // against itself turned by half a coarse step
+  double rotatedSelfScore_ = kFullScorePercent;  // against itself turned by half a coarse step
   double coarseAcceptance_ = K_DEFAULT;
 };
 

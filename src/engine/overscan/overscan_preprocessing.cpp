@@ -71,9 +71,9 @@ void OverscanModel::ComputeAutomaticStep() {
   RotationProbe probe = {.deltaNegative = Requested().deltaNeg,
                          .deltaPositive = Requested().deltaPos,
                          .interpolation = InterpolationOfMode(settingsInForce_.interpolationMode),
-                         .fraction = record_.stepFactor,
+                         .fraction = GetStepFactor(),
                          .accuracyLimit = Requested().angleAccuracy};
-  if (HasStepPercentage()) probe.scoreLimit = record_.stepPercentage;
+  if (HasStepPercentage()) probe.scoreLimit = GetStepPercentage();
 
   const RotationSteps steps = EvaluateModelRotationsAuto(ModelBuffer(), images.pattern.Id(), images.turned.Id(), probe);
   autoStep_ = steps.step;

@@ -59,8 +59,8 @@ struct SubModelSettings {
   int64_t levelStep = K_DEFAULT;
   int64_t pruneMode = K_DEFAULT;
   int64_t borderMode = K_BORDER_OVERHANG;  // not stored
-  double acceptance = 70;                  // the user's, for the occurrences
-  double certainty = 80;
+  double acceptance = kDefaultAcceptance;  // the user's, for the occurrences
+  double certainty = kDefaultCertainty;
   double subAcceptance = K_DEFAULT;  // the sub-models' own; automatic as K_DEFAULT or kNotSet
   double marginX = K_DEFAULT;
   double marginY = K_DEFAULT;
@@ -75,8 +75,8 @@ constexpr SubModelSettings SubModelDefaults(int64_t lastLevel) {
           .lastLevel = lastLevel,
           .levelStep = 1,
           .pruneMode = K_ON,
-          .marginX = 75,
-          .marginY = 75};
+          .marginX = kDefaultMarginPercent,
+          .marginY = kDefaultMarginPercent};
 }
 
 // Highest power first.
@@ -105,8 +105,8 @@ struct OverscanRecord {
   Point2D referenceOffset;         // from the model's centre
   int64_t firstLevel = K_DEFAULT;  // these two only answer inquiries
   int64_t lastLevel = K_DEFAULT;
-  SubModelSettings fineSettings = SubModelDefaults(0);
-  SubModelSettings coarseSettings = SubModelDefaults(2);
+  SubModelSettings fineSettings = SubModelDefaults(0);    // down to full resolution
+  SubModelSettings coarseSettings = SubModelDefaults(2);  // down to a quarter of it
 
   Drift drift;  // of the middle fine sub-model
   bool driftCalibrated = false;

@@ -21,7 +21,7 @@ bool IsOutsideSpan(double coordinate, int64_t start, int64_t size) {
 }  // namespace
 
 void FilterAngleResults(const OverscanModel& model, OverscanResults& results) {
-  const PixelRect& window = model.Record().region;
+  const PixelRect& window = model.GetRegion();
   std::erase_if(results, [&](const OverscanOccurrence& occurrence) {
     const Pose& pose = occurrence.pose;
     return IsOutsideRange(pose.angle, model.SettingsInForce(), model.GetAngleParam1395()) ||

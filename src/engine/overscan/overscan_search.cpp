@@ -24,21 +24,25 @@ struct CoarseCandidate {
   double angleIndex = 0;
 };
 
+// Far beyond any image, and far below an overflow.
+int64_t Bounded(int64_t pixels) { return std::clamp<int64_t>(pixels, INT32_MIN, INT32_MAX); }
+
+// A size of 0, which reaches to the image's edge, stays.
+void WidenSpan(int64_t& start, int64_t& size, int64_t reach) {
+  if (size != 0) {
+    start = Bounded(start) - reach;
+    size = Bounded(size) + 2 * reach;
+  } else if (start > 0) {
+    start = std::max<int64_t>(start - reach, 0);
+  }
+}
+
 // The user's window holds the reference point, the sub-models' the centre, which may lie on any side of it.
-PixelRect CoarseWindow(const OverscanRecord& record) {
-  const auto narrow = [](double value) -> int64_t { return Truncate<int32_t>(value, Overflow::kSaturate); };
-  const int64_t reach = narrow(std::ceil(record.referenceOffset.Length()));
-  const auto widen = [&](int64_t& start, int64_t& size) {
-    if (size == 0) {
-      if (start > 0) start = std::max<int64_t>(start - reach, 0);
-      return;
-    }
-    start = narrow(static_cast<double>(start)) - reach;
-    size = narrow(static_cast<double>(size)) + 2 * reach;
-  };
-  PixelRect window = record.region;
-  widen(window.x, window.width);
-  widen(window.y, window.height);
+PixelRect CoarseWindow(const OverscanModel& model) {
+  const int64_t reach = Bounded(Truncate(std::ceil(model.GetOffsets().Length()), Overflow::kSaturate));
+  PixelRect window = model.GetRegion();
+  WidenSpan(window.x, window.width, reach);
+  WidenSpan(window.y, window.height, reach);
   return window;
 }
 
@@ -49,7 +53,7 @@ std::vector<CoarseCandidate> SearchCoarseAngles(KovId image, const OverscanModel
   for (const PatObjectHolder& subModel : model.CoarseModels()) subModels.push_back(EngineHandleOf(subModel.Id()));
   const FindOptions coarse = {.pathFlags = options.pathFlags,
                               .positionCheck = options.positionCheck,
-                              .overrides = {.window = CoarseWindow(model.Record())}};
+                              .overrides = {.window = CoarseWindow(model)}};
   ResetSearchResult(internal);
   ReportEngineError(FindMultipleModelsInImage(image, subModels, internal.handle, coarse));
 
@@ -77,7 +81,7 @@ class Refiner {
     std::optional<OverscanOccurrence> occurrence = isNear ? RefineInPlace(candidate) : RefineTurned(candidate, turn);
     if (occurrence) {
       Pose& pose = occurrence->pose;
-      pose = {pose.position + TurnOnScreen(model_.Record().referenceOffset, pose.angle), WithinOneTurn(pose.angle)};
+      pose = {pose.position + TurnOnScreen(model_.GetOffsets(), pose.angle), WithinOneTurn(pose.angle)};
     }
     return occurrence;
   }
