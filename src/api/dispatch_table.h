@@ -17,5 +17,6 @@ Operations AngleSettingOperations();
 Operations InquiryOperations();
 Operations FindOperations();
 Operations DrawOperations();
+Operations StreamOperations();
 
 }  // namespace kov::pat

@@ -29,6 +29,8 @@ TEST_F(FrameTest, DispatchTableListsEveryTwinAtItsOpcode) {
       {12, {L"KpatGetResult", KpatGetResultUnpack}},
       {13, {L"KpatInquire", KpatInquireUnpack}},
       {14, {L"KpatPreprocModel", KpatPreprocModelUnpack}},
+      {17, {L"KpatRestore", KpatRestoreUnpack}},
+      {18, {L"KpatSave", KpatSaveUnpack}},
       {19, {L"KpatSetAcceptance", KpatSetAcceptanceUnpack}},
       {20, {L"KpatSetAccuracy", KpatSetAccuracyUnpack}},
       {21, {L"KpatSetAngle", KpatSetAngleUnpack}},
@@ -39,6 +41,7 @@ TEST_F(FrameTest, DispatchTableListsEveryTwinAtItsOpcode) {
       {26, {L"KpatSetPosition", KpatSetPositionUnpack}},
       {27, {L"KpatSetSearchParameter", KpatSetSearchParameterUnpack}},
       {28, {L"KpatSetSpeed", KpatSetSpeedUnpack}},
+      {34, {L"KpatStream", KpatStreamUnpack}},
   };
   const KpatTwin* twins = nullptr;
   const wchar_t* const* names = nullptr;

@@ -11,6 +11,8 @@
 
 namespace kov::pat {
 
+inline constexpr double kLeastAngleAccuracy = 0.05;  // in degrees
+
 // Evenly spaced angles, in degrees.
 struct AngleSeries {
   int64_t count = 0;

@@ -11,7 +11,6 @@
 namespace kov::pat {
 namespace {
 
-constexpr double kLeastAngleAccuracy = 0.05;
 constexpr double kLeastAutomaticAcceptance = 10;
 
 void SetParameter(KovId model, int64_t parameter, int64_t value) {

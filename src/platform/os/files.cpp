@@ -10,8 +10,6 @@
 #include <string>
 #include <tuple>
 
-#include "platform/os/file_descriptor.h"
-
 namespace kov::pat {
 namespace {
 
@@ -20,17 +18,6 @@ namespace fs = std::filesystem;
 constexpr int kMaxLinkHops = 40;
 constexpr int kMaxNameAttempts = 1000;
 constexpr int kOpenWithoutSideEffects = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-
-// Fills `bytes`, and shortens it if the file ends early.
-bool ReadAll(const FileDescriptor& file, std::vector<uint8_t>& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t count = TEMP_FAILURE_RETRY(read(file.Get(), bytes.data() + done, bytes.size() - done));
-    if (count < 0) return false;
-    if (count == 0) bytes.resize(done);
-    done += static_cast<size_t>(count);
-  }
-  return true;
-}
 
 bool WriteAll(const FileDescriptor& file, std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
@@ -108,19 +95,38 @@ class SiblingFile {
 
 }  // namespace
 
-FileContents ReadRegularFile(const fs::path& path, size_t maxBytes) {
+RegularFile OpenRegularFile(const fs::path& path) {
   // Looking first spares devices the opening, which some of them act on.
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return {errno == ENOENT ? FileStatus::kMissing : FileStatus::kCannotOpen};
   if (!S_ISREG(info.st_mode)) return {FileStatus::kCannotOpen};
 
-  const FileDescriptor file(open(path.c_str(), O_RDONLY | kOpenWithoutSideEffects));
+  FileDescriptor file(open(path.c_str(), O_RDONLY | kOpenWithoutSideEffects));
   if (!file || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return {FileStatus::kCannotOpen};
-  const auto size = static_cast<size_t>(info.st_size);
-  if (size > maxBytes) return {FileStatus::kCannotOpen};
+  return {FileStatus::kOk, std::move(file), info.st_size};
+}
 
-  std::vector<uint8_t> bytes(size);
-  if (!ReadAll(file, bytes)) return {FileStatus::kTransferFailed};
+int64_t ReadFileAt(const RegularFile& file, int64_t offset, std::span<uint8_t> bytes) {
+  int64_t done = 0;
+  while (done < std::ssize(bytes)) {
+    const std::span<uint8_t> rest = bytes.subspan(done);
+    const ssize_t count = TEMP_FAILURE_RETRY(pread(file.descriptor.Get(), rest.data(), rest.size(), offset + done));
+    if (count < 0) return -1;
+    if (count == 0) break;
+    done += count;
+  }
+  return done;
+}
+
+FileContents ReadRegularFile(const fs::path& path, size_t maxBytes) {
+  const RegularFile file = OpenRegularFile(path);
+  if (file.status != FileStatus::kOk) return {file.status};
+  if (static_cast<size_t>(file.size) > maxBytes) return {FileStatus::kCannotOpen};
+
+  std::vector<uint8_t> bytes(file.size);
+  const int64_t count = ReadFileAt(file, 0, bytes);
+  if (count < 0) return {FileStatus::kTransferFailed};
+  bytes.resize(count);
   return {FileStatus::kOk, std::move(bytes)};
 }
 

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/os/file_descriptor.h"
+
 namespace kov::pat {
 
 enum class FileStatus {
@@ -22,8 +24,19 @@ struct FileContents {
   std::vector<uint8_t> bytes;  // empty unless the status is kOk
 };
 
-// Reads at most as many bytes as the file had when it was opened. Folders, devices, pipes and files of more than
-// `maxBytes` are kCannotOpen; the call never waits for another process.
+struct RegularFile {
+  FileStatus status = FileStatus::kOk;
+  FileDescriptor descriptor{};  // empty unless the status is kOk
+  int64_t size = 0;           // when it was opened
+};
+
+// Opens a file for reading. Folders, devices and pipes are kCannotOpen; the call never waits for another process.
+RegularFile OpenRegularFile(const std::filesystem::path& path);
+
+// Returns how many bytes were read, which is fewer than asked for only at the file's end, or -1 after a failure.
+int64_t ReadFileAt(const RegularFile& file, int64_t offset, std::span<uint8_t> bytes);
+
+// Reads at most as many bytes as the file had when it was opened. A file of more than `maxBytes` is kCannotOpen.
 FileContents ReadRegularFile(const std::filesystem::path& path, size_t maxBytes = std::numeric_limits<size_t>::max());
 
 // Makes `bytes` the content of the file, which is created if need be. They go to a temporary file in the same folder,
