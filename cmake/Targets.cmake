@@ -36,3 +36,24 @@ function(kovpat_add_benchmark name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${arg_DEPENDS} benchmark::benchmark)
 endfunction()
+
+# kovpat_add_fuzzer(<name> [SOURCES <file>...] [DEPENDS <target>...])
+# One libFuzzer program, <name>_fuzzer, from <name>_fuzzer.cpp; scripts/fuzz finds it by that file. If <name>_seeds.cpp
+# exists, it becomes the program <name>_seeds, which writes starting inputs into the folder that it is given. SOURCES
+# and DEPENDS go into both. Without KOVPAT_FUZZ the fuzzer is only compiled, so that every build keeps it up to date.
+function(kovpat_add_fuzzer name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS")
+  if(KOVPAT_FUZZ)
+    add_executable(${name}_fuzzer ${name}_fuzzer.cpp ${arg_SOURCES})
+    target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+  else()
+    add_library(${name}_fuzzer OBJECT ${name}_fuzzer.cpp ${arg_SOURCES})
+  endif()
+  target_link_libraries(${name}_fuzzer PRIVATE ${arg_DEPENDS})
+
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}_seeds.cpp)
+    add_executable(${name}_seeds ${name}_seeds.cpp ${arg_SOURCES})
+    target_link_libraries(${name}_seeds PRIVATE ${arg_DEPENDS})
+    add_dependencies(${name}_fuzzer ${name}_seeds)
+  endif()
+endfunction()

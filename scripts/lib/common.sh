@@ -12,6 +12,12 @@ build() {
   cmake --build --preset "$preset" ${1:+--target "$@"}
 }
 
+# run_sanitized COMMAND...
+# The sanitizers of g++ 12 and clang 14 cannot cope with the address randomisation of newer kernels.
+run_sanitized() {
+  if setarch -R true 2>/dev/null; then setarch -R "$@"; else "$@"; fi
+}
+
 # Prints the project's C and C++ files, committed or not.
 source_files() {
   find include src examples bench tests -name '*.h' -o -name '*.c' -o -name '*.cpp' | sort

@@ -2,7 +2,8 @@
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libstb-dev libx11-dev libxft-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xclip fonts-dejavu-core)
-CHECK_PACKAGES=(clang clang-format clang-tidy libclang-rt-14-dev qemu-user)
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+CHECK_PACKAGES=(clang-format clang-tidy qemu-user)
 
 install_missing_packages() {
   local package missing=() as_root=()

@@ -20,8 +20,9 @@ struct UnpackDispatchTable {
 UnpackDispatchTable BuildTable() {
   UnpackDispatchTable table;
   table.names.fill(L"");
-  for (const auto operationsOfFile : {ModelOperations, AutoModelOperations, ResultOperations, SettingOperations,
-                                      AngleSettingOperations, InquiryOperations, FindOperations, DrawOperations, StreamOperations}) {
+  for (const auto operationsOfFile :
+       {ModelOperations, AutoModelOperations, ResultOperations, SettingOperations, AngleSettingOperations,
+        InquiryOperations, FindOperations, DrawOperations, StreamOperations}) {
     for (const Operation& operation : operationsOfFile()) {
       table.twins.at(operation.opcode & kSlotBits) = operation.twin;
       table.names.at(operation.opcode & kSlotBits) = operation.name;

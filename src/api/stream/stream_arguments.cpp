@@ -66,7 +66,9 @@ Refusal CheckStreamPointers(const StreamArguments& call) {
   return FirstRefusal({Require(!readsMemory || call.target != nullptr, kNoBlockText), CheckModel(call)});
 }
 
-int64_t RecordedLength(const wchar_t* text) { return text != nullptr ? static_cast<int64_t>(std::wcslen(text)) + 1 : 0; }
+int64_t RecordedLength(const wchar_t* text) {
+  return text != nullptr ? static_cast<int64_t>(std::wcslen(text)) + 1 : 0;
+}
 
 int64_t StreamSizeArgument(const StreamArguments& call) {
   if (call.NamesFile()) return RecordedLength(call.FileNameText());

@@ -91,7 +91,8 @@ bool AreOccurrenceCounts(auto... numbers) { return (IsBetween(numbers, 0, INT16_
 
 bool AreLevelSizesSound(const StoredRecord& record) {
   const PixelSize size{record.header.sizeX, record.header.sizeY};
-  if (!IsBetween(record.levelCount, 1, kStoredLevelSlots) || !IsBufferSize(size) || size == PixelSize{1, 1}) return false;
+  if (!IsBetween(record.levelCount, 1, kStoredLevelSlots) || !IsBufferSize(size) || size == PixelSize{1, 1})
+    return false;
   const std::span<const StoredLevel> levels = record.Levels();
   return PixelSize{levels[0].width, levels[0].height} == size &&
          std::equal(levels.begin() + 1, levels.end(), levels.begin(), IsHalfOf);

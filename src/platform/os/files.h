@@ -27,7 +27,7 @@ struct FileContents {
 struct RegularFile {
   FileStatus status = FileStatus::kOk;
   FileDescriptor descriptor{};  // empty unless the status is kOk
-  int64_t size = 0;           // when it was opened
+  int64_t size = 0;             // when it was opened
 };
 
 // Opens a file for reading. Folders, devices and pipes are kCannotOpen; the call never waits for another process.
