@@ -20,6 +20,7 @@ TEST_F(ResultColumns, GrowOnceToTheirWidestTextPlusRoom) {
   Create();
   control.AutoSizeColumns();
   EXPECT_EQ(ListWidths(), (std::vector{60, 60 + 33, 72 + 33, 30 + 2 * ui::kCellPadding}));
+  EXPECT_EQ(desktop.TextsIn(list, list.CellRect(0, 0)), Texts{L"0123456789"}) << "a text that just fits is not cut";
 }
 
 TEST_F(ResultColumns, WidthListsOfTheWrongLength) {

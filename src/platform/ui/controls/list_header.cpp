@@ -13,6 +13,11 @@ constexpr int kWidestColumn = 32767;
 
 }  // namespace
 
+Rect TextBoxOfCell(const Rect& cell, int textWidth) {
+  const int slack = cell.Width() - textWidth;
+  return cell.Shrunk(slack < 0 ? kCellPadding : std::min(slack / 2, kCellPadding), 0);
+}
+
 void ListHeader::SetColumns(std::vector<ListColumn> columns) {
   ReleaseMouse();
   columns_ = std::move(columns);
@@ -59,7 +64,8 @@ void ListHeader::OnPaint(Painter& painter) {
   painter.Fill(ClientRect(), theme::kFace);
   for (int column = 0; column < Count(); ++column) {
     const Rect area = ColumnRect(column);
-    painter.Text(area.Shrunk(kCellPadding, 0), columns_[column].title, theme::kText);
+    const std::wstring& title = columns_[column].title;
+    painter.Text(TextBoxOfCell(area, Measure().TextWidth(title)), title, theme::kText);
     painter.Fill({area.right - 1, 0, area.right, height}, theme::kThumb);
   }
   painter.Fill({0, height - 1, width, height}, theme::kThumb);

@@ -11,6 +11,9 @@ namespace kov::pat::ui {
 inline constexpr int kNoColumn = -1;
 inline constexpr int kCellPadding = 6;  // left and right of the text of a title or a cell
 
+// Where a title or a cell has its text. The padding gives way to a text that would just fit without it.
+Rect TextBoxOfCell(const Rect& cell, int textWidth);
+
 struct ListColumn {
   std::wstring title;
   int width = 0;

@@ -171,14 +171,13 @@ void ListView::PaintItem(Painter& painter, int item) {
   if (selected_[item]) painter.Fill(band, theme::kAccent);
   const Colour ink = selected_[item] ? theme::kTextOnAccent : theme::kText;
   for (int column = 0; column < header_.Count(); ++column) {
-    const Rect area = CellRect(item, column);
+    Rect area = CellRect(item, column);
     const ListCell cell = owner_.OnListGetDispInfo(item, column);
-    Rect textBox = area.Shrunk(kCellPadding, 0);
     if (cell.icon != nullptr) {
       painter.DrawIcon(IconRect(area), *cell.icon, ink);
-      textBox.left += kIconSize;
+      area.left += kIconSize;
     }
-    painter.Text(textBox, cell.text, ink);
+    painter.Text(TextBoxOfCell(area, Measure().TextWidth(cell.text)), cell.text, ink);
   }
   if (item == focusedItem_ && HasFocus()) painter.DottedOutline(band, ink);
 }
