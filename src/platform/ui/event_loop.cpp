@@ -16,7 +16,7 @@ bool IsInput(EventType type) { return type != EventType::kExposed && type != Eve
 }  // namespace
 
 std::shared_ptr<EventLoop> EventLoop::Open() {
-  if (std::shared_ptr<EventLoop> loop = loopOfThisThread.lock()) return loop;
+  if (std::shared_ptr<EventLoop> loop = loopOfThisThread.lock()) return loop->connected_ ? loop : nullptr;
   std::shared_ptr<Backend> backend = OpenBackend();
   if (!backend) return nullptr;
   auto loop = std::make_shared<EventLoop>(std::move(backend));
@@ -43,6 +43,7 @@ void EventLoop::Pump() {
     Dispatch(event);
   }
   mailbox_->Serve();
+  if (!connected_) return;
   for (Dialog* dialog : dialogs_) dialog->UpdateScreen();
 }
 

@@ -5,8 +5,6 @@
 #include <bit>
 #include <vector>
 
-#include "platform/ui_x11/connection.h"
-
 namespace kov::pat::ui::x11 {
 namespace {
 
@@ -25,14 +23,15 @@ unsigned long PlaceChannel(unsigned long value, unsigned long mask) {
 
 }  // namespace
 
-PixmapCanvas::PixmapCanvas(Display* display, const TextFont& font, Size size)
-    : display_(display),
-      screen_(DefaultScreenOfDisplay(display)),
+PixmapCanvas::PixmapCanvas(const Connection& connection, const TextFont& font, Size size)
+    : connection_(connection),
+      display_(connection.Handle()),
+      screen_(DefaultScreenOfDisplay(display_)),
       font_(font),
       size_(size),
       pixmap_(
-          XCreatePixmap(display, RootWindowOfScreen(screen_), size.width, size.height, DefaultDepthOfScreen(screen_))),
-      context_(XCreateGC(display, pixmap_, 0, nullptr)) {
+          XCreatePixmap(display_, RootWindowOfScreen(screen_), size.width, size.height, DefaultDepthOfScreen(screen_))),
+      context_(XCreateGC(display_, pixmap_, 0, nullptr)) {
   XSetGraphicsExposures(display_, context_, False);
   const auto lock = LockXft();
   textTarget_ = XftDrawCreate(display_, pixmap_, DefaultVisualOfScreen(screen_), DefaultColormapOfScreen(screen_));
@@ -57,12 +56,14 @@ unsigned long PixmapCanvas::ScreenPixel(Colour colour) const {
 }
 
 void PixmapCanvas::Fill(const Rect& area, Colour colour) {
+  if (!connection_.CanSend()) return;
   XSetForeground(display_, context_, ScreenPixel(colour));
   XFillRectangle(display_, pixmap_, context_, area.left, area.top, area.Width(), area.Height());
 }
 
 void PixmapCanvas::DrawText(Point topLeft, std::wstring_view text, Colour colour, const Rect& clip) {
-  if (textTarget_ != nullptr) font_.Draw(textTarget_, topLeft, text, {ScreenPixel(colour), WideChannels(colour)}, clip);
+  if (textTarget_ == nullptr || !connection_.CanSend()) return;
+  font_.Draw(textTarget_, topLeft, text, {ScreenPixel(colour), WideChannels(colour)}, clip);
 }
 
 void PixmapCanvas::DrawPixels(const Rect& area, std::span<const Colour> pixels) {
@@ -76,7 +77,7 @@ void PixmapCanvas::DrawPixels(const Rect& area, std::span<const Colour> pixels) 
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) XPutPixel(image, x, y, ScreenPixel(*pixel++));
   }
-  XPutImage(display_, pixmap_, context_, image, 0, 0, area.left, area.top, width, height);
+  if (connection_.CanSend()) XPutImage(display_, pixmap_, context_, image, 0, 0, area.left, area.top, width, height);
   image->data = nullptr;
   XDestroyImage(image);
 }

@@ -8,7 +8,7 @@ namespace kov::pat::ui::x11 {
 // A pixmap in the format of the screen, which must be true colour.
 class PixmapCanvas final : public Canvas {
  public:
-  PixmapCanvas(Display* display, const TextFont& font, Size size);
+  PixmapCanvas(const Connection& connection, const TextFont& font, Size size);
   ~PixmapCanvas() override;
   PixmapCanvas(const PixmapCanvas&) = delete;
   PixmapCanvas& operator=(const PixmapCanvas&) = delete;
@@ -23,6 +23,7 @@ class PixmapCanvas final : public Canvas {
  private:
   unsigned long ScreenPixel(Colour colour) const;
 
+  const Connection& connection_;
   Display* display_;
   Screen* screen_;
   const TextFont& font_;

@@ -8,6 +8,7 @@ namespace {
 
 // The smallest request that a server must accept is 16384 bytes long, header included.
 constexpr size_t kBytesPerRequest = 16000;
+constexpr unsigned kSendsPerFlush = 16;
 constexpr int kByteFormat = 8;
 constexpr int kLongFormat = 32;
 
@@ -72,6 +73,11 @@ Connection::~Connection() {
   ErrorHandlers::Instance().Disown(display_);
 }
 
+bool Connection::CanSend() const {
+  if (++sendCount_ % kSendsPerFlush == 0) XFlush(display_);
+  return !lost_;
+}
+
 void Connection::SetProperty(::Window window, Atom property, Atom type, std::span<const unsigned long> values) const {
   XChangeProperty(display_, window, property, type, kLongFormat, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
@@ -79,6 +85,8 @@ void Connection::SetProperty(::Window window, Atom property, Atom type, std::spa
 
 void Connection::SetProperty(::Window window, Atom property, Atom type, std::string_view bytes) const {
   for (int mode = PropModeReplace; mode == PropModeReplace || !bytes.empty(); mode = PropModeAppend) {
+    XFlush(display_);  // so that the chunk cannot fill the request buffer
+    if (lost_) return;
     const std::string_view chunk = bytes.substr(0, kBytesPerRequest);
     XChangeProperty(display_, window, property, type, kByteFormat, mode,
                     reinterpret_cast<const unsigned char*>(chunk.data()), static_cast<int>(chunk.size()));

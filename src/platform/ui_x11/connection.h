@@ -20,8 +20,10 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   Display* Handle() const { return display_; }
-  // Xlib calls on a lost connection do nothing.
   bool IsLost() const { return lost_; }
+  // Xlib survives a lost connection only while its request buffer does not fill up. Whatever makes requests by the
+  // hundred asks this before each: it empties the buffer in good time, and is false once the connection is lost.
+  bool CanSend() const;
 
   Atom AtomNamed(const char* name) const { return XInternAtom(display_, name, False); }
   void SetProperty(::Window window, Atom property, Atom type, std::span<const unsigned long> values) const;
@@ -32,6 +34,7 @@ class Connection {
 
   Display* display_;
   bool lost_ = false;
+  mutable unsigned sendCount_ = 0;
 };
 
 // Xft shares tables between all connections without guarding them. Hold this around every call of it.

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "platform/ui_x11/connection.h"
-
 namespace kov::pat::ui::x11 {
 namespace {
 
@@ -17,25 +15,31 @@ const FcChar32* Characters(std::wstring_view text) {
 
 }  // namespace
 
-std::unique_ptr<TextFont> TextFont::Open(Display* display, int pixelSize) {
+std::unique_ptr<TextFont> TextFont::Open(const Connection& connection, int pixelSize) {
+  Display* display = connection.Handle();
   const std::string name = "sans-serif:pixelsize=" + std::to_string(pixelSize);
   const auto lock = LockXft();
+  // Closing a connection cleans its extensions up newest first, and Xft's clean-up uses Render. Were Render the newer
+  // one, that would bring back its record of the connection, for a later connection at the same address to trip over.
+  int firstEvent = 0;
+  int firstError = 0;
+  XRenderQueryExtension(display, &firstEvent, &firstError);
   XftFont* font = XftFontOpenName(display, DefaultScreen(display), name.c_str());
-  return std::unique_ptr<TextFont>(font == nullptr ? nullptr : new TextFont(display, font));
+  return std::unique_ptr<TextFont>(font == nullptr ? nullptr : new TextFont(connection, font));
 }
 
 TextFont::~TextFont() {
   const auto lock = LockXft();
-  XftFontClose(display_, font_);
+  XftFontClose(connection_.Handle(), font_);
 }
 
 int TextFont::Width(std::wstring_view text) const {
   const auto lock = LockXft();
   int width = 0;
-  for (size_t start = 0; start < text.size(); start += kCharactersPerRun) {
+  for (size_t start = 0; start < text.size() && connection_.CanSend(); start += kCharactersPerRun) {
     const std::wstring_view run = text.substr(start, kCharactersPerRun);
     XGlyphInfo extents{};
-    XftTextExtents32(display_, font_, Characters(run), static_cast<int>(run.size()), &extents);
+    XftTextExtents32(connection_.Handle(), font_, Characters(run), static_cast<int>(run.size()), &extents);
     width += extents.xOff;
   }
   return width;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/ui/rect.h"
+#include "platform/ui_x11/connection.h"
 
 namespace kov::pat::ui::x11 {
 
@@ -13,7 +14,7 @@ namespace kov::pat::ui::x11 {
 class TextFont {
  public:
   // Null when the system has no font.
-  static std::unique_ptr<TextFont> Open(Display* display, int pixelSize);
+  static std::unique_ptr<TextFont> Open(const Connection& connection, int pixelSize);
   ~TextFont();
   TextFont(const TextFont&) = delete;
   TextFont& operator=(const TextFont&) = delete;
@@ -23,9 +24,9 @@ class TextFont {
   void Draw(XftDraw* target, Point topLeft, std::wstring_view text, const XftColor& colour, const Rect& clip) const;
 
  private:
-  TextFont(Display* display, XftFont* font) : display_(display), font_(font) {}
+  TextFont(const Connection& connection, XftFont* font) : connection_(connection), font_(font) {}
 
-  Display* display_;
+  const Connection& connection_;
   XftFont* font_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "platform/ui/backend.h"
 #include "platform/ui_x11/clipboard.h"
+#include "platform/ui_x11/pipe_signal_block.h"
 #include "platform/ui_x11/x11_surface.h"
 
 namespace kov::pat::ui::x11 {
@@ -32,7 +33,7 @@ class X11Backend final : public Backend {
       : connection_(std::move(connection)),
         display_(connection_->Handle()),
         dpi_(ReadDpi(display_)),
-        font_(TextFont::Open(display_, kFontPixelSize * dpi_ / kStandardDpi)),
+        font_(TextFont::Open(*connection_, kFontPixelSize * dpi_ / kStandardDpi)),
         wakeUp_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
   ~X11Backend() override {
@@ -82,6 +83,7 @@ class X11Backend final : public Backend {
     return {connection_->IsLost() ? EventType::kDisconnected : EventType::kNone};
   }
 
+  PipeSignalBlock noPipeSignal_;  // the clipboard's thread inherits it
   std::unique_ptr<Connection> connection_;
   Display* display_;
   int dpi_;

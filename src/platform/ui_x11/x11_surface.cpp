@@ -133,7 +133,7 @@ void X11Surface::SetCursor(const ui::Cursor& cursor) {
 
 Canvas& X11Surface::BackBuffer(Size size) {
   if (backBuffer_ && backBuffer_->Extent() == size) return *backBuffer_;
-  return backBuffer_.emplace(display_, font_, size);
+  return backBuffer_.emplace(connection_, font_, size);
 }
 
 void X11Surface::Present(const Rect& area) {

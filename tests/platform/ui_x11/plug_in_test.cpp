@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <thread>
 
 #include "platform/ui/backend_loader.h"
+#include "platform/ui/controls/static_text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "support/desktop/virtual_desktop.h"
@@ -77,6 +79,39 @@ TEST_F(PlugIn, ADialogIsCancelledWhenItsWindowOrTheServerGoes) {
           mishap();
         });
   }
+}
+
+TEST_F(PlugIn, SurvivesLosingTheServerInTheMiddleOfAPaint) {
+  struct Saboteur : Window {
+    void OnPaint(Painter& painter) override {
+      desktop.StopServer();
+      for (int i = 0; i < 5000; ++i) {
+        painter.Fill(ClientRect(), i);
+        painter.Text(ClientRect(), std::to_wstring(i), kBlack);
+        painter.FillClip(std::vector<Colour>(size_t{30} * 20));
+      }
+    }
+    VirtualDesktop desktop;
+  } saboteur;
+  ASSERT_TRUE(dialog.Create());
+  saboteur.Attach(dialog, Rect{0, 0, 30, 20});
+  EXPECT_EQ(dialog.RunModal(), DialogResult::kCancel);
+}
+
+TEST_F(PlugIn, TwoThreadsShowDialogsSideBySideAndAreWokenByASend) {
+  VirtualDesktop desktop;
+  const auto showUntilTold = [] {
+    Dialog own({L"Plain", {200, 100}});
+    StaticText label;
+    ASSERT_TRUE(own.Create());
+    label.Attach(own, own.ClientRect());
+    const std::jthread sender([&, mailbox = Mailbox::OfThisThread()] {
+      for (int i = 0; i < 200; ++i) mailbox->Send([&] { label.SetText(std::to_wstring(i)); });
+      mailbox->Send([&] { own.EndDialog(DialogResult::kOk); });
+    });
+    EXPECT_EQ(own.RunModal(), DialogResult::kOk);
+  };
+  desktop.Run(showUntilTold, showUntilTold);
 }
 
 int errorsOfTheApplication = 0;

@@ -44,7 +44,7 @@ void ScriptedDesktop::ThenWaitUntil(std::function<bool()> condition) {
 
 ui::Dialog& ScriptedDesktop::Top() const {
   const std::shared_ptr<ui::EventLoop> loop = ui::EventLoop::Open();
-  if (loop->Dialogs().empty()) throw std::runtime_error("no dialog is open");
+  if (!loop || loop->Dialogs().empty()) throw std::runtime_error("no dialog is open");
   return *loop->Dialogs().back();
 }
 
@@ -136,6 +136,7 @@ Texts ScriptedDesktop::TextsIn(const ui::Window& window, const ui::Rect& area) c
 // Dialogs and their surfaces are opened in the same order.
 ScriptedSurface* ScriptedDesktop::FindSurface(const ui::Window& window) const {
   const std::shared_ptr<ui::EventLoop> loop = ui::EventLoop::Open();
+  if (!loop) throw std::runtime_error("the script has run out");
   return backend_->surfaces.at(std::ranges::find(loop->Dialogs(), window.Root()) - loop->Dialogs().begin());
 }
 
