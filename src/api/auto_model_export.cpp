@@ -50,15 +50,13 @@ void ClearModels(KovId* models, PickMode mode) {
 
 Operations AutoModelOperations() { return {AllocAutoModel::kOperation}; }
 
-extern "C" {
+}  // namespace kov::pat
+
+using namespace kov::pat;
 
 KovId KpatAllocAutoModel(KovId system, KovId image, int64_t width, int64_t height, int64_t radiusX, int64_t radiusY,
                          int64_t modelType, int64_t mode, KovId* models) {
   ClearModels(models, PickMode(mode));
   return Invoke<AllocAutoModel>(system, image, width, height, radiusX, radiusY, modelType, mode, models);
 }
-int64_t KpatAllocAutoModelUnpack(CallRecord* record) { return Unpack<AllocAutoModel>(record); }
-
-}  // extern "C"
-
-}  // namespace kov::pat
+int64_t KpatAllocAutoModelUnpack(KpatCallRecord* record) { return Unpack<AllocAutoModel>(record); }
