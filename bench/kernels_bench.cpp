@@ -59,7 +59,7 @@ void OnePosition(benchmark::State& state, ProcessingPathFlags path, int64_t step
   if (Skipped(state, path)) return;
   const GuardedImage image(kModelSize, kModelSize, Waves(1));
   const TestModel model(kModelSize, kModelSize, Waves(2), masked ? Diamond(kModelSize) : nullptr);
-  const PositionSumsFn kernel = SelectPositionKernel(WindowSumsSource::kKernel, model.View(), step, path);
+  const PositionSumsFn kernel = SelectModelSumKernel(WindowSumsSource::kKernel, model.View(), step, path);
   PositionSums position{image.View().data, image.View().pitch, &model.View()};
   for ([[maybe_unused]] auto run : state) kernel(position);
 }

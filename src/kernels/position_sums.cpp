@@ -46,7 +46,7 @@ void FillAnyStepSums(PositionSums& position, bool masked) {
 
 }  // namespace
 
-PositionSumsFn SelectPositionKernel(WindowSumsSource source, const ModelView& model, int64_t step,
+PositionSumsFn SelectModelSumKernel(WindowSumsSource source, const ModelView& model, int64_t step,
                                     ProcessingPathFlags flags) {
   if (model.wide.data == nullptr) source = WindowSumsSource::kKernel;
   if (const PositionSumsFn kernel = FastestSelector(model, flags)(source, model, step)) return kernel;

@@ -28,7 +28,7 @@ enum class WindowSumsSource { kKernel, kPreset };
 
 // The kernel for a model level: the fastest that the flags allow. Never null: without a 16-bit copy of the model a
 // preset is computed again, and steps other than 1 and 2 get an any-step kernel.
-PositionSumsFn SelectPositionKernel(WindowSumsSource source, const ModelView& model, int64_t step,
+PositionSumsFn SelectModelSumKernel(WindowSumsSource source, const ModelView& model, int64_t step,
                                     ProcessingPathFlags flags);
 
 // One family's kernel, or null in the two cases above. The 32-bit families are for at most kMaxPixelsFor32BitSums

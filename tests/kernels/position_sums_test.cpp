@@ -190,17 +190,17 @@ TEST(PositionSums, SelectorsGoByPresetStepAndTheSampledDontCarePixels) {
 TEST(PositionSums, TheSearchAlwaysGetsTheFastestKernelThatIsExact) {
   using enum WindowSumsSource;
   ModelView model{.pixels = {nullptr, 369, 179}};
-  EXPECT_EQ(SelectPositionKernel(kKernel, model, 1, kSsePath | kAvx2Path), PositionSums32Step1Avx2);
-  EXPECT_EQ(SelectPositionKernel(kKernel, model, 2, kPlainPath), PositionSumsStep2C);
+  EXPECT_EQ(SelectModelSumKernel(kKernel, model, 1, kSsePath | kAvx2Path), PositionSums32Step1Avx2);
+  EXPECT_EQ(SelectModelSumKernel(kKernel, model, 2, kPlainPath), PositionSumsStep2C);
 
   model.pixels.height += 1;
   EXPECT_EQ(SelectPositionKernel64Sse(kPreset, model, 1), nullptr);
-  EXPECT_EQ(SelectPositionKernel(kPreset, model, 1, kSsePath), PositionSums64Step1Sse);
+  EXPECT_EQ(SelectModelSumKernel(kPreset, model, 1, kSsePath), PositionSums64Step1Sse);
 
   model.dontCareCount = 369;
-  EXPECT_EQ(SelectPositionKernel(kKernel, model, 1, kSsePath), PositionSums32Step1MaskedSse);
+  EXPECT_EQ(SelectModelSumKernel(kKernel, model, 1, kSsePath), PositionSums32Step1MaskedSse);
   EXPECT_EQ(SelectPositionKernel32Sse(kKernel, model, 3), nullptr);
-  EXPECT_EQ(SelectPositionKernel(kKernel, model, 3, kSsePath), PositionSumsAnyStepMaskedC);
+  EXPECT_EQ(SelectModelSumKernel(kKernel, model, 3, kSsePath), PositionSumsAnyStepMaskedC);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ PositionScorer::PositionScorer(const ImageView& area, const LevelRecord& model, 
       step_(plan.params.stepX),
       scoreSignMode_(plan.scoreSignMode),
       windowSums_(windowSums),
-      kernel_(SelectPositionKernel(windowSums != nullptr ? WindowSumsSource::kPreset : WindowSumsSource::kKernel,
+      kernel_(SelectModelSumKernel(windowSums != nullptr ? WindowSumsSource::kPreset : WindowSumsSource::kKernel,
                                    model_, step_, flags)) {}
 
 PositionSums PositionScorer::SumsAt(int64_t x, int64_t y) const {
