@@ -1,4 +1,4 @@
-# Installs the headers, the three binaries, a CMake package (KovPat::kovpat) and kovpat.pc.
+# Installs the headers, both libraries, a CMake package (KovPat::kovpat) and kovpat.pc.
 
 include(CMakePackageConfigHelpers)
 
@@ -6,9 +6,6 @@ set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/KovPat)
 
 set_target_properties(kovpat PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS kovpat kov EXPORT KovPatTargets INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-if(TARGET kov_ui_x11)
-  install(TARGETS kov_ui_x11 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-endif()
 install(DIRECTORY include/kov TYPE INCLUDE)
 
 install(EXPORT KovPatTargets NAMESPACE KovPat:: FILE KovPatConfig.cmake DESTINATION ${package_dir})

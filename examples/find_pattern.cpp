@@ -154,7 +154,7 @@ void SetUpPreciseAngleSearch(KovId model, double range) {
   KpatSetCertainty(model, 100);
   KpatSetAngle(model, K_ANGLE_SWITCH, K_ON);
   KpatSetAngle(model, K_ANGLE_ACCURACY, 0.1);
-  KpatSetAngle(model, K_ANGLE_SAMPLING, K_INTERPOLATE_BILINEAR);
+  KpatSetAngle(model, K_ANGLE_INTERPOLATION, K_INTERPOLATE_BILINEAR);
   for (const int64_t side : {K_ANGLE_RANGE_BELOW, K_ANGLE_RANGE_ABOVE}) {
     KpatSetAngle(model, side, range);
     Check();
