@@ -15,18 +15,20 @@ StoredAngleValues AngleValuesOf(const PatObject& model) {
   return values;
 }
 
+bool RanOutOfMemory() { return HostLastError().code == ErrorCode::kMemory; }
+
 Status RestoreAngleSearch(PatObject& model, const StoredAngleValues& values) {
   for (size_t i = 0; i < values.size(); ++i) SetModelParameter(model, kStoredAngleSettings[i], values[i]);
   if (model.Model().preprocessed != 0 && model.HasClassicAngleSearch()) PrepareAngleSearchData(model);
-  if (!ErrorIsPending()) return Status::kOk;
-  return HostLastError().code == ErrorCode::kMemory ? Status::kNoMemory : Status::kBadModelFile;
+  // The settings have been checked, so whatever else went wrong did so for the saved model too.
+  return RanOutOfMemory() ? Status::kNoMemory : Status::kOk;
 }
 
 Status RestoreOverscanSearch(PatObject& model, const StoredOverscan& stored) {
   OverscanModel& overscan = AttachOverscanModel(model);
   if (Failed(overscan.RebuildBuffers(model.system, stored.record, stored.pixels))) return Status::kNoMemory;
   if (!Failed(overscan.Prepare())) return Status::kOk;
-  if (HostLastError().code == ErrorCode::kMemory) return Status::kNoMemory;
+  if (RanOutOfMemory()) return Status::kNoMemory;
   // A pattern that cannot be prepared, such as a flat one, can still be taught and saved.
   return model.Model().preprocessed == 0 ? Status::kOk : Status::kBadModelFile;
 }

@@ -1,0 +1,171 @@
+// A restored model finds what the saved one finds.
+
+#include <cfloat>
+#include <limits>
+#include <tuple>
+
+#include "engine/objects/exported_calls.h"
+#include "engine/objects/pat_object.h"
+#include "support/angle_fixture.h"
+#include "support/stream_fixture.h"
+
+namespace kov::pat {
+namespace {
+
+using namespace kov::test;
+using test::Pose;
+
+constexpr Workpiece kPattern{73, 64};
+constexpr int64_t kMaskValue = 9;
+
+using RoundTripTest = ApiTest;
+
+Model RestoredCopyOf(KovId model) {
+  Bytes bytes = SaveToBytes(model);
+  KovId copy = K_NULL;
+  int64_t size = 0;
+  KpatStreamW(bytes.data(), K_HOST_SYSTEM, K_STREAM_RESTORE, K_STREAM_MEMORY, K_DEFAULT, K_DEFAULT, &copy, &size);
+  EXPECT_TRUE(CallSucceeded());
+  EXPECT_EQ(size, bytes.size());
+  return Model(copy);
+}
+
+// Preprocesses the model, and gives what its restored copy finds.
+std::vector<Occurrence> FindWithBoth(KovId scene, KovId model) {
+  KpatPreprocModel(K_NULL, model, K_DEFAULT);
+  const std::vector<Occurrence> found = Find(scene, RestoredCopyOf(model));
+  EXPECT_EQ(found, Find(scene, model));
+  return found;
+}
+
+void MaskOut(KovId model, const PixelRect& area) {
+  const HostImage mask(InquireInteger(model, K_INQUIRE_WIDTH), InquireInteger(model, K_INQUIRE_HEIGHT));
+  HostBufClear(mask.Child(area), kMaskValue);
+  KpatSetDontCare(model, mask, 0, 0, kMaskValue);
+}
+
+TEST_F(RoundTripTest, PlainAndMasked) {
+  const std::vector<Pose> poses = {{80.3, 60.7}, {200, 150.5}};
+  const HostImage scene = ToImage(SceneWith(kPattern, poses));
+  const Model model = Teach(kPattern);
+  KpatSetNumber(model, K_EVERY);
+  EXPECT_TRUE(AreAt(FindWithBoth(scene, model), poses, 0.2));
+  MaskOut(model, {51, 3, 22, 30});
+  EXPECT_TRUE(AreAt(FindWithBoth(scene, model), poses, 0.2));
+  EXPECT_EQ(StreamSizeOf(Teach(Workpiece{100, 80})), 11752);
+}
+
+TEST_F(RoundTripTest, Rotated) {
+  const Pose pose{150.4, 110.2, 35};
+  const Model model(KpatAllocRotatedModel(K_DEFAULT, Teach(kPattern), pose.angle, K_DEFAULT, K_MODEL_CLASSIC, nullptr));
+  EXPECT_TRUE(AreAt(FindWithBoth(ToImage(SceneWith(kPattern, {pose})), model), {pose}, 0.3));
+}
+
+TEST_F(RoundTripTest, SearchOverAngles) {
+  const std::vector<Pose> poses = {{80.3, 70.7, 17}, {220, 150.5, 331.5}};
+  const HostImage scene = ToImage(SceneWith(CarrierOf(kPattern), poses));
+  for (const bool isOverscan : {false, true}) {
+    for (const double step : {4, K_STEP_FROM_PATTERN}) {
+      SCOPED_TRACE(::testing::Message() << "overscan " << isOverscan << ", step " << step);
+      const Model model = isOverscan ? TeachOnCarrier(kPattern) : Teach(kPattern);
+      SetPreciseAngleSearch(model, {0, 40, 30});
+      KpatSetAngle(model, K_ANGLE_STEP, step);
+      KpatSetNumber(model, 2);
+      KpatSetAcceptance(model, 85);
+      EXPECT_TRUE(AreAtPoses(FindWithBoth(scene, model), poses, {0.3, 0.3}));
+    }
+  }
+}
+
+TEST_F(RoundTripTest, WiderThan16Bits) {
+  const HostImage scene = ToImage(RenderBackground(40024, 24));
+  const Model model = Teach(scene, {11, 7, 40000, 12});
+  KpatSetPosition(model, 20000, 8, 20, 10);
+  EXPECT_TRUE(AreAt(FindWithBoth(scene, model), {{20010.5, 12.5}}, 0.3));
+}
+
+TEST_F(RoundTripTest, NineLevelsDeep) {
+  const HostImage scene = ToImage(RenderBackground(1560, 1560));
+  const Model model = Teach(scene, {13, 9, 1536, 1536});
+  MaskOut(model, {0, 0, 500, 600});
+  EXPECT_TRUE(AreAt(FindWithBoth(scene, model), {{780.5, 776.5}}, 0.3));
+
+  const Model copy = RestoredCopyOf(model);
+  const auto topLevel = [](KovId id) {
+    const ModelPyramid& pyramid = *PatObjectOf(id).Model().pyramid;
+    const LevelRecord& level = pyramid.levels[pyramid.levelCount - 1];
+    const LevelParams& params = pyramid.levelParams[pyramid.levelCount - 1];
+    return std::tuple(pyramid.levelCount, level.dontCareCount, level.k1, level.extentX, params.referenceX,
+                      params.pruned);
+  };
+  EXPECT_EQ(std::get<0>(topLevel(model)), 9);
+  EXPECT_EQ(topLevel(copy), topLevel(model));
+}
+
+TEST_F(RoundTripTest, PlacesAtTheLimitsOf16Bits) {
+  const Model model = Teach(kPattern);
+  const int64_t shortSize = StreamSizeOf(model);
+  for (const int64_t x : {-32769, -32768, 32767, 32768}) {
+    KpatSetPosition(model, x, 0, 10, 10);
+    EXPECT_EQ(PatObjectOf(RestoredCopyOf(model)).Model().settings.regionOffsetX, x);
+    EXPECT_EQ(StreamSizeOf(model) == shortSize, x == -32768 || x == 32767);
+  }
+}
+
+TEST_F(RoundTripTest, SomeSearchParametersReturnToTheirDefaults) {
+  const Model fresh = Teach(kPattern);
+  const Model model = Teach(kPattern);
+  const std::vector<std::pair<int64_t, double>> settings = {{K_PARAM_INTERMEDIATE_SCORE, 30},
+                                                            {K_PARAM_PEAK_LIMIT, 5},
+                                                            {K_PARAM_BORDER_MODE, K_OFF},
+                                                            {K_PARAM_MODEL_ANGLE, 20}};
+  for (const auto& [parameter, value] : settings) KpatSetSearchParameter(model, parameter, value);
+  const Model copy = RestoredCopyOf(model);
+  for (const auto& [parameter, value] : settings) {
+    EXPECT_EQ(Ask(model, parameter), value);
+    EXPECT_EQ(Ask(copy, parameter), Ask(fresh, parameter));
+  }
+}
+
+TEST_F(RoundTripTest, WhateverCanBeSavedCanBeRestored) {
+  const ArgumentCheckingScope unchecked(K_OFF);
+  const HostImage flat(64, 64);
+  for (const int64_t type : {K_MODEL_CLASSIC, K_MODEL_OVERSCAN}) {
+    for (const PixelSize size : {PixelSize{2, 1}, {1, 9}, {3, 3}, {20, 20}}) {
+      const Model model = Teach(flat, {8, 8, size.width, size.height}, type);
+      SetAngleRange(model, {0, 5, 5});
+      KpatSetAcceptance(model, std::numeric_limits<double>::infinity());
+      KpatSetCertainty(model, -1e300);
+      KpatSetCenter(model, FLT_MAX, -FLT_MAX);
+      KpatSetSpeed(model, -7);
+      KpatSetNumber(model, 1'000'000);
+      KpatSetPosition(model, INT64_MIN, INT64_MAX, -1, 0);
+      EXPECT_NE(RestoredCopyOf(model), K_NULL);
+      KpatPreprocModel(K_NULL, model, K_DEFAULT);
+      EXPECT_EQ(Ask(RestoredCopyOf(model), K_INQUIRE_PREPROCESSED), Ask(model, K_INQUIRE_PREPROCESSED));
+    }
+  }
+}
+
+TEST_F(RoundTripTest, LoadingReplacesTheModelBehindItsId) {
+  const Pose pose{150.4, 110.2, 12};
+  const HostImage scene = ToImage(SceneWith(kPattern, {pose}));
+  const Model source = Teach(kPattern);
+  SetPreciseAngleSearch(source, {0, 20, 20});
+  KpatSetAcceptance(source, 61);
+  KpatPreprocModel(K_NULL, source, K_DEFAULT);
+  Bytes bytes = SaveToBytes(source);
+
+  const Model target = Teach(Workpiece{24, 24, 5}, K_MODEL_OVERSCAN);
+  KpatSetAcceptance(target, 100);
+  KovId id = target;
+  KpatStreamW(bytes.data(), K_NULL, K_STREAM_REPLACE, K_STREAM_MEMORY, K_DEFAULT, K_DEFAULT, &id, nullptr);
+  ASSERT_TRUE(CallSucceeded());
+  EXPECT_EQ(id, target);
+  EXPECT_EQ(Ask(target, K_INQUIRE_MODEL_TYPE), K_MODEL_CLASSIC);
+  EXPECT_TRUE(AreAtPoses(Find(scene, target), {pose}, {0.3, 0.3}));
+  EXPECT_EQ(Find(scene, target), Find(scene, source));
+}
+
+}  // namespace
+}  // namespace kov::pat
