@@ -34,11 +34,13 @@ FindOptions MakeFindOptions(const RegionMapping* resultMapping, const RegionMapp
   return {.pathFlags = GetSimdFlags(), .resultMapping = resultMapping, .positionCheck = positionCheck};
 }
 
-void FindAtFixedOrientation(KovId image, const PatObject& model, PatObject& result, const FindOptions& options) {
+Status FindAtFixedOrientation(KovId image, const PatObject& model, PatObject& result, const FindOptions& options) {
   ResetSearchResult(result.Result());  // a search that cannot even start must not leave the last one's occurrences
-  ReportEngineError(FindModelInImage(image, model.Handle(), result.Handle(), options));
+  const Status status = FindModelInImage(image, model.Handle(), result.Handle(), options);
+  ReportEngineError(status);
   MarkFixedOrientation(result);
   FillResultRecords(model, result);
+  return status;
 }
 
 void RunMultipleModelSearch(KovId image, std::span<const KovId> models, PatObject& result, const FindOptions& options) {

@@ -14,7 +14,8 @@ namespace kov::pat {
 // Options with the kernels that may be used now. Either mapping may be null.
 FindOptions MakeFindOptions(const RegionMapping* resultMapping, const RegionMapping* positionCheck);
 
-void FindAtFixedOrientation(KovId image, const PatObject& model, PatObject& result, const FindOptions& options);
+// Returns the status that it has reported.
+Status FindAtFixedOrientation(KovId image, const PatObject& model, PatObject& result, const FindOptions& options);
 
 // Lets live models compete for one result. Models that cannot be searched together leave it as it was.
 void RunMultipleModelSearch(KovId image, std::span<const KovId> models, PatObject& result, const FindOptions& options);

@@ -159,7 +159,8 @@ OverscanStatus OverscanModel::MeasureDrift(KovId subModel) {
   for (DriftSample& sample : samples) {
     if (!RotateModelBuffer(angle, turned.Id())) return OverscanStatus::kNoResources;
     EmptyResult(result);
-    FindAtFixedOrientation(turned.Id(), PatObjectOf(subModel), result, options);
+    const Status status = FindAtFixedOrientation(turned.Id(), PatObjectOf(subModel), result, options);
+    if (status == Status::kNoMemory) return OverscanStatus::kNoResources;
     if (result.Result().foundCount < 1) return OverscanStatus::kCalibrationMissed;
     const OccurrenceRecord& found = result.Result().occurrences[0];
     sample = {angle - settingsInForce_.fineCentre, Point2D{found.x, found.y} - CentreOf(record_.enlargedSize)};
