@@ -11,7 +11,7 @@ static void Fail(const char* what) {
   _Exit(EXIT_FAILURE);
 }
 
-#define FORBID(name)                         \
+#define FORBID(name)                          \
   void Forbidden_##name(void) __asm__(#name); \
   void Forbidden_##name(void) { Fail("the library called " #name); }
 

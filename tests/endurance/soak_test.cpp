@@ -43,7 +43,8 @@ class Line {
 
  private:
   void SearchFrames(size_t i) {
-    for (int64_t frame = 0; frame < kFindsPerModel; ++frame) ASSERT_EQ(stations_[i]->Find(), expected_[i]) << kMethods[i];
+    for (int64_t frame = 0; frame < kFindsPerModel; ++frame)
+      ASSERT_EQ(stations_[i]->Find(), expected_[i]) << kMethods[i];
   }
 
   const Camera& camera_;

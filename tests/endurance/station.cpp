@@ -79,21 +79,23 @@ void Station::AllocModel() {
   const int64_t type = method_ == Method::kOverscan ? K_MODEL_OVERSCAN : K_MODEL_CLASSIC;
   if (method_ == Method::kAutomatic) {
     return call_([&] {
-      model_ = Model(KpatAllocAutoModel(K_HOST_SYSTEM, camera_.closeUp, kPicked.width, kPicked.height, K_DEFAULT, K_DEFAULT,
-                                        type, K_DEFAULT, nullptr));
+      model_ = Model(KpatAllocAutoModel(K_HOST_SYSTEM, camera_.closeUp, kPicked.width, kPicked.height, K_DEFAULT,
+                                        K_DEFAULT, type, K_DEFAULT, nullptr));
     });
   }
   call_([&] { model_ = test::Teach(camera_.sample, kPartInSample, type); });
   if (method_ == Method::kRotated) {
     const Model upright = std::move(model_);
-    call_([&] { model_ = Model(KpatAllocRotatedModel(K_HOST_SYSTEM, upright, kTurned.angle, K_DEFAULT, type, nullptr)); });
+    call_([&] {
+      model_ = Model(KpatAllocRotatedModel(K_HOST_SYSTEM, upright, kTurned.angle, K_DEFAULT, type, nullptr));
+    });
   }
 }
 
 void Station::SetUpAngleSearch() {
   const std::pair<int64_t, double> settings[] = {{K_ANGLE_SWITCH, K_ON},
                                                  {K_ANGLE_RANGE_ABOVE, 15},
-{K_ANGLE_STEP, 7.5},
+                                                 {K_ANGLE_STEP, 7.5},
                                                  {K_ANGLE_ACCURACY, 1},
                                                  {K_ANGLE_INTERPOLATION, K_INTERPOLATE_BILINEAR}};
   for (const auto& setting : settings) call_([&] { KpatSetAngle(model_, setting.first, setting.second); });
@@ -147,7 +149,9 @@ void Station::Search() {
     case Method::kRegion:
       return AreAt(found, {kTurned}, kTolerance.pixels);
     case Method::kAutomatic:
-      return AreAt(found, {PoseOfPoint(kCloseUp, kUpright, Ask(model_, K_INQUIRE_SOURCE_REFERENCE_X), Ask(model_, K_INQUIRE_SOURCE_REFERENCE_Y))},
+      return AreAt(found,
+                   {PoseOfPoint(kCloseUp, kUpright, Ask(model_, K_INQUIRE_SOURCE_REFERENCE_X),
+                                Ask(model_, K_INQUIRE_SOURCE_REFERENCE_Y))},
                    kTolerance.pixels);
     default:
       return AreAt(found, {kUpright}, kTolerance.pixels);
