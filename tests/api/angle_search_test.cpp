@@ -190,14 +190,7 @@ TEST_F(AngleSearchTest, KeptSumsGiveTheScore) {
   for (const double accuracy : {double{K_OFF}, 0.1}) {
     KpatSetAngle(model_, K_ANGLE_ACCURACY, accuracy);
     KpatFindModel(Scene({kPose}), model_, result);
-    const auto value = [&](int64_t type) { return ValuesOf(result, type).at(0); };
-    const double count = value(K_RESULT_MODEL_PIXELS);
-    const double modelSum = value(K_RESULT_MODEL_SUM);
-    const double targetSum = value(K_RESULT_TARGET_SUM);
-    const double covariance = count * value(K_RESULT_CROSS_SUM) - modelSum * targetSum;
-    const double variances = (count * value(K_RESULT_MODEL_SUM_SQUARES) - modelSum * modelSum) *
-                             (count * value(K_RESULT_TARGET_SUM_SQUARES) - targetSum * targetSum);
-    EXPECT_NEAR(100 * covariance * covariance / variances, value(K_RESULT_SCORE), accuracy == K_OFF ? 2 : 0.02);
+    EXPECT_NEAR(ScoreFromSums(result), ValuesOf(result, K_RESULT_SCORE).at(0), accuracy == K_OFF ? 2 : 0.02);
   }
 }
 

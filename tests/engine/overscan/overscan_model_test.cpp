@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/overscan/drift.h"
 #include "engine/overscan/edge_strength.h"
 #include "engine/overscan/overscan_adapter.h"
 #include "support/angle_fixture.h"
@@ -84,6 +85,16 @@ TEST_F(OverscanModelTest, RebuildsOnlyTheSubModelsThatASettingTouches) {
   EXPECT_EQ(model_.SetSubModelSettings({.speed = K_SPEED_CAREFUL}), OverscanStatus::kOk);
   EXPECT_NE(model_.Record().drift.x, drift.x);
   EXPECT_EQ(Ask(model_.CoarseModels().back().Id(), K_INQUIRE_SPEED), K_SPEED_CAREFUL);
+}
+
+TEST_F(OverscanModelTest, TheDriftTurnsWithTheFineAngle) {
+  ASSERT_EQ(model_.Prepare(), OverscanStatus::kOk);
+  const Point2D middle = DriftAt(model_.Record().drift, 1);
+  const Point2D last = DriftAt(model_.FineDrifts().back(), 1);
+  const test::Pose expected = PoseOfPoint({1, 1}, {0, 0, 19.0 / 3}, middle.x, middle.y);
+  ASSERT_GT(middle.Length(), 0.001);
+  EXPECT_NEAR(last.x, expected.x, 1e-9);
+  EXPECT_NEAR(last.y, expected.y, 1e-9);
 }
 
 TEST_F(OverscanModelTest, CoarseSubModelsAcceptWhatHalfAStepLeavesOfTheScore) {
