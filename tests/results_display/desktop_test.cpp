@@ -87,5 +87,23 @@ TEST_F(Desktop, RowsAreDeletedFromTheMenuAndCopiedByShortcutInAResizedWindow) {
   EXPECT_EQ(desktop.ClipboardText(), Line(1) + Line(2));
 }
 
+TEST_F(Desktop, AModelIsSavedAndRestoredThroughTheFileDialog) {
+  VirtualDesktop desktop;
+  const TemporaryFolder folder;
+  const auto enterName = [&](const char* title, const char* name) {
+    desktop.TurnTo(title);
+    desktop.Do("type '" + (folder.Path() / name).string() + "'");
+    desktop.Do("key Return");
+  };
+  desktop.Run([&] { KpatSaveA(nullptr, model_); }, [&] { enterName("Save Pattern Matching NGC model", "gear"); });
+  ASSERT_TRUE(std::filesystem::exists(folder.Path() / "gear.mod")) << KovErrorMessage();
+
+  KovId restored = K_NULL;
+  desktop.Run([&] { KpatRestoreA(K_DEFAULT, nullptr, &restored); },
+              [&] { enterName("Restore Pattern Matching NGC model", "gear.mod"); });
+  EXPECT_EQ(KpatInquire(restored, K_INQUIRE_WIDTH, nullptr), 64);
+  KpatFree(restored);
+}
+
 }  // namespace
 }  // namespace kov::test
