@@ -1,4 +1,4 @@
-# Fails if LIBRARY exports a symbol that HEADER does not declare.
+# Fails unless LIBRARY exports exactly the functions that HEADER declares.
 
 execute_process(COMMAND ${NM} --dynamic --defined-only --format=just-symbols ${LIBRARY}
   OUTPUT_VARIABLE exported OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
@@ -10,6 +10,8 @@ list(TRANSFORM declared REPLACE "^.* " "")
 
 set(undeclared ${exported})
 list(REMOVE_ITEM undeclared ${declared})
-if(undeclared OR NOT exported)
-  message(FATAL_ERROR "Exported but not declared: ${undeclared}")
+set(missing ${declared})
+list(REMOVE_ITEM missing ${exported})
+if(undeclared OR missing OR NOT exported)
+  message(FATAL_ERROR "Exported but not declared: ${undeclared}\nDeclared but not exported: ${missing}")
 endif()
