@@ -21,6 +21,7 @@ class TargetInUse {
   TargetInUse(KovId image, ResultRecord& result, ProcessingPathFlags flags)
       : image_(image), size_(ImageSize(image)), flags_(flags), result_(result) {
     if (result.workspace == nullptr) result.workspace = std::make_unique<SearchWorkspace>();
+    if (result.targetCacheMode != K_ON) ForgetCachedTarget(result);
   }
   ~TargetInUse() { ReleaseTargetCache(); }
   TargetInUse(const TargetInUse&) = delete;

@@ -65,8 +65,9 @@ class RemainingScores {
     double right = -left;
     Point2D from = corners.back();
     for (const Point2D to : corners) {
-      if (from.y != to.y && y >= std::min(from.y, to.y) && y <= std::max(from.y, to.y)) {
-        const double x = from.x + (y - from.y) * (to.x - from.x) / (to.y - from.y);
+      if (y >= std::min(from.y, to.y) && y <= std::max(from.y, to.y)) {
+        // An edge along the row counts by its end, since a shape without height has no other edges.
+        const double x = from.y == to.y ? to.x : from.x + (y - from.y) * (to.x - from.x) / (to.y - from.y);
         left = std::min(left, x);
         right = std::max(right, x);
       }

@@ -19,14 +19,14 @@ using namespace pat;
 
 using Places = std::vector<std::pair<int, int>>;
 
-// A search of three levels, with margins of 12 x 4 at whichever level is looked at.
+// A search of three levels, with the same margins at whichever level is looked at.
 class Peaks : public testing::Test {
  protected:
   static constexpr int64_t kSide = 60;
   static constexpr int kTop = 2;
 
   ScoredBox Box(int level) {
-    return {search_, level, kOnlyModel, {elements_.data(), kSide, kSide, kSide}, {}, {12, 4}};
+    return {search_, level, kOnlyModel, {elements_.data(), kSide, kSide, kSide}, {}, margins_};
   }
 
   void Replan(const SearchOverrides& overrides) {
@@ -59,6 +59,7 @@ class Peaks : public testing::Test {
   SearchWorkspace workspace_;
   const SearchContext search_ = {models_, plan_, target_, options_, workspace_};
   std::vector<uint16_t> elements_ = std::vector<uint16_t>(kSide * kSide);
+  PixelSize margins_ = {12, 4};
   CandidateList list_;
 };
 
@@ -99,6 +100,8 @@ TEST_F(Peaks, HideHalfTheMarginsAlongThePatternsOwnAxes) {
   EXPECT_TRUE(survives(45, 5, -5) && survives(45, 2, 2));
   model_->thoroughMode = K_ON;
   EXPECT_TRUE(!survives(0, 3, 1) && survives(0, 4, 0) && survives(0, 0, 2));
+  margins_.height = 0;  // which leaves a line
+  EXPECT_TRUE(!survives(180, 3, 0) && survives(180, 4, 0) && survives(180, 2, 1));
 }
 
 TEST_F(Peaks, OfAThoroughClimbMergeStrictlyOnlyAtTheLastLevel) {

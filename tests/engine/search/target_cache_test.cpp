@@ -100,6 +100,8 @@ TEST(TargetCache, ServesAnImageUntilItIsMarkedAsChangedOrForgotten) {
     EXPECT_EQ(foundAfterMovingTo(130, false), 130);
     EXPECT_FALSE(firstAllocation.HasFailed()) << "the memory is kept";
   }
+  result->forgetAfterSearch = false;
+  EXPECT_EQ(foundAfterMovingTo(60, false), 60);
   result->targetCacheMode = K_DEFAULT;
   EXPECT_EQ(foundAfterMovingTo(150, false), 150);
   EXPECT_EQ(result->workspace, nullptr);
