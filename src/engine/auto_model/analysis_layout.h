@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/auto_model/request.h"
+#include "engine/model/model_pyramid.h"
 #include "host/host_api.h"
 
 namespace kov::pat {
@@ -25,7 +26,7 @@ struct AxisLengths {
   int64_t radius = 0;  // 0 if the pattern may lie anywhere
 
   // The pixel of a model by which a search window counts, from the model's start.
-  int64_t Centre() const { return (model - 1) / 2; }
+  int64_t Centre() const { return CentrePixel(model); }
   // The last start that leaves room for the model and its radius.
   int64_t LastStart() const { return area - radius - model; }
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/model/search_settings.h"
 #include "engine/objects/exported_calls.h"
 
 namespace kov::pat {
@@ -29,8 +30,7 @@ PixelPoint Displacement(const Uniqueness& uniqueness) {
 
 // Occurrences further apart than kNearby count as two, as far as the model is that large.
 double MarginPercentage(int64_t modelSide) {
-  constexpr int64_t kUsualMargin = 75;
-  const int64_t percentage = modelSide > kNearby ? 100 * kNearby / modelSide : kUsualMargin;
+  const int64_t percentage = modelSide > kNearby ? 100 * kNearby / modelSide : kDefaultMarginPercent;
   return static_cast<double>(percentage);
 }
 

@@ -8,8 +8,6 @@
 namespace kov::pat {
 namespace {
 
-float CentreOf(int64_t size) { return static_cast<float>(size - 1) * 0.5F; }
-
 // Gives the record its place, its size, and a pyramid of one black level. The region is the pattern's own extent.
 Status StartPyramid(const PixelRect& region, PixelSize size, ModelRecord& model) {
   if (region.width < 1 || region.height < 1 || !IsModelSize(size)) return Status::kInvalidParameter;
@@ -19,8 +17,8 @@ Status StartPyramid(const PixelRect& region, PixelSize size, ModelRecord& model)
   model.sourceOffsetY = region.y;
   model.sizeX = size.width;
   model.sizeY = size.height;
-  model.referenceX = CentreOf(size.width);
-  model.referenceY = CentreOf(size.height);
+  model.referenceX = CentreCoordinate(size.width);
+  model.referenceY = CentreCoordinate(size.height);
 
   model.pyramid = std::make_unique<ModelPyramid>();
   LevelRecord& level = model.pyramid->levels[0];

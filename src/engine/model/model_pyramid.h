@@ -34,6 +34,8 @@ struct LevelParams {
 
 // The pixel of a row or column that stands for its centre.
 constexpr int64_t CentrePixel(int64_t size) { return (size - 1) / 2; }
+// The centre itself, in the precision of a model's reference point.
+constexpr float CentreCoordinate(int64_t size) { return static_cast<float>(size - 1) * 0.5F; }
 
 // A level with a shorter side is too small to start a search at.
 inline constexpr int64_t kMinTopLevelSide = 6;

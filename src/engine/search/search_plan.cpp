@@ -27,6 +27,11 @@ constexpr float kIntermediateMinScore = 1;
 constexpr float kThoroughMinScore = 5;
 constexpr float kThoroughMaxMinScore = 10;  // the most that a model may set in thorough mode
 
+// How many peaks a score map hands on, where the model sets no limit: the best ones are not always the matches.
+constexpr int64_t kPeaksPerOccurrence = 2;
+constexpr int64_t kSparePeaks = 3;
+constexpr int64_t kExtraPooledPeaksPerOccurrence = 4;
+
 // A bit of the score sign mode that counts only when the descent reaches the last level.
 constexpr int16_t kLastLevelSignBit = 4;
 
@@ -44,7 +49,7 @@ struct AxisGeometry {
 
 // The user's window holds positions of the reference point; a size of 0 reaches to the target's edge.
 AxisGeometry ComputeAxis(int64_t start, int64_t size, int64_t modelSize, float reference, int64_t targetSize) {
-  const float referenceToCentre = static_cast<float>(modelSize - 1) * 0.5F - reference;
+  const float referenceToCentre = CentreCoordinate(modelSize) - reference;
   const int64_t centreStart = Bounded(start) + Bounded(Truncate(referenceToCentre));
   const int64_t windowStart = std::max<int64_t>(centreStart, 0);
   const int64_t windowEnd = std::min(centreStart + (size != 0 ? Bounded(size) : targetSize), targetSize);
@@ -107,9 +112,16 @@ float MinScoreKept(const SearchPlan& plan, float intermediateMinScore, int level
 }
 
 int64_t TopLevelPeakAllowance(const SearchSettings& settings, const SearchPlan& plan) {
-  const int64_t forCompetingModels = plan.kind == SearchKind::kPooled ? 4 * plan.number - 1 : 0;
+  const int64_t forCompetingModels = plan.kind == SearchKind::kPooled ? kExtraPooledPeaksPerOccurrence * plan.number - 1 : 0;
   return forCompetingModels + (settings.peakAllowance != kNotSet ? Bounded(settings.peakAllowance) : 0);
 }
+
+int64_t AutomaticPeakCap(const SearchPlan& plan) {
+  return plan.levels[plan.top].params.peakAllowance + kPeaksPerOccurrence * plan.number + kSparePeaks;
+}
+
+// Whether the model's angle counts. A negative one does not.
+bool IsTurned(double angle) { return angle >= kAngleTolerance && kDegreesPerTurn - angle >= kAngleTolerance; }
 
 void SetLevelSearchFlags(const ModelRecord& model, int firstLevel, int16_t pruneMode, SearchPlan& plan) {
   const SearchSettings& settings = model.settings;
@@ -189,14 +201,13 @@ std::optional<SearchPlan> PlanSearch(ModelRecord& model, PixelSize target, const
   plan.extentsFromSize = overrides.extentsFromSize;
 
   const double angle = overrides.angle.value_or(model.angle);
-  plan.isTurned = angle >= kAngleTolerance && kDegreesPerTurn - angle >= kAngleTolerance;
+  plan.isTurned = IsTurned(angle);
   if (plan.isTurned) plan.orientation = SineCosineOfDegrees(angle);
 
   plan.levels.resize(plan.top + 1);
   PlanLevelWindows(target, plan);
   SetLevelSearchFlags(model, range.first, overrides.pruneMode.value_or(settings.pruneMode), plan);
-  const int64_t automaticCap = plan.levels[plan.top].params.peakAllowance + 2 * plan.number + 3;
-  plan.peakCap = model.peakLimit != kNotSet ? model.peakLimit : automaticCap;
+  plan.peakCap = model.peakLimit != kNotSet ? model.peakLimit : AutomaticPeakCap(plan);
   return plan;
 }
 
