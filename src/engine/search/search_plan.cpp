@@ -112,7 +112,8 @@ float MinScoreKept(const SearchPlan& plan, float intermediateMinScore, int level
 }
 
 int64_t TopLevelPeakAllowance(const SearchSettings& settings, const SearchPlan& plan) {
-  const int64_t forCompetingModels = plan.kind == SearchKind::kPooled ? kExtraPooledPeaksPerOccurrence * plan.number - 1 : 0;
+  const int64_t forCompetingModels =
+      plan.kind == SearchKind::kPooled ? kExtraPooledPeaksPerOccurrence * plan.number - 1 : 0;
   return forCompetingModels + (settings.peakAllowance != kNotSet ? Bounded(settings.peakAllowance) : 0);
 }
 

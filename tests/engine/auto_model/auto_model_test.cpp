@@ -173,6 +173,18 @@ TEST_F(AutoModelTest, SeveralModelsAreDistinctAndFollowedByNulls) {
   }
 }
 
+TEST_F(AutoModelTest, PassesOverWindowsWithLessDetailThanAverage) {
+  Picture scene = Render({192, 64, 1, 8});
+  for (int64_t y = 0; y < scene.height; ++y) {
+    for (int64_t x = 96; x < scene.width; ++x) scene.At(x, y) = 112 + scene.At(x, y) / 8;  // faint, but as unique
+  }
+  std::vector<KovId> ids(40);
+  Pick(ToImage(scene), {.mode = K_DEFAULT + K_PICK_SEVERAL + std::ssize(ids)}, ids.data());
+  const std::vector<Model> models(ids.begin(), std::ranges::find(ids, K_NULL));
+  ASSERT_GE(models.size(), 3);
+  for (const Model& model : models) EXPECT_LT(PlaceOf(model).x, 112);
+}
+
 TEST_F(AutoModelTest, ImageWithoutLastingDetailIsNotSuitable) {
   Picture noise(64, 64);
   std::ranges::generate(noise.pixels, std::mt19937(1));

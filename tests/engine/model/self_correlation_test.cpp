@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine_fixture.h"
@@ -38,6 +39,24 @@ TEST(EvaluateLevelShifts, ScoresTheOverlapOfEachShift) {
   EXPECT_NEAR(scores[5], 100 * std::pow(BruteForceCoefficient(pattern, pattern.Crop(1, 0, 29, 20), 0, 0), 2), 1e-3);
   EXPECT_NEAR(scores[2], 100 * std::pow(BruteForceCoefficient(pattern, pattern.Crop(1, 0, 29, 19), 0, 1), 2), 1e-3);
   EXPECT_EQ(EvaluateLevelShifts(Model(pattern.Crop(0, 0, 1, 20)).Level(0))[3], 0);
+
+  const Model masked(pattern);
+  masked.SetDontCare({5, 2, 12, 9});
+  const double coefficient = BruteForceCoefficient(pattern, pattern.Crop(1, 0, 29, 20), 0, 0, 1, {4, 2, 12, 9});
+  EXPECT_NEAR(EvaluateLevelShifts(masked.Level(0))[5], 100 * coefficient * coefficient, 1e-3);
+}
+
+TEST(EvaluateModelShifts, LetsALevelBePrunedOrLastAsFarAsItsLowestScoreAllows) {
+  for (const double grain : {1, 2, 4, 6, 8, 16}) {
+    const Model model(Workpiece{.grain = grain});
+    EvaluateModelShifts(*model, 1);
+    for (int level = 1; level < model->pyramid->levelCount; ++level) {
+      const float lowest = std::ranges::min(EvaluateLevelShifts(model.Level(level)));
+      const LevelParams& params = model->pyramid->levelParams[level];
+      EXPECT_EQ(params.pruned, lowest > 6) << lowest;
+      EXPECT_EQ(params.finerLastLevel, lowest > (level == 1 ? 80 : 60)) << lowest << " at level " << level;
+    }
+  }
 }
 
 // A sheet whose middle part is the reference.
@@ -108,6 +127,8 @@ TEST(LevelAnalysis, RecommendsFinerLevelsForFinerPatterns) {
   EXPECT_GE(recommended(coarse), 3);
   EXPECT_LT(recommended(Render({.width = 128, .height = 128, .grain = 2})), recommended(coarse));
   EXPECT_LT(recommended(coarse, 95), recommended(coarse));
+  // Without any threshold, a level must still lose its correlation under a shift about as fast as the pattern does.
+  EXPECT_LT(recommended(Render({.width = 128, .height = 128, .grain = 2}), 0), 6);
   EXPECT_EQ(recommended(Picture(3, 3)), 0);
 }
 

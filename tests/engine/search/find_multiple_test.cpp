@@ -152,6 +152,37 @@ TEST_F(PooledFind, RefusesModelsOfAnotherSizeAndLeavesTheResult) {
   EXPECT_EQ(result->foundCount, kModels);
 }
 
+std::vector<Found> FindPooled(const Picture& scene, const Model& first, const Model& second) {
+  const EngineHandle models[] = {first, second};
+  const Result result;
+  EXPECT_EQ(FindMultipleModelsInImage(ToImage(scene), models, result, FastestPaths()), Status::kOk);
+  return result.Occurrences();
+}
+
+TEST(PooledRivals, AreComparedAtFullSizeEvenIfTheFirstIsCertain) {
+  const Picture scene = RenderBackground(120, 120);
+  const Picture pattern = scene.Crop(33, 33, 48, 48);
+  Picture speckled = pattern;  // which looks the same at all coarser levels
+  for (int64_t y = 4; y < 44; ++y) {
+    for (int64_t x = 4; x < 44; ++x) speckled.At(x, y) += (x + y) % 2 == 0 ? 6 : -6;
+  }
+  const Model lookAlike(speckled);
+  lookAlike->settings.accuracy = K_ACCURACY_FINE;
+  ASSERT_GT(Find(ToImage(scene), lookAlike).at(0).score, lookAlike->settings.certainty);
+  EXPECT_EQ(FindPooled(scene, lookAlike, Model(pattern)).at(0).modelIndex, 1);
+}
+
+TEST(PooledRivals, HideEachOtherWithinTheMarginsOfTheFirstModel) {
+  const Picture scene = RenderBackground(140, 120);
+  const Model first(scene.Crop(30, 30, 50, 50));
+  const Model second(scene.Crop(50, 35, 50, 50));
+  first->settings.number = kAllOccurrences;
+  for (const auto& [marginX, count] : {std::pair{42, 1}, std::pair{36, 2}}) {
+    first->settings.marginX = static_cast<int16_t>(marginX);
+    EXPECT_EQ(FindPooled(scene, first, second).size(), count) << marginX;
+  }
+}
+
 TEST(PooledFindLimit, Is100CandidatesUnlessTheNumberModeLiftsIt) {
   const Workpiece workpieces[] = {{24, 24, 1}, {24, 24, 2}};
   Picture scene(12 * 32, 10 * 32, 128);

@@ -209,11 +209,56 @@ TEST(Find, StopsAtTheNumberWantedOrTheCapacityAndNamesTheRunnerUp) {
   EXPECT_EQ(result->nextY, all[3].y);
   EXPECT_EQ(result->topLevelUsed, 2);
 
+  // Once enough occurrences are certain, no further candidate is followed.
+  model->settings.certainty = 80;
+  EXPECT_EQ(Find(tray.image, model, result).size(), 3);
+  EXPECT_EQ(result->nextScore, 0);
+
   // The many peaks below the acceptance score do not overfill a result.
   model->settings.number = kAllOccurrences;
   model->settings.firstLevel = 0;
   model->settings.acceptance = 70;
   EXPECT_EQ(Find(tray.image, model, Result(5)).size(), 5);
+}
+
+TEST(Find, NamesTheBestPeakBelowTheAcceptanceScoreAtFullSize) {
+  const Picture pattern = Render({.width = 41, .height = 41, .grain = 4});
+  Picture scene(200, 100, 128);
+  Paste(scene, pattern, 20, 30);
+  Paste(scene, pattern, 120, 40);
+  Paste(scene, Picture(15, 15, 128), 133, 53);
+  const Model model(pattern);
+  model->settings.number = 2;
+  model->settings.acceptance = 90;
+  model->settings.lastLevel = 1;
+  const Result result;
+  ASSERT_EQ(Find(ToImage(scene), model, result).size(), 1);
+  EXPECT_TRUE(result->nextScore > 50 && result->nextScore < 90) << result->nextScore;
+  EXPECT_EQ(result->nextLevel, 1);
+  EXPECT_NEAR(result->nextX, 140, 1);
+  EXPECT_NEAR(result->nextY, 60, 1);
+}
+
+TEST(Find, TakesCopiesWithinTheMarginsForOne) {
+  const Picture pattern = Render({.width = 40, .height = 20, .grain = 4});
+  Picture scene(100, 110, 128);
+  for (const int64_t top : {20, 50}) Paste(scene, pattern, 30, top);  // 150 percent of the height apart
+  struct Case {
+    int16_t marginY;
+    int64_t thorough;
+    double angle;
+    size_t count;
+  };
+  const Model model(pattern);
+  model->settings.number = kAllOccurrences;
+  model->settings.marginX = 80;
+  for (const Case& c : {Case{150, K_OFF, 0, 2}, Case{155, K_OFF, 0, 1}, Case{145, K_ON, 0, 2}, Case{150, K_ON, 0, 1},
+                        Case{75, K_OFF, 90, 1}}) {
+    model->settings.marginY = c.marginY;
+    model->thoroughMode = c.thorough;
+    model->angle = c.angle;
+    EXPECT_EQ(Find(ToImage(scene), model).size(), c.count) << c.marginY << ", thorough " << c.thorough;
+  }
 }
 
 // A strip on which the pattern fits at two places 8 pixels apart, and a third copy far away. At half resolution they
@@ -255,6 +300,8 @@ TEST(Find, MapsOccurrencesThroughARegionAndDropsThoseOutsideItsImage) {
   const auto mapped = [](Pose pose) { return Pose{pose.y + 5, 100 - pose.x}; };
   ExpectOneOccurrenceAtEach(Find(tray.image, model, options), {mapped(tray.poses[0]), mapped(tray.poses[1])});
   model->settings.number = kAllOccurrences;
+  EXPECT_EQ(Find(tray.image, model, options).size(), 2);
+  model->settings.firstLevel = 0;
   EXPECT_EQ(Find(tray.image, model, options).size(), 2);
 }
 

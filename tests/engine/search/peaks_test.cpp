@@ -234,6 +234,11 @@ TEST(SubPixel, FallsBackToOneParabolaForEachAxisThatHasAPeak) {
   EXPECT_EQ(onASlope.position, Point2D{});
   EXPECT_DOUBLE_EQ(onASlope.score, 15000.5 / 300);
 
+  // A ridge that rises towards a corner has its top outside the middle element.
+  const CandidateRecord onARidge = Refined({10000, 12000, 5000, 12000, 20000, 18000, 5000, 18000, 26000});
+  EXPECT_NEAR(onARidge.position.x, 0.3, 1e-12);
+  EXPECT_NEAR(onARidge.position.y, 0.3, 1e-12);
+
   EXPECT_EQ(Refined({7, 7, 7, 7, 7, 7, 7, 7, 7}).position, Point2D{});
   EXPECT_EQ(Refined({9, 0, 9, 9, 20, 0, 9, 9, 9}).score, -1);
 }

@@ -72,6 +72,15 @@ TEST(SearchPlan, EachLevelKeepsCandidatesAboveItsOwnScore) {
   }
 }
 
+TEST(SearchPlan, PrunesWherePreprocessingAllowsItUnlessToldOtherwise) {
+  const Model model(Picture(64, 64));
+  model->pyramid->levelParams[2].pruned = 1;
+  EXPECT_EQ(Plan(model).levels[2].evaluation, Evaluation::kPruned);
+  EXPECT_EQ(Plan(model).levels[1].evaluation, Evaluation::kFull);
+  EXPECT_EQ(Plan(model, {.pruneMode = K_OFF}).levels[2].evaluation, Evaluation::kFull);
+  EXPECT_EQ(Plan(model, {.pruneMode = K_ON}).levels[1].evaluation, Evaluation::kPruned);
+}
+
 TEST(SearchPlan, SignMode5IgnoresTheSignUntilTheLastLevel) {
   const Model model(Picture(64, 64));
   model->settings.scoreSignMode = 5;

@@ -74,6 +74,19 @@ TEST(TargetCache, CachedFindsEqualFreshOnes) {
   }
 }
 
+TEST(TargetCache, KeepsNoWindowSumsForAWindowThatMovedWithinItsRegion) {
+  const Picture scene = RenderBackground(120, 120);
+  const HostImage image = ToImage(scene);
+  const Model model(scene.Crop(50, 50, 21, 21));
+  model->settings.firstLevel = 0;
+  const Result cached;
+  cached->targetCacheMode = K_ON;
+  for (const int64_t x : {54, 55}) {
+    model.SetWindow({x, 54, 12, 12});
+    EXPECT_EQ(Find(image, model, cached), Find(image, model)) << x;
+  }
+}
+
 TEST(TargetCache, ServesAnImageUntilItIsMarkedAsChangedOrForgotten) {
   const Workpiece workpiece;
   const Model model(workpiece);
