@@ -78,7 +78,9 @@ WindowedStatus Compute(const Routes<Element>& routes, const WindowedRequest<Elem
   if (SuitsDispatchers(request, step)) {
     const bool fits32Bits = request.model.width * request.model.height < kSum32AreaLimit;
     for (const DispatcherPair<Element>& pair : routes.dispatchers) {
-      if (Allows(paths, pair.path)) return fits32Bits ? pair.sum32(request) : pair.sum64(request);
+      if (!Allows(paths, pair.path)) continue;
+      const WindowedStatus status = fits32Bits ? pair.sum32(request) : pair.sum64(request);
+      if (status != WindowedStatus::kNotRun) return status;
     }
   }
   return RunRowByRow(routes, request, step, paths);
