@@ -185,6 +185,8 @@ TEST_P(WindowedKernels, CarryBrightSumsWithoutOverflow) {
       ExpectReferenceScores<float>(scene, {});
     }
   }
+  // Wrapped sums would leave a covariance that is far from 0.
+  if (HasWideSums()) ExpectReferenceScores<float>(Scene({{512, 256}, {17, 3}, Flat(255), Flat(255)}), {});
 }
 
 TEST_P(WindowedKernels, ScoreALargeFlatWindowAsZero) {
@@ -226,9 +228,24 @@ TEST_P(WindowedKernels, KeepTheLowBitsOfACovariance) {
   const struct {
     double numerator;
     uint16_t avx2, sse41;
-  } cases[] = {{32767, 32767, 32767},      {40000, 32767, 40000}, {65536, 0, 0},
-               {70000, 4464, 4464},        {-1, 32767, 65535},    {-65531, 5, 5},
-               {2147483647, 32767, 65535}, {2147483649, 0, 0},    {-2147483649, 0, 0}};
+  } cases[] = {{0, 0, 0},
+               {32767, 32767, 32767},
+               {32768, 32767, 32768},
+               {40000, 32767, 40000},
+               {65535, 32767, 65535},
+               {65536, 0, 0},
+               {70000, 4464, 4464},
+               {-1, 32767, 65535},
+               {-32768, 32767, 32768},
+               {-65536, 0, 0},
+               {-65531, 5, 5},
+               {-32769, 32767, 32767},
+               {2147483647, 32767, 65535},
+               {-2147483648.0, 0, 0},
+               {2147483648.0, 0, 0},
+               {2147483649, 0, 0},
+               {-2147483649, 0, 0},
+               {3e9, 0, 0}};
   for (const auto& [numerator, avx2, sse41] : cases) {
     EXPECT_EQ(FirstScore<uint16_t>(OnePosition(numerator, 1), kKind2), IsAvx2(GetParam().arithmetic) ? avx2 : sse41)
         << numerator;
@@ -251,14 +268,18 @@ TEST_P(WindowedKernels, OnlyAvx2FusesTheNumerator) {
 TEST_P(WindowedKernels, AreImmuneToTheCallersFloatingPointStateAndRestoreIt) {
   const Scene scene({{8, 4}, {40, 3}, PartlyFlat(12)});
   const uint32_t hostile = kTrapInvalidAndDivide | kRoundTowardZero;
+  const auto expectUnmoved = [&]<typename Element>(int score, double scale) {
+    const Plane<Element> result(scene.Positions());
+    WindowedRequest<Element> request{};
+    const uint32_t after =
+        RunWithFloatControl(hostile | _MM_EXCEPT_MASK, [&] { request = Correlate(scene, score, result, {scale}); });
+    EXPECT_EQ(after, hostile | (_MM_EXCEPT_MASK & ~(_MM_EXCEPT_INVALID | _MM_EXCEPT_DIV_ZERO)));
+    EXPECT_TRUE(HoldsScores(result, scene, request, GetParam().arithmetic)) << "score " << score << ", scale " << scale;
+  };
   for (const double scale : {32767.0, 0.0}) {
-    for (const int score : {k4000, k4001, k4002, k4003}) {
-      const Plane<uint16_t> result(scene.Positions());
-      WindowedRequest<uint16_t> request{};
-      const uint32_t after =
-          RunWithFloatControl(hostile | _MM_EXCEPT_MASK, [&] { request = Correlate(scene, score, result, {scale}); });
-      EXPECT_EQ(after, hostile | (_MM_EXCEPT_MASK & ~(_MM_EXCEPT_INVALID | _MM_EXCEPT_DIV_ZERO)));
-      EXPECT_TRUE(HoldsScores(result, scene, request, GetParam().arithmetic));
+    for (int score = 0; score < kScoreCount; ++score) {
+      expectUnmoved.operator()<uint16_t>(score, scale);
+      expectUnmoved.operator()<float>(score, scale);
     }
   }
 }
