@@ -11,7 +11,8 @@
 namespace kov::pat {
 namespace {
 
-// One worker's four lines: the column sums of the current result row, and those of the row below it.
+// One worker's four lines, in this order: columnSums and nextColumnSums, the column sums of the current result row and
+// of the row below it, then columnSquares and nextColumnSquares, the same sums of squared pixels.
 template <typename Isa, typename Sum>
 class WorkerLines {
  public:
