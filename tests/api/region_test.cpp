@@ -140,6 +140,19 @@ TEST_F(RegionTest, UnusableRegionsAreRefusedAndLeaveTheResult) {
   }
 }
 
+TEST_F(RegionTest, ARegionThatTheCalibrationCannotConvertIsRefused) {
+  KpatFindModel(image_, model_, result_);
+  // Pixel = world / (1 - world x / 4): the corners at world x = 4 lie on the horizon.
+  const Calibration perspective(KovCalibrationAlloc(std::array{1., 0., 0., 0., 1., 0., 0.25, 0., 1.}.data()));
+  KovImageSetCalibration(image_, perspective);
+  KovGraphic beyondReach = FilledRectangle(2, 1, 4, 2);
+  beyondReach.units = K_UNITS_WORLD;
+  SetRegion(image_, {beyondReach});
+  KpatFindModel(image_, model_, result_);
+  EXPECT_TRUE(CallFailedWith(K_ERROR_INVALID_REGION, "The calibration cannot convert the region to pixel units."));
+  EXPECT_EQ(KpatGetNumber(result_, nullptr), 2);
+}
+
 TEST_F(RegionTest, RegionRefusesAStartAngle) {
   SetRegion(image_, {FilledRectangle(50, 50, 20, 20)});
   KpatSetAngle(model_, K_ANGLE_START, 30);
