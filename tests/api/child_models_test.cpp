@@ -45,9 +45,9 @@ TEST_F(ChildModelsTest, AcceptancesAreScaledButNotBelowTen) {
   parent_.parameters.coarseFactor = 25;
   parent_.parameters.fineFactor = 50;
   KpatSetAcceptance(model_, 32);
-  pat::ApplyCoarseAcceptanceToChildren(parent_);
+  pat::ApplyScaledAcceptance1ToChildren(parent_);
   EXPECT_EQ(Ask(Child(0), K_INQUIRE_ACCEPTANCE), 10);
-  pat::ApplyFineAcceptanceToChildren(parent_);
+  pat::ApplyScaledAcceptance2ToChildren(parent_);
   EXPECT_EQ(Ask(Child(0), K_INQUIRE_ACCEPTANCE), 16);
   pat::ApplyAcceptanceToChildren(parent_);
   EXPECT_EQ(Ask(Child(0), K_INQUIRE_ACCEPTANCE), 32);

@@ -27,14 +27,15 @@ void PropagateCenter(const PatObject& parent);
 // dropped, which leaves the list stale.
 void PropagateDontCare(PatObject& parent);
 
-// Give the children one of the three acceptances of the parent's parameter block.
+// Give the children one of the three acceptances of the parent's parameter block: its own, the one scaled for the
+// coarse angle steps, or the one scaled for the refinement of the angle.
 inline void ApplyAcceptanceToChildren(const PatObject& parent) {
   PropagateAcceptance(parent, parent.parameters.acceptance);
 }
-inline void ApplyCoarseAcceptanceToChildren(const PatObject& parent) {
+inline void ApplyScaledAcceptance1ToChildren(const PatObject& parent) {
   PropagateAcceptance(parent, parent.parameters.coarseAcceptance);
 }
-inline void ApplyFineAcceptanceToChildren(const PatObject& parent) {
+inline void ApplyScaledAcceptance2ToChildren(const PatObject& parent) {
   PropagateAcceptance(parent, parent.parameters.fineAcceptance);
 }
 
