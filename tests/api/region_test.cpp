@@ -200,6 +200,10 @@ TEST_F(RegionTest, CroppedRegionHoldsOnlyTheRectangle) {
   EXPECT_EQ(matrix, (std::array<float, 6>{2, 0, 301, 0, 2, 1}));
   copy.ComposeInverseFloatMatrix(matrix, matrix);
   EXPECT_EQ(matrix, (std::array<float, 6>{2, 0, 1, 0, 2, 1}));
+  region.ResetHolder();
+  EXPECT_EQ(region.WorkBuffer(), K_NULL);
+  region.ComposeFloatMatrix(matrix, matrix);
+  EXPECT_EQ(matrix, (std::array<float, 6>{2, 0, 301, 0, 2, 1})) << "the way back stays";
 
   KovImageSetRegionRectangle(image_, 100, 4, 8, 3, 90, K_UNITS_PIXEL);
   ASSERT_EQ(region.SetupCropped(image_), pat::RegionSetup::kReady);

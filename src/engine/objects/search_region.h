@@ -29,6 +29,8 @@ class SearchRegion {
   [[nodiscard]] RegionSetup SetupCropped(KovId image);
   // Frees the work buffer and forgets the region.
   void Reset() { *this = {}; }
+  // Frees the work buffer only: the way back to the image stays.
+  void ResetHolder() { workBuffer_.Free(); }
   // Takes over the other's way back to its image, but not its buffer.
   void CopyFrom(const SearchRegion& other);
 
