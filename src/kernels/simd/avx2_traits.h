@@ -68,8 +68,8 @@ struct Avx2 {
   static Vector EvenBytes(Vector v) { return And(v, _mm256_set1_epi16(UINT8_MAX)); }
   static Vector OddBytes(Vector v) { return _mm256_srli_epi16(v, 8); }
 
-  // The byte multiply-add saturates for products of two pixels, but never with factors of 1.
-  static Vector SumBytePairs(Vector v) { return _mm256_maddubs_epi16(v, _mm256_set1_epi8(1)); }
+  // Not the byte multiply-add, which saturates.
+  static Vector SumBytePairs(Vector v) { return Add<uint16_t>(EvenBytes(v), OddBytes(v)); }
   static Vector SumBytes(Vector v) { return _mm256_sad_epu8(v, Zero()); }
 
   static Vector MultiplyPairs(Vector a, Vector b) { return _mm256_madd_epi16(a, b); }
