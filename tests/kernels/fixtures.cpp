@@ -131,11 +131,16 @@ Scores MapOf(const pat::ImageView& image, const pat::ModelView& model,
   return map;
 }
 
-TestMap::TestMap(const pat::ImageView& image, const pat::ImageView& model)
+TestMap::TestMap(const pat::ImageView& image, const pat::ImageView& model, MapRows rows)
     : width_(std::max<int64_t>(image.width - model.width + 1, 1)),
       height_(std::max<int64_t>(image.height - model.height + 1, 1)),
-      pitch_(RoundUp(width_, 4) + 1),
-      elements_(pitch_ * (height_ + 2), kUntouched) {}
+      canariesPerRow_(rows == MapRows::kPadded ? 1 : 0),
+      pitch_(RoundUp(width_, 4) + canariesPerRow_),
+      elements_(pitch_ * (height_ + 2), kUntouched) {
+  if (rows == MapRows::kTight) {
+    EXPECT_EQ(width_ % 4, 0) << "a tight map has no room for padding lanes";
+  }
+}
 
 Scores TestMap::Read() const {
   Scores map;
@@ -143,7 +148,9 @@ Scores TestMap::Read() const {
     const uint16_t* row = elements_.data() + (y + 1) * pitch_;
     const bool inside = y >= 0 && y < height_;
     if (inside) map.emplace_back(row, row + width_);
-    for (int64_t x = inside ? pitch_ - 1 : 0; x < pitch_; ++x) EXPECT_EQ(row[x], kUntouched) << "at " << x << ", " << y;
+    for (int64_t x = inside ? pitch_ - canariesPerRow_ : 0; x < pitch_; ++x) {
+      EXPECT_EQ(row[x], kUntouched) << "at " << x << ", " << y;
+    }
   }
   return map;
 }

@@ -75,12 +75,16 @@ using Scores = std::vector<std::vector<int>>;  // by row
 Scores MapOf(const pat::ImageView& image, const pat::ModelView& model,
              const std::function<int(const ExactSums&)>& score);
 
+// Whether a canary follows every row of a map, or rows follow each other without a gap. The width of a tight map is a
+// multiple of 4.
+enum class MapRows { kPadded, kTight };
+
 // A score map with the least padding that kernels may count on, and canaries round it.
 class TestMap {
  public:
   static constexpr int kUntouched = 0xABCD;
 
-  TestMap(const pat::ImageView& image, const pat::ImageView& model);
+  TestMap(const pat::ImageView& image, const pat::ImageView& model, MapRows rows = MapRows::kPadded);
 
   pat::ScoreMap View() { return {elements_.data() + pitch_, width_, height_, pitch_}; }
   Scores Read() const;  // fails the test if a canary was overwritten
@@ -89,6 +93,7 @@ class TestMap {
  private:
   int64_t width_;
   int64_t height_;
+  int64_t canariesPerRow_;
   int64_t pitch_;
   std::vector<uint16_t> elements_;
 };

@@ -17,14 +17,15 @@ using enum MultiModelMapMode;
 // An image and three models: one cut from it, a stranger, and the first again.
 class Models {
  public:
-  Models(int64_t width, int64_t height, int64_t columns, int64_t rows, const PixelSource& source)
+  Models(int64_t width, int64_t height, int64_t columns, int64_t rows, const PixelSource& source,
+         MapRows mapRows = MapRows::kPadded)
       : image_(width + columns - 1, height + rows - 1, source, 8) {
     for (const PixelSource& pixels : {Shifted(source, 1, 1), Waves(99), Shifted(source, 1, 1)}) {
       const ModelView& model = models_.emplace_back(width, height, pixels).View();
       const ExactSums own = SumsAt(model.pixels, 0, 0, model);
       records_.push_back({model.pixels, own.count, static_cast<double>(own.modelSum),
                           static_cast<double>(own.count * own.modelSquares - own.modelSum * own.modelSum)});
-      outputs_.push_back(maps_.emplace_back(image_.View(), model.pixels).View());
+      outputs_.push_back(maps_.emplace_back(image_.View(), model.pixels, mapRows).View());
     }
   }
 
@@ -164,6 +165,19 @@ TEST(MultiModelScoreMaps, BestScoreModesKeepTheFirstOfTheBestModels) {
     EXPECT_EQ(models.Map(0).Read(), best);
     EXPECT_EQ(models.Map(1).Read(), index);
     EXPECT_TRUE(models.Map(2).IsUntouched());
+  }
+}
+
+// Every row of the best scores ends in a zero, and in a tight map that zero lies just before the next row.
+TEST(MultiModelScoreMaps, BestScoreModesPruneNothingInTheFirstColumnForWantOfALeftNeighbour) {
+  const Models models(
+      8, 3, 8, 4, [](int64_t x, int64_t) { return 30 * (7 - std::abs(x - 7)); }, MapRows::kTight);
+  const Scores full = BestOf(models, Evaluation::kFull).first;
+  ASSERT_EQ(full[0].back(), 0);
+  ASSERT_GT(full[0].front(), 0);
+  for (const MultiModelMapMode mode : {kBestScore, kBestScoreAndIndex}) {
+    ComputeMultiModelScoreMaps(models.Job(), Evaluation::kPruned, mode);
+    EXPECT_EQ(models.Map(0).Read(), BestOf(models, Evaluation::kPruned).first);
   }
 }
 

@@ -145,6 +145,20 @@ TEST_P(ScoreMapMember, PrunesItsOwnGroups) {
   }
 }
 
+// Every row of the map ends in a zero, and in a tight map that zero lies just before the next row.
+TEST_P(ScoreMapMember, PrunesNothingInTheFirstColumnForWantOfALeftNeighbour) {
+  const PixelSource tent = [](int64_t x, int64_t) { return 30 * (7 - std::abs(x - 7)); };
+  const GuardedImage image(15, 6, tent, kSlack);
+  const TestModel model(8, 3, tent);
+  TestMap map(image.View(), model.View().pixels, MapRows::kTight);
+  Status status = Status::kOk;
+  ASSERT_TRUE(member.pruned({image.View(), model.View(), map.View()}, status));
+  const Scores full = Expected(member, image.View(), model.View());
+  ASSERT_EQ(full[0].back(), 0);
+  ASSERT_GT(full[0].front(), 0);
+  EXPECT_EQ(map.Read(), Pruned(full, member.pruning));
+}
+
 TEST_P(ScoreMapMember, ThreadsBeginEachBandWithAFullRow) {
   // Nothing correlates, so the rows of a band alternate between scored zeros and skipped ones.
   const GuardedImage image(30, 24, Flat(9), kSlack);
