@@ -214,9 +214,12 @@ TEST_P(ScoreMapMember, ClearsTheMapWhenThereIsNoMemoryForTheSums) {
   }
 }
 
+// Also on workers, which must not take over the caller's control register.
 TEST_P(ScoreMapMember, ScoresFlatWindowsWithoutTrappingAndRestoresTheMasks) {
-  const GuardedImage image(30, 8, Flat(200), kSlack);
+  const GuardedImage image(30, 12, Flat(200), kSlack);
   const TestModel model(6, 6, Noise(1));
+  const WorkerCountScope workers(4);
+  const SplitEverythingScope split;
   TestMap map(image.View(), model.View().pixels);
   Status status = Status::kOk;
   constexpr uint32_t kInexactFlag = 0x20;
@@ -226,7 +229,7 @@ TEST_P(ScoreMapMember, ScoresFlatWindowsWithoutTrappingAndRestoresTheMasks) {
                                   member.full({image.View(), model.View(), map.View()}, status);
                                 }),
             kControl);
-  EXPECT_EQ(map.Read(), Scores(3, std::vector<int>(25)));
+  EXPECT_EQ(map.Read(), Scores(7, std::vector<int>(25)));
 }
 
 TEST(ScoreMap, VectorMembersDeclineWhatIsTooNarrowAndTheChooserMovesOn) {
