@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kernels/fixtures.h"
+#include "kernels/simd/row_kernels.h"
 #include "support/host_scopes.h"
 
 namespace kov::pat {
@@ -230,6 +231,24 @@ TEST_P(ScoreMapMember, ScoresFlatWindowsWithoutTrappingAndRestoresTheMasks) {
                                 }),
             kControl);
   EXPECT_EQ(map.Read(), Scores(7, std::vector<int>(25)));
+}
+
+// A sum with its top bit set converts as a signed number, to which 2^32 is then added: it is rounded twice, where a
+// direct conversion would round once. Here the numerator becomes 2^31 - 2147483520 = 128, and not 384.
+TEST(ScoreMap, NarrowMembersConvertLargeSumsThroughSignedNumbers) {
+  constexpr int64_t kPositions = 12;  // a vector of 8 and one of 4 in the AVX2 member
+  std::vector<uint32_t> s1(16, 1);
+  std::vector<uint32_t> s2(16, 2);
+  std::vector<uint32_t> s12(16, 2147483777);
+  const ModelConstants model{.pixelCount = 1, .sum = 2147483520, .k = 8};
+  for (const ProcessingPathFlags path : {kSsePath, kAvx2Path}) {
+    if (!Runs(path)) continue;
+    std::vector<uint16_t> scores(16);
+    (path == kSsePath ? kSse2RowKernels : kAvx2RowKernels)
+        .score32InFloat({s1.data(), s2.data(), s12.data(), scores.data(), kPositions}, model);
+    scores.resize(kPositions);
+    EXPECT_EQ(scores, std::vector<uint16_t>(kPositions, 128 * 128 / 8));
+  }
 }
 
 TEST(ScoreMap, VectorMembersDeclineWhatIsTooNarrowAndTheChooserMovesOn) {
