@@ -172,10 +172,16 @@ TEST_P(ScoreMapMember, ThreadsBeginEachBandWithAFullRow) {
         << rows << " rows";
   };
   expectBands(15, {0});
+  const bool even = member.path == kAvx2Path;
+  const std::vector<size_t> fifteenRows = even ? std::vector<size_t>{0, 4, 8, 12} : std::vector<size_t>{0, 3, 6, 9};
+  const int64_t work = 15 * 25 * 6 * 6;
+  for (const int64_t threshold : {work, work - 1}) {
+    const ThresholdScope scope(threshold);
+    expectBands(15, threshold < work ? fifteenRows : std::vector<size_t>{0});
+  }
 
   const SplitEverythingScope split;
-  const bool even = member.path == kAvx2Path;
-  expectBands(15, even ? std::vector<size_t>{0, 4, 8, 12} : std::vector<size_t>{0, 3, 6, 9});
+  expectBands(15, fifteenRows);
   expectBands(19, even ? std::vector<size_t>{0, 5, 10, 15} : std::vector<size_t>{0, 4, 8, 12});
   expectBands(7, even ? std::vector<size_t>{0, 4} : std::vector<size_t>{0, 1, 2, 3});
   expectBands(2, even ? std::vector<size_t>{0} : std::vector<size_t>{0, 1});
