@@ -65,6 +65,10 @@ PixelSource Shifted(const PixelSource& source, int64_t x, int64_t y) {
   return [=](int64_t i, int64_t j) { return source(x + i, y + j); };
 }
 
+PixelSource Tent() {
+  return [](int64_t x, int64_t) { return 30 * (7 - std::abs(x - 7)); };
+}
+
 bool Runs(pat::ProcessingPathFlags path) {
   return path != kAvx2Path || (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
 }

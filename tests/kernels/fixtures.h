@@ -21,6 +21,8 @@ PixelSource Waves(uint64_t seed);
 // A care mask: 255 for about `percent` of the pixels, else 0.
 PixelSource Speckles(uint64_t seed, int percent);
 PixelSource Shifted(const PixelSource& source, int64_t x, int64_t y);
+// Columns that rise from 0 in steps of 30 up to column 7, and fall again beyond it.
+PixelSource Tent();
 
 inline constexpr pat::ProcessingPathFlags kPlainPath = pat::ProcessingPathFlags::kPlain;
 inline constexpr pat::ProcessingPathFlags kSsePath = pat::ProcessingPathFlags::kSse;

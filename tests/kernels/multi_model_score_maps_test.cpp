@@ -170,8 +170,7 @@ TEST(MultiModelScoreMaps, BestScoreModesKeepTheFirstOfTheBestModels) {
 
 // Every row of the best scores ends in a zero, and in a tight map that zero lies just before the next row.
 TEST(MultiModelScoreMaps, BestScoreModesPruneNothingInTheFirstColumnForWantOfALeftNeighbour) {
-  const Models models(
-      8, 3, 8, 4, [](int64_t x, int64_t) { return 30 * (7 - std::abs(x - 7)); }, MapRows::kTight);
+  const Models models(8, 3, 8, 4, Tent(), MapRows::kTight);
   const Scores full = BestOf(models, Evaluation::kFull).first;
   ASSERT_EQ(full[0].back(), 0);
   ASSERT_GT(full[0].front(), 0);

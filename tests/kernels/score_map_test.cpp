@@ -148,9 +148,8 @@ TEST_P(ScoreMapMember, PrunesItsOwnGroups) {
 
 // Every row of the map ends in a zero, and in a tight map that zero lies just before the next row.
 TEST_P(ScoreMapMember, PrunesNothingInTheFirstColumnForWantOfALeftNeighbour) {
-  const PixelSource tent = [](int64_t x, int64_t) { return 30 * (7 - std::abs(x - 7)); };
-  const GuardedImage image(15, 6, tent, kSlack);
-  const TestModel model(8, 3, tent);
+  const GuardedImage image(15, 6, Tent(), kSlack);
+  const TestModel model(8, 3, Tent());
   TestMap map(image.View(), model.View().pixels, MapRows::kTight);
   Status status = Status::kOk;
   ASSERT_TRUE(member.pruned({image.View(), model.View(), map.View()}, status));
