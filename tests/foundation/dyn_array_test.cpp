@@ -87,6 +87,15 @@ TEST(DynArray, GrowsByItsPolicyAndForgetsItWhenEmptied) {
   stepped.Resize(-5);
   EXPECT_EQ(stepped.Data(), nullptr);
   EXPECT_EQ(stepped.GrowStep(), 4);
+
+  // Only a count that differs from the capacity frees anything, and so restores the step.
+  DynArray<int> blockless;
+  blockless.SetInitialGrowStep32();
+  blockless.Resize(0);
+  EXPECT_EQ(blockless.GrowStep(), 1);
+  blockless.Resize(-1);
+  EXPECT_EQ(blockless.GrowStep(), 32);
+  EXPECT_EQ(blockless.Count(), 0);
 }
 
 TEST(DynArray, FindMissesDependOnTheDirection) {

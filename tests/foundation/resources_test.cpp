@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "foundation/memory/checked_buffers.h"
@@ -74,6 +75,14 @@ TEST(HostValues, AreReadAtEveryUse) {
 TEST(FatalExitDeathTest, EveryKindOfExhaustionEndsTheProcessWithItsMessage) {
   void (*const exhaustions[])() = {
       [] { ForceAllocationFailure(kForceHeapFailure); },
+      [] {
+        // Exit processing would tear down what other threads still use.
+        std::atexit([] { std::fputs("exit handlers ran", stderr); });
+        static const struct Static {
+          ~Static() { std::fputs("static destructors ran", stderr); }
+        } objectWithDestructor;
+        ForceAllocationFailure(kForceHeapFailure);
+      },
       [] { ExitOnExhaustedMemory([] { throw std::bad_alloc(); }); },
       [] {
         CheckedBufAllocColor(3, {-1, 1});

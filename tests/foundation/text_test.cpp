@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,13 @@ namespace kov::pat {
 namespace {
 
 std::wstring Text(const WideString& text) { return text.Data(); }
+
+void FormatInto(WideString& text, const wchar_t* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  text.FormatV(format, arguments);
+  va_end(arguments);
+}
 
 TEST(WideString, AgreesWithStandardStringOverRandomOperations) {
   std::mt19937 random(2);
@@ -87,6 +95,7 @@ TEST(WideString, Edits) {
       {L"abc", [](WideString& s) { s.DropLast(2); }, L"a"},
       {nullptr, [](WideString& s) { s += L"a"; }, L"a"},
       {L"\u20ac", [](WideString& s) { s = WideString::Format(L"%ls %.1f", s.Data(), 1.5); }, L"\u20ac 1.5"},
+      {L"abc", [](WideString& s) { FormatInto(s, L"%ls-%ls", s.Data() + 1, s.Data()); }, L"bc-abc"},
   };
   for (const auto& [before, edit, after] : cases) {
     WideString text(before);

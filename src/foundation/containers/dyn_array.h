@@ -85,10 +85,11 @@ class DynArray {
   // Back to the state of a new array, growth policy included.
   void InitEmpty() { *this = DynArray(); }
 
-  // Makes count and capacity exactly `count`.
+  // Makes count and capacity exactly `count`. Below 1 that frees the block and restores the initial step, unless the
+  // capacity is 0 and so is the count.
   void Resize(int64_t count, bool keepContents = true) {
-    count = std::max<int64_t>(count, 0);
     if (count != Capacity()) {
+      count = std::max<int64_t>(count, 0);
       Block pending = NewBlock(count);
       if (keepContents && count > 0) std::move(begin(), begin() + std::min(count_, count), pending.get());
       if (count == 0) growth_.step = growth_.initialStep;
