@@ -137,6 +137,9 @@ TEST_F(Buffers, StampsChangeOnEveryWriteAndAtNoOtherTime) {
     HostBufPut2d(parent, {0, 0, 0, 0}, nullptr, 0);
     EXPECT_EQ(stamps(), before);
   }
+
+  // Each new buffer is likely to take the memory of the one freed just before.
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(seen.insert(ImageStamp(HostImage(8, 8))).second);
 }
 
 TEST_F(Buffers, CopiesCoverWhatBothHaveEvenWhenTheyOverlap) {
