@@ -93,6 +93,19 @@ TEST_F(Objects, EveryServiceRefusesDeadForeignAndWrongKindIds) {
       EXPECT_EQ(TakeError(), ErrorCode::kInvalidParameter) << "service " << i << ", id " << id;
     }
   }
+  // A failed allocation hands its 0 on to the image operations that follow.
+  const std::function<void()> givenZero[] = {
+      [&] { HostBufCopy(K_NULL, image); },
+      [&] { HostImRotate(image, K_NULL, 1, {}); },
+      [&] { HostImPointOp(K_NULL, image, 0.5, 0, Interpolation::kBilinear); },
+      [&] { HostImConvolve(image, K_NULL, Filter::kLocalContrast); },
+      [&] { HostImShift(K_NULL, K_NULL, 128); },
+      [&] { HostImGenerate(image, K_NULL, image, Combination::kMask); },
+  };
+  for (const auto& operation : givenZero) {
+    operation();
+    EXPECT_EQ(TakeError(), ErrorCode::kInvalidParameter) << "operation " << &operation - givenZero;
+  }
   EXPECT_EQ(ImageStamp(image), stamp);
   EXPECT_EQ(HostLiveObjectCount(), objects);
   HostImFreeResult(histogram);
