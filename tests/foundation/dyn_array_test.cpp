@@ -96,6 +96,14 @@ TEST(DynArray, GrowsByItsPolicyAndForgetsItWhenEmptied) {
   blockless.Resize(-1);
   EXPECT_EQ(blockless.GrowStep(), 32);
   EXPECT_EQ(blockless.Count(), 0);
+
+  EXPECT_EQ(stepped.RoundUpToStep(1), 4);
+  EXPECT_EQ(stepped.RoundUpToStep(8), 8);
+  EXPECT_EQ(stepped.RoundUpToStep(9), 12);
+  stepped.Append(1);
+  stepped.InitEmpty();
+  EXPECT_EQ(stepped.Data(), nullptr);
+  EXPECT_EQ(stepped.GrowStep() * stepped.InitialGrowStep() * stepped.GrowthFactor(), 1);
 }
 
 TEST(DynArray, FindMissesDependOnTheDirection) {

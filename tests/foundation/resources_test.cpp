@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <vector>
 
+#include "foundation/memory/checked_alloc.h"
 #include "foundation/memory/checked_buffers.h"
 #include "foundation/resources/host_id_holder.h"
 #include "foundation/resources/host_values.h"
@@ -72,6 +74,37 @@ TEST(HostValues, AreReadAtEveryUse) {
   EXPECT_EQ(std::string_view(static_cast<const char*>(ModuleHandle()), 4), "\177ELF");
 }
 
+TEST(CopyBytes, CopiesExactlyTheCountToAnyAddress) {
+  for (const size_t count : {0, 1, 7, 8, 100}) {
+    std::vector<uint8_t> source(count + 2);
+    std::iota(source.begin(), source.end(), uint8_t{1});
+    std::vector<uint8_t> destination(count + 2);
+    EXPECT_EQ(CopyBytes(&destination[1], &source[1], count), &destination[1]);
+    std::vector<uint8_t> expected(count + 2);
+    std::copy_n(&source[1], count, &expected[1]);
+    EXPECT_EQ(destination, expected) << count;
+  }
+  EXPECT_EQ(CopyBytes(nullptr, nullptr, 0), nullptr);
+}
+
+TEST(CheckedBuffers, TheReservedAllocatorsPassOnEachArgument) {
+  const test::LeakCheck leakCheck;
+  const KovId arrays[] = {
+      CheckedAlloc108({1, 2, 3, 4, 5}),       CheckedAlloc111({1, 2, 3, 4}),
+      CheckedAlloc113({1, 2, 3, 4}),          CheckedAlloc904({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+      CheckedAlloc926({1, 2, 3, 4, 5, 6, 7}), CheckedAlloc1835({1, 2, 3, 4, 5, 6, 7, 8}),
+  };
+  std::vector<int64_t> counts;
+  for (const KovId array : arrays) {
+    std::vector<double> arguments(ImageWidth(array));
+    HostBufGet(array, arguments.data(), arguments.size() * sizeof(double));
+    EXPECT_EQ(arguments.back(), static_cast<double>(arguments.size()));
+    counts.push_back(std::ssize(arguments));
+    HostBufFree(array);
+  }
+  EXPECT_EQ(counts, (std::vector<int64_t>{5, 4, 4, 10, 7, 8}));
+}
+
 TEST(FatalExitDeathTest, EveryKindOfExhaustionEndsTheProcessWithItsMessage) {
   void (*const exhaustions[])() = {
       [] { ForceAllocationFailure(kForceHeapFailure); },
@@ -103,8 +136,7 @@ TEST(FatalExitDeathTest, EveryKindOfExhaustionEndsTheProcessWithItsMessage) {
   }
 
   SetFatalMessageSink([](const wchar_t* text, const wchar_t*) { std::fprintf(stderr, "<%ls>", text); });
-  EXPECT_EXIT(FatalExitWithMessage(kBufferExhaustedText), testing::ExitedWithCode(1),
-              "^<Not enough buffer memory to process.>$");
+  EXPECT_EXIT(CheckBufferOrExit(K_NULL), testing::ExitedWithCode(1), "^<Not enough buffer memory to process.>$");
   SetFatalMessageSink(nullptr);
 
   ForceAllocationFailure(kForceBufferFailure);

@@ -91,7 +91,9 @@ class DynArray {
     if (count != Capacity()) {
       count = std::max<int64_t>(count, 0);
       Block pending = NewBlock(count);
-      if (keepContents && count > 0) std::move(begin(), begin() + std::min(count_, count), pending.get());
+      if (const int64_t kept = std::min(count_, count); keepContents && kept > 0) {
+        std::move(begin(), begin() + kept, pending.get());
+      }
       if (count == 0) growth_.step = growth_.initialStep;
       block_ = std::move(pending);
     }
