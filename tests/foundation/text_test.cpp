@@ -103,6 +103,7 @@ TEST(WideString, Edits) {
     EXPECT_EQ(Text(text), after);
   }
   EXPECT_EQ(WideString::Format(L"%5000d", 1).Length(), 5000);
+  EXPECT_TRUE(WideString::Format(L"%").IsEmpty());
   EXPECT_EQ(WideString(L"one two").Find(L"two"), 4);
   EXPECT_TRUE(WideString(L"Key").EqualsNoCase(L"kEY"));
   EXPECT_FALSE(WideString(L"Key").EqualsNoCase(L"kEYs"));

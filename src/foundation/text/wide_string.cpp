@@ -68,19 +68,22 @@ WideString WideString::Format(const wchar_t* format, ...) {
   return text;
 }
 
-// vswprintf cannot measure, and answers a short buffer as it does a bad format, hence the attempts and their limit.
+// vswprintf cannot measure: a short buffer fails without setting errno, a bad format or text sets it. Hence the
+// attempts and their limit.
 void WideString::FormatV(const wchar_t* format, va_list arguments) {
   constexpr int64_t kFirstAttempt = 256;
   constexpr int64_t kLastAttempt = int64_t{1} << 24;
   const NeutralLocaleScope neutralLocale;
   int length = -1;
   DynArray<wchar_t> buffer;
-  errno = 0;
-  for (int64_t size = kFirstAttempt; length < 0 && size <= kLastAttempt && errno != EILSEQ; size *= 4) {
+  bool isShort = true;
+  for (int64_t size = kFirstAttempt; length < 0 && isShort && size <= kLastAttempt; size *= 4) {
     buffer.Resize(size, false);
     va_list attempt;
     va_copy(attempt, arguments);
+    errno = 0;
     length = std::vswprintf(buffer.Data(), static_cast<size_t>(size), format, attempt);
+    isShort = errno == 0;
     va_end(attempt);
   }
   Assign(std::wstring_view(buffer.Data(), static_cast<size_t>(std::max(length, 0))));
