@@ -250,6 +250,12 @@ TEST_F(AngleSearchTest, AbsurdSettingsAreRefusedOnEveryRoad) {
         EXPECT_EQ(KovErrorCode(), K_ERROR_INVALID_PARAMETER) << setting << " = " << value;
       }
     }
+    for (const double tooFine : {0.0, 0.05}) {
+      KpatSetAngle(model_, K_ANGLE_STEP, tooFine);
+      EXPECT_EQ(KovErrorCode(), K_ERROR_INVALID_PARAMETER) << tooFine;
+      KpatSetAngle(model_, K_ANGLE_ACCURACY, tooFine);
+      EXPECT_EQ(KovErrorCode(), K_ERROR_INVALID_PARAMETER) << tooFine;
+    }
     KpatSetAngle(model_, K_ANGLE_ACCURACY_SCORE, K_OFF);
     EXPECT_TRUE(CallSucceeded());
   });

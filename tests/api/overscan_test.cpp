@@ -180,6 +180,8 @@ TEST_F(OverscanTest, AbsurdSettingsAreRefusedAndExtremeOnesEnd) {
         EXPECT_EQ(KovErrorCode(), K_ERROR_INVALID_PARAMETER) << setting << " = " << value;
       }
     }
+    KpatSetAngle(model_, K_ANGLE_STEP, 0);
+    EXPECT_EQ(KovErrorCode(), K_ERROR_INVALID_PARAMETER);
   });
   const HostImage scene = Scene({kPose});
   for (const auto& [step, range] : {std::pair<double, double>{180, 180}, {0.1, 0}, {0.1, 1}, {180, 0}}) {
@@ -244,6 +246,13 @@ TEST_F(OverscanTest, ReportsOnlyAnglesWithinItsRange) {
       }
     }
   }
+}
+
+TEST_F(OverscanTest, ANegativeAcceptanceRejectsNothing) {
+  KpatSetAcceptance(model_, -5);
+  ASSERT_EQ(Ask(model_, K_INQUIRE_ACCEPTANCE), -5);
+  Preprocess(model_);
+  EXPECT_TRUE(AreAtPoses(Find(Scene({kPose}), model_), {kPose}, kSmallModel));
 }
 
 TEST_F(OverscanTest, TheWindowHoldsTheReferencePointWhereverThatLies) {
