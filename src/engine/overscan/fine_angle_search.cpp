@@ -9,7 +9,9 @@
 namespace kov::pat {
 namespace {
 
-constexpr int64_t kWindowReach = 7;  // in pixels, to every side
+// The positions tried round a candidate, in pixels: seven before it and six after.
+constexpr int64_t kWindowReachBefore = 7;
+constexpr int64_t kWindowReachAfter = 6;
 // A fine score below this share of the best coarse one may stem from a wrong turn at a reduced level.
 constexpr double kDoubtfulShare = 0.5;
 
@@ -65,9 +67,9 @@ FineAngleSearch::FirstAngles FineAngleSearch::ChooseFirstAngles(FineStart start)
 }
 
 FindOptions FineAngleSearch::OptionsFor(const FineAngleJob& job) const {
-  constexpr int64_t kSide = 2 * kWindowReach + 1;
-  const PixelRect window = {Truncate(job.position.x) - kWindowReach, Truncate(job.position.y) - kWindowReach, kSide,
-                            kSide};
+  constexpr int64_t kSide = kWindowReachBefore + 1 + kWindowReachAfter;
+  const PixelRect window = {Truncate(job.position.x) - kWindowReachBefore,
+                            Truncate(job.position.y) - kWindowReachBefore, kSide, kSide};
   return {.pathFlags = pathFlags_,
           .positionCheck = job.positionCheck,
           .overrides = {.window = window, .number = 1, .firstLevel = coarse_.lastLevel, .pruneMode = K_OFF}};
