@@ -10,6 +10,7 @@
 #include "host/api/calibration.h"
 #include "host/api/calls.h"
 #include "host/api/diagnostics.h"
+#include "host/api/display.h"
 #include "host/api/errors.h"
 #include "host/api/graphics.h"
 #include "host/api/image_processing.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "results_display/interactive/interactive_session.h"
 #include "results_display/list/result_control.h"
 
 namespace kov::pat {
@@ -107,7 +108,15 @@ void CResultControl::UpdateSelectionMarks() {
   if (!suppressMarkUpdate_) RefreshSessionOverlay();
 }
 
-void CResultControl::RefreshSessionOverlay() {}
+void CResultControl::RefreshSessionOverlay() {
+  const InteractiveSession* session = GetInteractiveSession();
+  if (session == nullptr) return;
+  ResultRowList<SessionSource*> sources;
+  session->MarkItem(sources);
+  for (SessionSource* source [[maybe_unused]] : sources) {
+    if (const SessionDisplay* display = GetSessionDisplay()) display->MarkOverlayModified();
+  }
+}
 
 void CResultControl::OnListItemChanged(int item, ui::ItemChange change) {
   if (marquee_.active) FollowMarquee();
