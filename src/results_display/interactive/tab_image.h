@@ -53,6 +53,8 @@ class CTabImage : public ui::Window {
   ui::ScrollBar& HorizontalBar() { return horizontalBar_; }
   ui::ScrollBar& VerticalBar() { return verticalBar_; }
   ui::Window& ImageFrame() { return imageFrame_; }
+  const ui::Button& ZoomInButton() const { return zoomIn_; }
+  const ui::Button& ZoomOutButton() const { return zoomOut_; }
 
  protected:
   void OnCreate() override;
