@@ -13,6 +13,7 @@ constexpr int kImageTab = 1;
 
 constexpr ui::FileDialogOptions kOpenImageOptions{
     .mode = ui::FileDialogMode::kOpen,
+    .title = L"Open",
     .filterDescription = L"Image File",
     .filterPatterns = L"*.raw;*.img;*.kim;*.tif;*.tiff;*.bmp;*.jp2;*.jpc;*.j2k;*.j2c;*.jpg;*.jpeg;*.jpe",
 };

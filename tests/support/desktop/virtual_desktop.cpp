@@ -13,6 +13,10 @@
 #include <thread>
 #include <utility>
 
+// Last, for its macros.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 // Fontconfig links its tables by offsets, so to the leak checker they look lost.
 extern "C" [[gnu::visibility("default")]] const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
@@ -92,6 +96,34 @@ void VirtualDesktop::Click(int x, int y, int button) const {
 }
 
 std::string VirtualDesktop::ClipboardText() const { return Shell("timeout 60 xclip -out -selection clipboard"); }
+
+VirtualDesktop::Picture VirtualDesktop::Screenshot() const {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) throw std::runtime_error("cannot reach the X server");
+  const ::Window window = std::stoul(window_);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, window, &attributes);
+  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  Picture picture{attributes.width, attributes.height, {}};
+  if (image == nullptr) {
+    XCloseDisplay(display);
+    throw std::runtime_error("cannot read the window's pixels");
+  }
+  const size_t area = static_cast<size_t>(picture.width) * picture.height;
+  picture.planes.resize(3 * area);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      const size_t at = static_cast<size_t>(y) * picture.width + x;
+      picture.planes[at] = static_cast<uint8_t>(pixel >> 16);
+      picture.planes[area + at] = static_cast<uint8_t>(pixel >> 8);
+      picture.planes[2 * area + at] = static_cast<uint8_t>(pixel);
+    }
+  }
+  XDestroyImage(image);
+  XCloseDisplay(display);
+  return picture;
+}
 
 std::string VirtualDesktop::Shell(const std::string& command) {
   FILE* output = popen(command.c_str(), "r");

@@ -2,8 +2,10 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kov::test {
 
@@ -34,6 +36,14 @@ class VirtualDesktop {
   const std::string& WindowId() const { return window_; }
 
   std::string ClipboardText() const;
+
+  // What the window that the user turned to last shows, one plane of red, green and blue after the other.
+  struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> planes;
+  };
+  Picture Screenshot() const;
   // Returns what a shell command prints.
   static std::string Shell(const std::string& command);
 
