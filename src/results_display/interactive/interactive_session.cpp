@@ -101,8 +101,9 @@ void InteractiveSession::SetDialog(COkCancelInteractiveDialog* dialog) {
 }
 
 bool InteractiveSession::Start(uint64_t argument) {
-  if (display_ == nullptr || source_ == nullptr || dialog_ == nullptr || running_) return false;
-  WaitForRun();  // the worker of the last run may still be on its way out
+  // The worker of the last run may still be on its way out; it may be sending kEnd, which may start the next run.
+  if (display_ == nullptr || source_ == nullptr || dialog_ == nullptr || running_ || !workerDone_) return false;
+  if (worker_.joinable()) worker_.join();
   stopRequested_ = false;
   dialog_->EnableCloseBox(false);
 
@@ -126,6 +127,7 @@ bool InteractiveSession::Start(uint64_t argument) {
     workerDone_ = true;
     running_ = false;
     dialog_->EnableCloseBox(true);
+    SendToView(SessionMessage::kEnd, nullptr);
     return false;
   }
   return true;

@@ -1,5 +1,6 @@
 #include "results_display/interactive/tab_image.h"
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cwchar>
@@ -13,6 +14,7 @@
 namespace kov::pat {
 namespace {
 
+constexpr int kMaxBands = 3;
 constexpr int kMargin = 3;  // around every control of the layout
 constexpr double kMaxZoom = 16;
 constexpr double kMinZoom = 1.0 / 16;
@@ -141,8 +143,9 @@ bool CTabImage::ShowImage(ImageOrigin origin, const std::wstring& path, KovId bu
   loadedBuffer_ = HostBufAllocColor(bands, {width, height}, PixelType::kUint8, BufferUse::kImage);
   if (loadedBuffer_ == 0) return false;
   HostBufClear(loadedBuffer_, kBackground);
-  if (fromFile ? !HostBufLoadFile(path.c_str(), loadedBuffer_)
-               : (HostBufCopy(buffer, loadedBuffer_), ErrorIsPending())) {
+  if (!fromFile) {
+    HostBufCopy(buffer, loadedBuffer_);  // cannot fail: the buffer has a size
+  } else if (!HostBufLoadFile(path.c_str(), loadedBuffer_)) {
     ReleaseImage();
     return false;
   }
@@ -375,8 +378,10 @@ void CTabImage::ShowReadout(ui::Point point) {
   const double x = point.x / zoom_;
   const double y = point.y / zoom_;
   if (0 <= x && x < imageWidth_ && 0 <= y && y < imageHeight_) {
-    uint8_t intensity = 0;
-    if (HostBufGet2d(loadedBuffer_, {WholePart(x), WholePart(y), 1, 1}, &intensity, 1)) readoutIntensity = intensity;
+    std::array<uint8_t, kMaxBands> bands{};  // the read-out shows the first
+    if (HostBufGet2d(loadedBuffer_, {WholePart(x), WholePart(y), 1, 1}, bands.data(), bands.size())) {
+      readoutIntensity = bands[0];
+    }
   }
   const int shown = readoutIntensity;
   readout_.SetText(zoom_ > 1 ? Formatted(L" x: %.2f   y: %.2f   I:%d", x, y, shown)

@@ -67,12 +67,16 @@ TEST_F(InteractiveRunThread, HandsTheSelectionToTheViewInAFixedOrder) {
   // The children are gone; the whole image is handed over when there is no selection.
   EXPECT_EQ(TypeOfObject(imageChild), ObjectType::kNone);
   EXPECT_EQ(TypeOfObject(overlayChild), ObjectType::kNone);
-  Tab().Drawing().SetHasSelection(false);
+  // A selection one pixel wide stands for the whole image, as does none.
+  ASSERT_TRUE(Tab().Drawing().SelectImageRect({10, 5, 10, 14}, true, 1, 40, 30));
   view.onMessage = [&](int message, SessionStepBlock* step) {
     if (message != N(M::kStepReady)) return;
     EXPECT_EQ(step->imageBuffer, Tab().LoadedBuffer());
     EXPECT_EQ(step->overlayBuffer, Tab().GetOverlayBuffer());
   };
+  ASSERT_TRUE(Session().Start(5));
+  Session().WaitForRun();
+  Tab().Drawing().SetHasSelection(false);
   ASSERT_TRUE(Session().Start(5));
   Session().WaitForRun();
   EXPECT_EQ(HostLastError().code, ErrorCode::kNone);
