@@ -46,6 +46,10 @@ TEST_F(Drawing, ADragOutOfTheImageEndsOnItsLastColumnAndRow) {
   EXPECT_EQ(Drag({30, 20}, {500, 700}, 1), (Rect{30, 20, 49, 39}));
   EXPECT_EQ(Drag({30, 20}, {500, 700}, 4), (Rect{7, 5, 49, 39}));
   EXPECT_EQ(Drag({30, 20}, {-5, -9}, 1), (Rect{0, 0, 30, 20}));
+  drawing.DragBegin({0, 0}, 2, 0, 0, 50, 40);
+  Rect rect{-3, -1, 100, 80};
+  drawing.ClampRect(rect);
+  EXPECT_EQ(rect, (Rect{0, 0, 99, 79}));
 }
 
 TEST_F(Drawing, CoversWholeImagePixels) {

@@ -1,5 +1,6 @@
 #include "results_display/interactive/interactive_session.h"
 
+#include <array>
 #include <thread>
 
 #include "interactive_fixture.h"
@@ -110,6 +111,44 @@ TEST_F(InteractiveRunThread, AClosedDialogWaitsForItsRun) {
   EXPECT_TRUE(Session().IsStopRequested());
   EXPECT_EQ(Session().Source(), nullptr);
   EXPECT_EQ(Session().Dialog(), nullptr);
+}
+
+using InteractiveServices = InteractiveTest;
+
+TEST_F(InteractiveServices, ClearAndMarkTheOverlayOfTheShownImage) {
+  const test::HostImage image = RampImage(20, 10);
+  OpenDialog(image, true);
+  const KovId overlay = Tab().GetOverlayBuffer();
+  HostBufClear(overlay, K_COLOR_RGB(9, 9, 9));
+  Session().ClearOverlays();
+  std::array<uint8_t, 3> pixel{};
+  ASSERT_TRUE(HostBufGet2d(overlay, {19, 9, 1, 1}, pixel.data(), pixel.size()));
+  EXPECT_EQ(pixel, (std::array<uint8_t, 3>{1, 2, 3}));
+
+  // A change of the marks in the results pane tells the host that the overlay has changed.
+  CResultControl& results = *Session().GetResultsControl();
+  results.SetRowMarkedCallback([](RowKey, CResultControl*, int64_t) {});
+  results.SetColumnTitles(L"N;", true);
+  results.AddRow(L"1;");
+  const int64_t stamp = ImageStamp(overlay);
+  results.SelectAllRows();
+  EXPECT_NE(ImageStamp(overlay), stamp);
+
+  int64_t maximum = 0;
+  int64_t minimum = 1;
+  InteractiveSession::QueryDisplayBounds(Tab().DisplayId(), maximum, minimum);
+  EXPECT_EQ(minimum, 0);
+  EXPECT_EQ(maximum, 255);
+  HostSysControl(SystemItem::kFeatureBits, 6);
+  EXPECT_TRUE(SystemHasFeatureBits(K_DEFAULT, 2));
+  EXPECT_FALSE(SystemHasFeatureBits(K_DEFAULT, 3));
+  HostSysControl(SystemItem::kFeatureBits, 0);
+
+  KovId copy = 0;
+  AllocateLikeBuffer(image, copy, 7);
+  EXPECT_EQ(ImageSize(copy), (PixelSize{20, 10}));
+  EXPECT_EQ(test::HostImage(copy).At(19, 9), 7);
+  EXPECT_EQ(HostLastError().code, ErrorCode::kNone);
 }
 
 }  // namespace
