@@ -205,7 +205,7 @@ bool ShowInteractive(uint64_t opcode [[maybe_unused]]) {
     InteractiveSession* expected = nullptr;
     if (theSession.compare_exchange_strong(expected, session.get())) {
       ownerThread = std::this_thread::get_id();
-      session.release();
+      static_cast<void>(session.release());  // theSession owns it now
       return true;
     }
   }

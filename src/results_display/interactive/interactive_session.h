@@ -86,7 +86,7 @@ struct SessionDisplay {
   // New children cut to a rectangle of image pixels, or to the owner's selection when none is given.
   KovId ImageChild(KovId buffer, const ui::Rect* rect) const;
   KovId OverlayChild(const ui::Rect* rect);
-  void GetColours(int64_t& transparent, OverlayColours& colours) const;
+  void GetColours(int64_t& transparent, OverlayColours& out) const;
 };
 
 // One step's buffers. A child is 0 when the step works on the whole buffer; the item owns its children.

@@ -82,7 +82,7 @@ TEST_F(ImageTab, ScrollsImagesThatBarelyExceedTheFrame) {
 TEST_F(ImageTab, AnImageThatCannotBeLoadedLeavesTheTabEmpty) {
   const test::TemporaryFolder folder;
   const std::filesystem::path tiff = folder.Path() / "scan.tif";
-  std::ofstream(tiff) << "II*\0";
+  std::ofstream(tiff, std::ios::binary) << "II*" << '\0';
   OpenDialog(0);
   CTabImage& tab = Tab();
   for (const std::filesystem::path& path : {folder.Path() / "missing.png", tiff}) {
