@@ -96,8 +96,10 @@ InteractiveSession::InteractiveSession() = default;
 InteractiveSession::~InteractiveSession() { WaitForRun(); }
 
 void InteractiveSession::SetDialog(COkCancelInteractiveDialog* dialog) {
+  WaitForRun();  // the worker reads both
   dialog_ = dialog;
   dialogThread_ = ui::Mailbox::OfThisThread();
+  dialogThreadId_ = std::this_thread::get_id();
 }
 
 bool InteractiveSession::Start(uint64_t argument) {
@@ -135,7 +137,10 @@ bool InteractiveSession::Start(uint64_t argument) {
 
 void InteractiveSession::WaitForRun() {
   if (!worker_.joinable()) return;
-  if (dialogThread_) dialogThread_->ServeUntil([this] { return workerDone_.load(); });
+  // Elsewhere the dialog's own loop serves the worker.
+  if (dialogThread_ && std::this_thread::get_id() == dialogThreadId_) {
+    dialogThread_->ServeUntil([this] { return workerDone_.load(); });
+  }
   worker_.join();
 }
 

@@ -126,8 +126,8 @@ class InteractiveSession {
   bool IsStopRequested() const { return stopRequested_; }
   bool IsRunning() const { return running_; }
   void SetRunning(bool flag) { running_ = flag; }
-  // Serves the messages of a run that is under way until its worker has ended. Must not be called while one of them
-  // is being handled.
+  // Returns when the worker of a run has ended; on the dialog's thread it serves the run's messages meanwhile. Neither
+  // this nor SetDialog may be called while one of those messages is being handled.
   void WaitForRun();
 
   void MarkItem(ResultRowList<SessionSource*>& list) const;
@@ -147,7 +147,7 @@ class InteractiveSession {
     display_ = display;
   }
   COkCancelInteractiveDialog* Dialog() const { return dialog_; }
-  // Also names the thread that the worker sends to: the caller's.
+  // Also names the thread that the worker sends to: the caller's. Waits for a run to end.
   void SetDialog(COkCancelInteractiveDialog* dialog);
 
  private:
@@ -164,6 +164,7 @@ class InteractiveSession {
   std::atomic<bool> workerDone_ = true;
   COkCancelInteractiveDialog* dialog_ = nullptr;
   std::shared_ptr<ui::Mailbox> dialogThread_;
+  std::thread::id dialogThreadId_;
   SessionThreadParams params_;
   CResultControl* resultsControl_ = nullptr;
   std::thread worker_;
