@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "interactive_fixture.h"
+#include "results_display/resources/interactive_resources.h"
 #include "support/temporary_folder.h"
 
 namespace kov::pat {
@@ -41,6 +42,7 @@ TEST_F(ImageTab, ReadsThePixelUnderThePointerOnTheEdgesToo) {
   CImageWindow& window = *tab.ImageWindow();
   desktop.MouseMove(window, {0, 7});
   EXPECT_EQ(tab.Readout(), L" x: 0   y: 7    I:107");
+  EXPECT_EQ(desktop.SurfaceOf(dialog).ShownCursor(), resources::kImageCursor);
   desktop.MouseMove(window, {5, 0});
   EXPECT_EQ(tab.Readout(), L" x: 5   y: 0    I:105");
   tab.OnZoomIn();
@@ -93,6 +95,10 @@ TEST_F(ImageTab, AnImageThatCannotBeLoadedLeavesTheTabEmpty) {
     EXPECT_EQ(Session().Display(), nullptr);
   }
   EXPECT_EQ(view.messages, std::vector<int>{});
+  desktop.Find<ui::Tabs>().Choose(1);
+  desktop.MouseMove(tab.ImageFrame(), {5, 5});
+  EXPECT_EQ(desktop.SurfaceOf(dialog).ShownCursor(), ui::Cursor{});
+  EXPECT_EQ(tab.Readout(), L" x:0   y:0   I:0");
 }
 
 TEST_F(ImageTab, NamesTheSourceAfterTheFileAndForgetsItWhenReleased) {
