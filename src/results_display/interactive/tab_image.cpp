@@ -135,59 +135,19 @@ bool CTabImage::ShowImage(ImageOrigin origin, const std::wstring& path, KovId bu
   InteractiveSession* session = GetInteractiveSession();
   if (session == nullptr) return false;
   const bool fromFile = origin == ImageOrigin::kFile;
-
-  const int64_t width = fromFile ? HostFileInquire(path.c_str(), FileItem::kWidth) : ImageWidth(buffer);
-  const int64_t height = fromFile ? HostFileInquire(path.c_str(), FileItem::kHeight) : ImageHeight(buffer);
-  if (width <= 0 || height <= 0 || width > INT32_MAX / kMaxZoom || height > INT32_MAX / kMaxZoom) return false;
-  const int64_t bands = BandCountOfDialog();
-  loadedBuffer_ = HostBufAllocColor(bands, {width, height}, PixelType::kUint8, BufferUse::kImage);
-  if (loadedBuffer_ == 0) return false;
-  HostBufClear(loadedBuffer_, kBackground);
-  if (!fromFile) {
-    HostBufCopy(buffer, loadedBuffer_);  // cannot fail: the buffer has a size
-  } else if (!HostBufLoadFile(path.c_str(), loadedBuffer_)) {
+  const PixelSize size = fromFile ? PixelSize{HostFileInquire(path.c_str(), FileItem::kWidth),
+                                              HostFileInquire(path.c_str(), FileItem::kHeight)}
+                                  : kov::ImageSize(buffer);
+  if (!IsShowable(size) || !LoadBuffers(size, fromFile ? path.c_str() : nullptr, buffer) || !OpenDisplay()) {
     ReleaseImage();
     return false;
   }
-  displayedBuffer_ = HostBufAllocColor(bands, {width, height}, PixelType::kUint8, BufferUse::kDisplayableImage);
-  display_ = HostDispAlloc();
-  if (displayedBuffer_ == 0 || display_ == 0) {
-    ReleaseImage();
-    return false;
-  }
-  HostBufClear(displayedBuffer_, kBackground);
-  HostBufCopy(loadedBuffer_, displayedBuffer_);
-  HostDispControl(display_, DispItem::kOverlayMode, kOverlayMode);
-  HostDispControl(display_, DispItem::kSurroundColour, kNoSurroundColour);
-  HostDispSelectWindow(display_, displayedBuffer_);
-
   const std::wstring base = BaseName(path);
   if (fromFile) fileName_.SetText(L" File Name: " + base);
-  imageWidth_ = static_cast<int>(width);
-  imageHeight_ = static_cast<int>(height);
-  imageWindow_ = std::make_unique<CImageWindow>();
-  imageWindow_->SetId(resources::kImageWindowId);
-  imageWindow_->Attach(imageFrame_, ui::Rect::At(0, 0, imageWidth_, imageHeight_));
-  imageFrame_.Raise();
-  imageWindow_->SetEnabled(false);
-  imageWindow_->SetDrawing(&drawing_, &zoom_);
-  imageWindow_->Show(display_);
-
-  source_ =
-      std::make_unique<SessionSource>(SessionSource{.displayedBuffer = displayedBuffer_, .imageBuffer = loadedBuffer_});
-  if (fromFile) source_->SetName(SourceName(base));
-  displayRecord_ = std::make_unique<SessionDisplay>(
-      SessionDisplay{.display = display_, .overlay = HostDispInquire(display_, DispItem::kOverlay), .owner = this});
-  displayRecord_->transparentColour = HostDispInquire(display_, DispItem::kTransparentColour);
-  displayRecord_->colours = kOverlayColours;
-
-  drawing_.Reset();
-  session->SetImage(source_.get(), displayRecord_.get());
-  if (session->Dialog() != nullptr) {
-    if (InteractiveView* view = session->Dialog()->GetContextView()) {
-      view->OnInteractiveMessage(kImageLoadedMessage, nullptr);
-    }
-  }
+  imageWidth_ = static_cast<int>(size.width);
+  imageHeight_ = static_cast<int>(size.height);
+  CreateImageWindow();
+  Publish(*session, fromFile ? SourceName(base) : std::wstring());
   drawing_.SetWindow(imageWindow_.get());
   zoomIn_.SetEnabled(true);
   zoomOut_.SetEnabled(true);
@@ -196,6 +156,65 @@ bool CTabImage::ShowImage(ImageOrigin origin, const std::wstring& path, KovId bu
   UpdateZoomText();
   SetZoom(1.0);
   return true;
+}
+
+// So large that zooming would overflow the window's coordinates, or empty because the file could not be read.
+bool CTabImage::IsShowable(PixelSize size) {
+  return size.width > 0 && size.height > 0 && size.width <= INT32_MAX / kMaxZoom && size.height <= INT32_MAX / kMaxZoom;
+}
+
+// From the file, or else from the buffer.
+bool CTabImage::LoadBuffers(PixelSize size, const wchar_t* path, KovId buffer) {
+  const int64_t bands = BandCountOfDialog();
+  loadedBuffer_ = HostBufAllocColor(bands, size, PixelType::kUint8, BufferUse::kImage);
+  displayedBuffer_ = HostBufAllocColor(bands, size, PixelType::kUint8, BufferUse::kDisplayableImage);
+  if (loadedBuffer_ == 0 || displayedBuffer_ == 0) return false;
+  HostBufClear(loadedBuffer_, kBackground);
+  if (path == nullptr) {
+    HostBufCopy(buffer, loadedBuffer_);  // cannot fail: the buffer has a size
+  } else if (!HostBufLoadFile(path, loadedBuffer_)) {
+    return false;
+  }
+  HostBufClear(displayedBuffer_, kBackground);
+  HostBufCopy(loadedBuffer_, displayedBuffer_);
+  return true;
+}
+
+bool CTabImage::OpenDisplay() {
+  display_ = HostDispAlloc();
+  if (display_ == 0) return false;
+  HostDispControl(display_, DispItem::kOverlayMode, kOverlayMode);
+  HostDispControl(display_, DispItem::kSurroundColour, kNoSurroundColour);
+  HostDispSelectWindow(display_, displayedBuffer_);
+  return true;
+}
+
+void CTabImage::CreateImageWindow() {
+  imageWindow_ = std::make_unique<CImageWindow>();
+  imageWindow_->SetId(resources::kImageWindowId);
+  imageWindow_->Attach(imageFrame_, ui::Rect::At(0, 0, imageWidth_, imageHeight_));
+  imageFrame_.Raise();
+  imageWindow_->SetEnabled(false);  // the tab takes its input
+  imageWindow_->SetDrawing(&drawing_, &zoom_);
+  imageWindow_->Show(display_);
+}
+
+// Makes the image the session's, and tells the dialog's context view.
+void CTabImage::Publish(InteractiveSession& session, std::wstring name) {
+  source_ = std::make_unique<SessionSource>(
+      SessionSource{.displayedBuffer = displayedBuffer_, .imageBuffer = loadedBuffer_, .name = std::move(name)});
+  displayRecord_ = std::make_unique<SessionDisplay>(SessionDisplay{
+      .display = display_,
+      .overlay = HostDispInquire(display_, DispItem::kOverlay),
+      .owner = this,
+      .transparentColour = HostDispInquire(display_, DispItem::kTransparentColour),
+      .colours = kOverlayColours,
+  });
+  drawing_.Reset();
+  session.SetImage(source_.get(), displayRecord_.get());
+  if (session.Dialog() == nullptr) return;
+  if (InteractiveView* view = session.Dialog()->GetContextView())
+    view->OnInteractiveMessage(kImageLoadedMessage, nullptr);
 }
 
 void CTabImage::ReleaseImage() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "host/host_api.h"
 #include "kov/kov.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/panel.h"
@@ -14,6 +15,7 @@
 
 namespace kov::pat {
 
+class InteractiveSession;
 struct SessionDisplay;
 struct SessionSource;
 
@@ -70,6 +72,11 @@ class CTabImage : public ui::Window {
   enum class ImageOrigin { kFile, kBuffer };
 
   bool ShowImage(ImageOrigin origin, const std::wstring& path, KovId buffer);
+  static bool IsShowable(PixelSize size);
+  bool LoadBuffers(PixelSize size, const wchar_t* path, KovId buffer);
+  bool OpenDisplay();
+  void CreateImageWindow();
+  void Publish(InteractiveSession& session, std::wstring name);
   void OnInitialUpdate();
   void DoDataExchange();
   void Layout();
