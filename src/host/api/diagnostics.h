@@ -11,6 +11,12 @@ KOV_API int64_t HostLiveObjectCount();
 // HostMemory blocks that have not been freed, those that hold the pixels of buffers included.
 KOV_API int64_t HostLiveBlockCount();
 
+// The sizes asked for of those blocks, added up.
+KOV_API int64_t HostLiveBlockBytes();
+
+// The most that HostLiveBlockBytes has been since the previous call, which starts it again from what is live now.
+KOV_API int64_t HostTakePeakBlockBytes();
+
 enum class CallRouting : int64_t {
   kByDepth,  // outermost calls recorded, nested ones direct
   kAlwaysDirect,

@@ -14,6 +14,15 @@ namespace {
 enum class Contents { kUndefined, kZero };
 
 std::atomic<int64_t> liveBlocks = 0;
+std::atomic<int64_t> liveBytes = 0;
+std::atomic<int64_t> peakBytes = 0;
+
+void CountBytes(int64_t size) {
+  const int64_t live = liveBytes.fetch_add(size, std::memory_order_relaxed) + size;
+  int64_t peak = peakBytes.load(std::memory_order_relaxed);
+  while (live > peak && !peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+  }
+}
 
 // Linux would grant more than the machine has, and kill the process once it is used.
 bool FitsInMachine(int64_t size) {
@@ -22,18 +31,22 @@ bool FitsInMachine(int64_t size) {
 }
 
 // Aligns by hand, because malloc is much quicker than aligned_alloc and only calloc can skip the zeroing of fresh
-// pages. The byte before the block tells how far it lies from the start of the allocation.
+// pages. The allocation starts with the size of the block, and the byte before the block tells how far it lies from
+// that start.
 void* AllocateBlock(int64_t size, Contents contents) {
   if (!FitsInMachine(size) || host::AllocationMustFail()) return nullptr;
-  const size_t total = kHostBlockAlignment + size + kHostPadding;
+  const size_t total = sizeof(int64_t) + kHostBlockAlignment + size + kHostPadding;
   auto* start = static_cast<uint8_t*>(contents == Contents::kZero ? std::calloc(total, 1) : std::malloc(total));
   if (start == nullptr) return nullptr;
 
-  const size_t lead = kHostBlockAlignment - reinterpret_cast<uintptr_t>(start) % kHostBlockAlignment;
+  const uintptr_t afterSize = reinterpret_cast<uintptr_t>(start) + sizeof(int64_t);
+  const size_t lead = sizeof(int64_t) + kHostBlockAlignment - afterSize % kHostBlockAlignment;
   uint8_t* block = start + lead;
   block[-1] = static_cast<uint8_t>(lead);
+  std::memcpy(start, &size, sizeof size);
   std::memset(block + size, 0, kHostPadding);
   liveBlocks.fetch_add(1, std::memory_order_relaxed);
+  CountBytes(size);
   return block;
 }
 
@@ -46,10 +59,18 @@ void* HostMemory(int64_t size) { return AllocateBlock(size, Contents::kUndefined
 void HostMemoryFree(void* block) {
   if (block == nullptr) return;
   auto* bytes = static_cast<uint8_t*>(block);
-  std::free(bytes - bytes[-1]);
+  uint8_t* start = bytes - bytes[-1];
+  int64_t size = 0;
+  std::memcpy(&size, start, sizeof size);
+  std::free(start);
   liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+  CountBytes(-size);
 }
 
 int64_t HostLiveBlockCount() { return liveBlocks; }
+
+int64_t HostLiveBlockBytes() { return liveBytes; }
+
+int64_t HostTakePeakBlockBytes() { return peakBytes.exchange(liveBytes); }
 
 }  // namespace kov
