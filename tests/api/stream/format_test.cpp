@@ -1,5 +1,7 @@
 // The reader and the writer against streams that were put together by hand.
 
+#include <array>
+#include <cstring>
 #include <tuple>
 
 #include "api/stream/overscan_section.h"
@@ -45,6 +47,73 @@ Bytes WithResyncPattern(Bytes record, const Bytes& garbage) {
   const Bytes inserted = Joined(garbage, {1, 1, 1, 1, 1, 0});
   record.insert(record.begin() + kHeader, inserted.begin(), inserted.end());
   return record;
+}
+
+template <typename Stored>
+Stored At(const Bytes& bytes, size_t offset) {
+  Stored stored{};
+  if (offset + sizeof stored > bytes.size()) {
+    ADD_FAILURE() << "no bytes at " << offset;
+    return stored;
+  }
+  std::memcpy(&stored, &bytes[offset], sizeof stored);
+  return stored;
+}
+
+// The model is taught from a picture, so that only the tables say where its bytes go.
+TEST_F(StreamFormatTest, WritesATaughtModelAsTheTablesSay) {
+  constexpr size_t kRecord = 372;
+  constexpr size_t kBody = kRecord + kShortBody;
+  constexpr std::array<PixelSize, 6> kSizes = {{{100, 80}, {50, 40}, {25, 20}, {12, 10}, {6, 5}, {3, 2}}};
+  const Picture picture = RenderBackground(130, 95);
+  const Model model = Teach(ToImage(picture), {20, 10, 100, 80});
+  const Bytes bytes = SaveToBytes(model);
+  ASSERT_EQ(bytes.size(), 11752);
+  EXPECT_EQ(At<uint32_t>(bytes, 0), 0x0100CAFE);
+  EXPECT_EQ(At<uint32_t>(bytes, kRecord), kShortCode);
+  EXPECT_EQ(At<uint16_t>(bytes, kRecord + 4), 1);
+  EXPECT_EQ(std::tuple(At<int16_t>(bytes, kRecord + kHeader + 4), At<int16_t>(bytes, kRecord + kHeader + 6),
+                       At<int16_t>(bytes, kRecord + kHeader + 8), At<int16_t>(bytes, kRecord + kHeader + 10)),
+            std::tuple(20, 10, 100, 80));
+  EXPECT_EQ(std::tuple(At<uint16_t>(bytes, kBody), At<uint16_t>(bytes, kBody + 2)), std::tuple(6, 2));
+
+  for (size_t slot = 0; slot < 8; ++slot) {
+    SCOPED_TRACE(slot);
+    const size_t descriptor = kBody + 4 + slot * 10;
+    const size_t params = kBody + 84 + slot * 40;
+    if (slot < kSizes.size()) {
+      EXPECT_EQ(std::tuple(At<int16_t>(bytes, descriptor), At<int16_t>(bytes, descriptor + 2),
+                           At<uint16_t>(bytes, descriptor + 4), At<uint16_t>(bytes, descriptor + 6)),
+                std::tuple(kSizes[slot].width, kSizes[slot].height, 8, slot + 1 < kSizes.size() ? 3 : 0));
+      EXPECT_EQ(std::tuple(At<int16_t>(bytes, params + 8), At<int16_t>(bytes, params + 10)),
+                std::tuple((kSizes[slot].width - 1) / 2, (kSizes[slot].height - 1) / 2));
+    } else {
+      EXPECT_EQ(Bytes(&bytes[descriptor], &bytes[descriptor + 10]), Bytes(10));
+      for (size_t word = 0; word < 6; ++word) EXPECT_EQ(At<int16_t>(bytes, params + 2 * word), -32768);
+      EXPECT_EQ(At<uint32_t>(bytes, params + 12), 0);
+      EXPECT_EQ(std::tuple(At<float>(bytes, params + 16), At<float>(bytes, params + 20), At<float>(bytes, params + 24),
+                           At<int64_t>(bytes, params + 28), At<uint32_t>(bytes, params + 36)),
+                std::tuple(-32768, -32768, -32768, -32768, 0));
+    }
+  }
+  for (int64_t y = 0; y < 80; ++y) {
+    for (int64_t x = 0; x < 100; ++x) ASSERT_EQ(bytes[kBody + 404 + y * 100 + x], picture.At(20 + x, 10 + y));
+  }
+  for (size_t marker = 0; marker < kSizes.size(); ++marker) {
+    EXPECT_EQ(At<uint16_t>(bytes, bytes.size() - 2 * (kSizes.size() - marker)), 5);
+  }
+
+  const Picture wide = RenderBackground(40024, 24);
+  const Bytes longForm = SaveToBytes(Teach(ToImage(wide), {11, 7, 40000, 12}));
+  EXPECT_EQ(At<uint32_t>(longForm, kRecord), kLongCode);
+  EXPECT_EQ(std::tuple(At<int64_t>(longForm, kRecord + kHeader + 264), At<int64_t>(longForm, kRecord + kHeader + 280),
+                       At<int64_t>(longForm, kRecord + kLongBody + 4), At<int64_t>(longForm, kRecord + kLongBody + 12)),
+            std::tuple(11, 40000, 40000, 12));
+  const size_t firstParams = kRecord + kLongBody + 4 + 8 * 22;
+  EXPECT_EQ(std::tuple(At<int64_t>(longForm, firstParams + 32), At<int64_t>(longForm, firstParams + 40)),
+            std::tuple(19999, 5));
+  EXPECT_EQ(At<int16_t>(longForm, firstParams + 50 + 8), 9999) << "the second entry begins 50 bytes on";
+  EXPECT_EQ(longForm[kRecord + kLongBody + 4 + 8 * 22 + 8 * 50], wide.At(11, 7)) << "the pixels follow";
 }
 
 TEST_F(StreamFormatTest, ReadsEveryFieldOfBothForms) {

@@ -120,11 +120,14 @@ TEST_F(RoundTripTest, SomeSearchParametersReturnToTheirDefaults) {
                                                             {K_PARAM_BORDER_MODE, K_OFF},
                                                             {K_PARAM_MODEL_ANGLE, 20}};
   for (const auto& [parameter, value] : settings) KpatSetSearchParameter(model, parameter, value);
+  KpatSetSearchParameter(model, K_PARAM_THOROUGH, K_ON);  // which no inquiry answers
   const Model copy = RestoredCopyOf(model);
   for (const auto& [parameter, value] : settings) {
     EXPECT_EQ(Ask(model, parameter), value);
     EXPECT_EQ(Ask(copy, parameter), Ask(fresh, parameter));
   }
+  EXPECT_EQ(PatObjectOf(model).Model().thoroughMode, K_ON);
+  EXPECT_EQ(PatObjectOf(copy).Model().thoroughMode, K_OFF);
 }
 
 TEST_F(RoundTripTest, WhateverCanBeSavedCanBeRestored) {
