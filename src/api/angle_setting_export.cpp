@@ -1,14 +1,11 @@
 // KpatSetAngle.
 
-#include <cmath>
-
 #include "api/argument_checks.h"
 #include "api/dispatch_table.h"
 #include "api/frame/invoke.h"
 #include "engine/angle/angle_settings.h"
 #include "engine/objects/pat_object.h"
 #include "engine/overscan/overscan_adapter.h"
-#include "foundation/geometry/angles.h"
 
 namespace kov::pat {
 namespace {
@@ -45,20 +42,6 @@ Refusal CheckAngleSetting(int64_t setting, double value) {
   }
 }
 
-// Within [0, 360), and a whole number of degrees if it is all but that.
-double TidyStartAngle(double angle) {
-  constexpr double kSnapDistance = 0.001;
-  const double withinTurn = NormalizeAngle360(angle);
-  const double whole = std::round(withinTurn);
-  return std::abs(withinTurn - whole) < kSnapDistance ? NormalizeAngle360(whole) : withinTurn;
-}
-
-double TidyValue(int64_t setting, double value) {
-  if (setting == K_ANGLE_START) return IsOneOf(value, K_DEFAULT) ? K_DEFAULT : TidyStartAngle(value);
-  if (setting == K_ANGLE_ACCURACY && IsOneOf(value, K_OFF)) return K_DEFAULT;
-  return value;
-}
-
 struct SetAngle {
   static constexpr Operation kOperation{L"KpatSetAngle", 0x40008C15, KpatSetAngleUnpack};
   using Params = ParamList<ModelInOut, Int32, Double>;
@@ -69,7 +52,7 @@ struct SetAngle {
   }
   static void Run(KovId id, int64_t setting, double given) {
     PatObject& model = PatObjectOf(id);
-    const double value = TidyValue(setting, given);
+    const double value = TidyAngleSetting(setting, given);
     if (model.overscan) {
       SetOverscanAngleParameters(model, setting, value);
     } else {

@@ -90,6 +90,7 @@ bool ReadModelRecord(ByteReader& in, StoredRecord& record) {
 std::optional<StoredModel> ReadStoredModel(ByteReader& in) {
   StoredModel model;
   if (!ReadPrefix(in, model) || !ReadModelRecord(in, model.record) || !AreSettingsSound(model)) return std::nullopt;
+  if (model.angleValues) NormaliseAngleValues(*model.angleValues);
   return model;
 }
 

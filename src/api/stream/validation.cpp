@@ -112,6 +112,10 @@ void NormaliseRecord(StoredRecord& record) {
   }
 }
 
+void NormaliseAngleValues(StoredAngleValues& values) {
+  for (size_t i = 0; i < values.size(); ++i) values[i] = TidyAngleSetting(kStoredAngleSettings[i], values[i]);
+}
+
 bool AreSettingsSound(const StoredModel& model) {
   const StoredHeader& header = model.record.header;
   return AreFinite(header.referenceX, header.referenceY, header.settings.acceptance, header.settings.certainty) &&

@@ -12,6 +12,9 @@ bool AreLevelSizesSound(const StoredRecord& record);
 // Gives each field that has a few meaningful values the one that a search would take its stored value for.
 void NormaliseRecord(StoredRecord& record);
 
+// Gives each angle setting the value that KpatSetAngle would keep for it. The values must be sound.
+void NormaliseAngleValues(StoredAngleValues& values);
+
 // Whether the scores, the reference point and the angle settings are ones that the setters take, and an overscan
 // section belongs to the record.
 bool AreSettingsSound(const StoredModel& model);

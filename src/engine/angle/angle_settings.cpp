@@ -6,12 +6,20 @@
 
 #include "engine/model/search_settings.h"
 #include "engine/objects/error_reports.h"
+#include "foundation/geometry/angles.h"
 
 namespace kov::pat {
 namespace {
 
 bool IsWithin(double value, double least, double most) { return value >= least && value <= most; }
 bool IsStep(double value) { return IsWithin(value, kLeastAngleStep, kGreatestAngleRange); }
+
+double TidyStartAngle(double angle) {
+  constexpr double kSnapDistance = 0.001;
+  const double withinTurn = NormalizeAngle360(angle);
+  const double whole = std::round(withinTurn);
+  return std::abs(withinTurn - whole) < kSnapDistance ? NormalizeAngle360(whole) : withinTurn;
+}
 
 }  // namespace
 
@@ -36,6 +44,13 @@ bool IsSoundAngleSetting(int64_t setting, double value) {
     default:
       return std::isfinite(value);
   }
+}
+
+double TidyAngleSetting(int64_t setting, double value) {
+  const int64_t whole = Truncate(value);
+  if (setting == K_ANGLE_START) return whole == K_DEFAULT ? K_DEFAULT : TidyStartAngle(value);
+  if (setting == K_ANGLE_ACCURACY && whole == K_OFF) return K_DEFAULT;
+  return value;
 }
 
 bool AreAngleSettingsSound(const ParameterBlock& settings) {

@@ -11,6 +11,10 @@ namespace kov::pat {
 // unknown codes, may hold any finite value.
 bool IsSoundAngleSetting(int64_t setting, double value);
 
+// The value that a model keeps when it is given this one: a start angle is brought into [0, 360), and made a whole
+// number of degrees if it is all but that.
+double TidyAngleSetting(int64_t setting, double value);
+
 // Whether all settings of a model are sound, the step and the accuracy worked out from its pattern too.
 bool AreAngleSettingsSound(const ParameterBlock& settings);
 

@@ -286,6 +286,11 @@ TEST_F(StreamFormatTest, OddChoicesAreReadAsASearchWouldTakeThem) {
   EXPECT_EQ(std::tuple(params.stepX, params.stepY, params.peakAllowance, read.pyramid->levels[0].bitsPerPixel),
             std::tuple(1, 1, -2, 8));
 
+  for (const auto& [stored, kept] : {std::pair(725.0004, 5.0), {-90.5, 269.5}, {K_DEFAULT, 0.0}}) {
+    const Model turned = RestoreFromBytes(Joined(With<double>(AnglePrefix(), 12, stored), Record()));
+    EXPECT_EQ(Ask(turned, K_ANGLE_START), kept) << "a start angle of " << stored << ", as KpatSetAngle keeps it";
+  }
+
   const Bytes outOfRange =
       With<int32_t>(With<double>(OverscanPrefix(), kOverscanSection, 150, 2), kOverscanSection + 16, 7);
   const Bytes absent = With<int32_t>(OverscanPrefix(), kOverscanSection, -9999, -9999, -9999, -9999, -9999);
