@@ -2,6 +2,7 @@
 
 #include "api/stream/overscan_layout.h"
 #include "api/stream/validation.h"
+#include "engine/angle/angle_settings.h"
 
 namespace kov::pat {
 namespace {
@@ -42,6 +43,8 @@ std::optional<StoredOverscan> RestoreOverscanModel(ByteReader& in) {
   ReadLeadingSettings(in, overscan.record);
   TransferOverscanRecord(in, overscan.record);
   if (!IsOverscanRecordSound(overscan.record)) return std::nullopt;
+  double& angle = overscan.record.requestedSettings.angle;
+  angle = TidyAngleSetting(K_ANGLE_START, angle);
   overscan.pixels = in.ReadBytes(PixelCount(overscan.record));
   if (in.HasFailed()) return std::nullopt;
   return overscan;

@@ -290,6 +290,8 @@ TEST_F(StreamFormatTest, OddChoicesAreReadAsASearchWouldTakeThem) {
     const Model turned = RestoreFromBytes(Joined(With<double>(AnglePrefix(), 12, stored), Record()));
     EXPECT_EQ(Ask(turned, K_ANGLE_START), kept) << "a start angle of " << stored << ", as KpatSetAngle keeps it";
   }
+  const Model turned = RestoreFromBytes(Joined(With<double>(OverscanPrefix(), kOverscanAngles + 88, -330), Record()));
+  EXPECT_EQ(Ask(turned, K_ANGLE_START), 30);
 
   const Bytes outOfRange =
       With<int32_t>(With<double>(OverscanPrefix(), kOverscanSection, 150, 2), kOverscanSection + 16, 7);
