@@ -76,10 +76,11 @@ bool IsSeriesSound(const AngleSeries& series, int64_t fewest) {
 bool AreOverscanAnglesSound(const OverscanAngleSettings& angles) {
   // An overscan model keeps the default itself, never the word for it.
   const auto isSound = [](int64_t setting, double value) {
-    return value != K_DEFAULT && IsSoundAngleSetting(setting, value);
+    return Truncate(value) != K_DEFAULT && IsSoundAngleSetting(setting, value);
   };
-  return isSound(K_ANGLE_RANGE_BELOW, angles.deltaNeg) && isSound(K_ANGLE_RANGE_ABOVE, angles.deltaPos) &&
-         isSound(K_ANGLE_STEP, angles.angleStep) && angles.angleAccuracy >= kLeastAngleAccuracy &&
+  return isSound(K_ANGLE_START, angles.angle) && isSound(K_ANGLE_RANGE_BELOW, angles.deltaNeg) &&
+         isSound(K_ANGLE_RANGE_ABOVE, angles.deltaPos) && isSound(K_ANGLE_STEP, angles.angleStep) &&
+         angles.angleAccuracy >= kLeastAngleAccuracy &&
          IsSoundAngleSetting(K_ANGLE_INTERPOLATION, static_cast<double>(angles.interpolationMode)) &&
          IsSeriesSound(angles.coarse, 1) && IsSeriesSound(angles.fine, kFewestFineModels) &&
          angles.fine.count % 2 == 1 && angles.aspectRatio > 0;

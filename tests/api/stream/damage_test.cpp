@@ -96,6 +96,7 @@ TEST_F(DamagedFileTest, OverscanSection) {
       sound, {kAngles + 24, kAngles + 80, kAngles + 88, kAt + 296, kAt + 392, kAt + 472, kAt + 576}, {kNaN, kInfinity});
   ExpectEachRefused<double>(sound, {kAngles + 32, kAngles + 64, kAngles + 112, kAngles + 120, kAngles + 200}, {0, -1});
   ExpectEachRefused<double>(sound, {kAngles + 96, kAngles + 104, kAngles + 112}, {181, K_DEFAULT});
+  ExpectEachRefused<double>(sound, {kAngles + 88}, {K_DEFAULT, K_DEFAULT + 0.5});
 
   constexpr int32_t kHuge = 1 << 29;
   ExpectRefused(With<int32_t>(With<int32_t>(sound, kAt + 288, kHuge, kHuge), kAt + 400, kHuge + 6, kHuge + 6), "huge");
