@@ -101,6 +101,18 @@ TEST_F(ModelTest, RotatedModelTakesOverTheSettings) {
   EXPECT_EQ(Ask(Rotated(image_, 360), K_PARAM_EXTRA_PEAKS), 0);
 }
 
+// 360 minus the angle, counted in turns: divided by 360, the whole turns dropped and the rest times 360, which may
+// change the last digits.
+TEST_F(ModelTest, RotatedModelStoresItsOrientationCountedInTurns) {
+  const struct {
+    double angle;
+    double orientation;
+  } kCases[] = {{30, 330}, {360, 0}, {-90, 90}, {-0.1, 0.10000000000001563}, {-30.1, 30.099999999999987}};
+  for (const auto& [angle, orientation] : kCases) {
+    EXPECT_EQ(Ask(Rotated(image_, angle), K_PARAM_MODEL_ANGLE), orientation) << angle;
+  }
+}
+
 TEST_F(ModelTest, RotatedModelThatCannotBeMadeIsReported) {
   EXPECT_EQ(Rotated(HostImage(1, 1), 10), K_NULL);
   EXPECT_TRUE(CallWasRefused("Invalid parameter specified."));

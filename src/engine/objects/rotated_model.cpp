@@ -1,6 +1,7 @@
 #include "engine/objects/rotated_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "engine/model/image_transfer.h"
@@ -154,9 +155,11 @@ Point2D RotatePointIntoCopy(Point2D point, PixelSize source, PixelSize copy, dou
 }
 
 int64_t NormalizeAngleTurns(double& angle) {
-  const int64_t turns = Truncate(angle / kDegreesPerTurn);
-  angle = NormalizeAngle360(angle);
-  return turns;
+  const double turns = angle / kDegreesPerTurn;
+  const double withinTurn = (turns - std::trunc(turns)) * kDegreesPerTurn;
+  const double positive = withinTurn < 0 ? withinTurn + kDegreesPerTurn : withinTurn;
+  angle = positive == kDegreesPerTurn ? 0 : positive;
+  return Truncate(turns);
 }
 
 }  // namespace kov::pat

@@ -42,7 +42,8 @@ Point2D TurnOnScreen(Point2D vector, double angle);
 // Where a point of a source comes to lie in a copy that is turned about the centre.
 Point2D RotatePointIntoCopy(Point2D point, PixelSize source, PixelSize copy, double angle);
 
-// Brings the angle into [0, 360) and returns the number of whole turns that it held.
+// Brings the angle into [0, 360) and returns the number of whole turns that it held. It counts in turns, so an angle
+// that is already there may change in its last digits.
 int64_t NormalizeAngleTurns(double& angle);
 
 }  // namespace kov::pat
