@@ -13,6 +13,7 @@ namespace {
 
 constexpr int64_t kRoomBefore = 4;  // to the left of and above a rectangle
 constexpr int64_t kRoomAfter = 5;
+constexpr int64_t kRoomAfterMargin = 4;
 constexpr int64_t kFixedMargin = 55;
 
 // A model without a margin starts with these, until a setter derives others.
@@ -42,9 +43,9 @@ PixelRect WithMargin(const PixelRect& area, PixelSize margin) {
           area.height + 2 * margin.height};
 }
 
-bool HasRoomAround(KovId image, const PixelRect& area) {
-  return area.x >= kRoomBefore && area.x + area.width + kRoomAfter <= ImageWidth(image) && area.y >= kRoomBefore &&
-         area.y + area.height + kRoomAfter <= ImageHeight(image);
+bool HasRoomAround(KovId image, const PixelRect& area, int64_t roomAfter = kRoomAfter) {
+  return area.x >= kRoomBefore && area.x + area.width + roomAfter <= ImageWidth(image) && area.y >= kRoomBefore &&
+         area.y + area.height + roomAfter <= ImageHeight(image);
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ OverscanStatus OverscanModel::CreateFromImage(KovId system, KovId image, const P
 
   const PixelSize wanted = MarginForAnyAngle(record_.modelSize);
   const PixelSize available = MarginAvailable(image, area);
-  Requested().maxRotation = HasRoomAround(image, WithMargin(area, wanted)) ? kDegreesPerTurn : 0;
+  Requested().maxRotation = HasRoomAround(image, WithMargin(area, wanted), kRoomAfterMargin) ? kDegreesPerTurn : 0;
   return PrepareRotatedSearchRegion(
       image, {area.x, area.y}, {std::min(wanted.width, available.width), std::min(wanted.height, available.height)});
 }

@@ -116,6 +116,21 @@ TEST_F(OverscanModelTest, CoarseSubModelsAcceptWhatHalfAStepLeavesOfTheScore) {
   EXPECT_EQ(acceptanceOf(model_.FineModels()), 40);
 }
 
+// A 40 x 30 model gets a margin of 16 and 21 pixels: 72 x 72 with it. Turning it is unlimited when the margin leaves 4
+// pixels of the image before it and after it.
+TEST_F(OverscanModelTest, TurnsWithoutLimitWhenTheMarginLeavesRoomOnBothSides) {
+  const struct {
+    PixelPoint corner;
+    double maxRotation;
+  } kCases[] = {{{20, 25}, 360}, {{19, 25}, 0}, {{20, 24}, 0}, {{260, 185}, 360}, {{261, 185}, 0}, {{260, 186}, 0}};
+  for (const auto& [corner, maxRotation] : kCases) {
+    OverscanModel model;
+    ASSERT_EQ(model.CreateFromImage(kDefaultSystem, image_, {corner.x, corner.y, 40, 30}), OverscanStatus::kOk);
+    EXPECT_EQ(model.Record().enlargedSize, (PixelSize{72, 72}));
+    EXPECT_EQ(model.GetAngleSettings().maxRotation, maxRotation) << corner.x << ", " << corner.y;
+  }
+}
+
 TEST_F(OverscanModelTest, CanTakeAFixedMargin) {
   EXPECT_EQ(model_.PrepareFixedMarginRegion(image_, {54, 80}), OverscanStatus::kNoRoomForFixedMargin);
   EXPECT_EQ(model_.PrepareFixedMarginRegion(image_, {100, 156}), OverscanStatus::kNoRoomForFixedMargin);
