@@ -19,6 +19,12 @@ bool IsOneOf(double value, Markers... markers) {
 Refusal InRange(bool holds) { return Require(holds, kThirdOutOfRangeText); }
 Refusal InList(bool holds) { return Require(holds, L"Parameter 3 not in supported list."); }
 
+// The settings whose refused values the interface calls "not in supported list".
+bool IsListSetting(int64_t setting) {
+  return setting == K_ANGLE_SWITCH || setting == K_ANGLE_TRACE || setting == K_ANGLE_REFINE_WINDOW ||
+         setting == K_ANGLE_INTERPOLATION;
+}
+
 Refusal CheckAngleSetting(int64_t setting, double value) {
   switch (setting) {
     case K_ANGLE_START:
@@ -47,8 +53,10 @@ struct SetAngle {
   using Params = ParamList<ModelInOut, Int32, Double>;
 
   static Refusal Check(KovId, int64_t setting, double value) { return CheckAngleSetting(setting, value).Overriding(); }
+  // With the same words as Check.
   static Refusal CheckSafety(KovId, int64_t setting, double value) {
-    return InRange(IsSoundAngleSetting(setting, value));
+    const bool isSound = IsSoundAngleSetting(setting, value);
+    return IsListSetting(setting) ? InList(isSound) : InRange(isSound);
   }
   static void Run(KovId id, int64_t setting, double given) {
     PatObject& model = PatObjectOf(id);
