@@ -42,10 +42,11 @@ bool SetupSearchRegion(SearchRegion& region, KovId image, std::span<const KovId>
   return outcome == RegionSetup::kReady;
 }
 
-// The result gets as many entries as the model wants occurrences.
+// The result gets as many entries as the model wants occurrences. One that can hold any number stays as it is.
 void SearchOverAngles(KovId target, const PatObject& model, PatObject& result, const RegionMapping* region) {
   const int64_t number = InquireInteger(model.id, K_INQUIRE_NUMBER);
-  if (!ReallocResultEntries(result, number == K_EVERY ? K_DEFAULT : number)) return;
+  const bool holdsAll = number == K_EVERY && InquireInteger(result.id, K_INQUIRE_ENTRIES) == K_DEFAULT;
+  if (!holdsAll && !ReallocResultEntries(result, number == K_EVERY ? K_DEFAULT : number)) return;
   FindWithAngleSearch(target, model, result, region, region);
   FillResultRecords(model, result);
 }

@@ -150,6 +150,26 @@ TEST_F(AngleSearchTest, ResultTakesAsManyEntriesAsTheModelWantsOccurrences) {
   EXPECT_EQ(Ask(result, K_INQUIRE_ENTRIES), K_DEFAULT);
 }
 
+// A result that can hold any number is kept as it is, so it still knows that its last search of one model had no
+// angles when a multiple find, which does not say, fills it next.
+TEST_F(AngleSearchTest, ResultForAllOccurrencesIsKeptIfItHoldsAnyNumber) {
+  const HostImage scene = Scene(three_);
+  const Model fixed = Teach(kWorkpiece);
+  const Result result = NewResult();
+  KpatFindModel(scene, fixed, result);
+  SetPreciseAngleSearch(model_, {0, 50, 50});
+  KpatSetNumber(model_, K_EVERY);
+  Preprocess();
+  KpatFindModel(scene, model_, result);
+  EXPECT_TRUE(AreAtPoses(OccurrencesOf(result), three_, kSmallModel));
+
+  const std::array<KovId, 2> ids = {fixed, result};
+  KpatFindMultipleModel(scene, &ids[0], &ids[1], 1, K_FIND_SEPARATE);
+  std::array<double, 4> angles{};
+  KpatGetResult(result, K_RESULT_ANGLE, angles.data());
+  EXPECT_TRUE(CallWasRefused("No search with angle done using this result."));
+}
+
 TEST_F(AngleSearchTest, MultipleFindEqualsSeparateFindsWhateverTheResultsHeld) {
   SetPreciseAngleSearch(model_, {0, 30, 30});
   Preprocess();
