@@ -1,6 +1,7 @@
 // KpatInquire.
 
 #include <cmath>
+#include <limits>
 
 #include "api/dispatch_table.h"
 #include "api/frame/invoke.h"
@@ -68,6 +69,14 @@ double WithPublicMarkers(int64_t code, double stored) {
   return stored == kNotSet ? K_DEFAULT : stored;
 }
 
+// The function value of a double answer. Answers within 2048 of the limits already give the limits.
+int64_t SaturateToInt64(double answer) {
+  constexpr double kNearLimit = 9223372036854773760.0;
+  if (answer >= kNearLimit) return std::numeric_limits<int64_t>::max();
+  if (answer <= -kNearLimit) return std::numeric_limits<int64_t>::min();
+  return Truncate(answer, Overflow::kSaturate);
+}
+
 template <typename T>
 T StoreAs(void* destination, T value) {
   if (destination != nullptr) *static_cast<T*>(destination) = value;
@@ -82,7 +91,7 @@ int64_t Deliver(double answer, int64_t dataType, void* destination) {
     case K_AS_ID:
       return StoreAs(destination, Truncate(std::round(answer), Overflow::kSaturate));
     default:
-      return Truncate(StoreAs(destination, answer), Overflow::kSaturate);
+      return SaturateToInt64(StoreAs(destination, answer));
   }
 }
 

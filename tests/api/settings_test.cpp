@@ -228,6 +228,16 @@ TEST_F(SettingsTest, AnswersComeInTheTypeAskedFor) {
   EXPECT_EQ(real, 70.5);
   KpatSetCenter(model, 1e30, 0);
   EXPECT_EQ(KpatInquire(model, K_INQUIRE_REFERENCE_X, nullptr), std::numeric_limits<int64_t>::max());
+  // A double answer this close to the limits already reads as the limit.
+  constexpr double kNearLimit = 9223372036854773760.0;
+  KpatSetSearchParameter(model, K_PARAM_SOURCE_X, kNearLimit);
+  EXPECT_EQ(KpatInquire(model, K_PARAM_SOURCE_X, &real), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(real, kNearLimit);
+  EXPECT_EQ(KpatInquire(model, K_PARAM_SOURCE_X | K_AS_INT64, nullptr), int64_t{9223372036854773760});
+  KpatSetSearchParameter(model, K_PARAM_SOURCE_Y, -kNearLimit);
+  EXPECT_EQ(KpatInquire(model, K_PARAM_SOURCE_Y, nullptr), std::numeric_limits<int64_t>::min());
+  KpatSetSearchParameter(model, K_PARAM_SOURCE_Y, -kNearLimit + 2048);
+  EXPECT_EQ(KpatInquire(model, K_PARAM_SOURCE_Y, nullptr), int64_t{-9223372036854771712});
 }
 
 }  // namespace
