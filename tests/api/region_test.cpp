@@ -181,6 +181,12 @@ TEST_F(RegionTest, WindowAndWorkBufferHaveTheSizesOfTheRectangle) {
   ASSERT_EQ(region.Setup(image), pat::RegionSetup::kReady);
   EXPECT_EQ(region.Window(), (PixelRect{10, 20, 32, 42}));
   EXPECT_EQ(region.ImageOutline()[2], (pat::Point2D{9, 9}));
+  // One that counts as upright reaches from its centre by half its sides, whichever way it is turned.
+  for (const double angle : {1e-7, 359.9999995}) {
+    SetRegion(image, {FilledRectangle(40, 30, 20, 10, angle)});
+    ASSERT_EQ(region.Setup(image), pat::RegionSetup::kReady);
+    EXPECT_EQ(region.Window(), (PixelRect{30, 25, 21, 11})) << angle;
+  }
 
   KovImageSetRegionRectangle(image, 2, 2, 3, 3, 45, K_UNITS_PIXEL);
   ASSERT_EQ(region.Setup(image), pat::RegionSetup::kReady);

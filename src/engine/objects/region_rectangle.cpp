@@ -1,6 +1,10 @@
 #include "engine/objects/region_rectangle.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "foundation/fitting/transform_fit.h"
+#include "foundation/geometry/angles.h"
 
 namespace kov::pat {
 namespace {
@@ -43,12 +47,16 @@ RotatedRect FromAncestorPixels(KovId image, RotatedRect rect) {
 
 }  // namespace
 
+bool IsUpright(double angle, double tolerance) {
+  return std::min(std::abs(angle), std::abs(kDegreesPerTurn - angle)) < tolerance;
+}
+
 bool HasRegionInUse(KovId image) {
   return HostBufInquire(image, BufItem::kRegion) != K_NULL &&
          HostBufInquire(image, BufItem::kRegionUse) == kRegionApplied;
 }
 
-std::optional<RotatedRect> ReadRegionRectangle(KovId image) {
+std::optional<RotatedRect> ReadRegionRectangle(KovId image, double uprightTolerance) {
   const KovId list = HostBufInquire(image, BufItem::kRegion);
   if (!IsOneFilledRectangle(list)) {
     return RefuseRegion(L"This operation requires a region that contains only a filled rectangle.");
@@ -61,7 +69,8 @@ std::optional<RotatedRect> ReadRegionRectangle(KovId image) {
                                         ? FromWorldUnits(image, ReadGeometry(list), reference)
                                         : FromAncestorPixels(image, ReadGeometry(list));
   if (!rect) return std::nullopt;
-  const Point2D origin = rect->Corners(reference).back();
+  const double turn = IsUpright(rect->angle, uprightTolerance) ? 0 : rect->angle;
+  const Point2D origin = RotatedRect{rect->x, rect->y, rect->width, rect->height, turn}.Corners(reference).back();
   return RotatedRect{origin.x, origin.y, rect->width, rect->height, rect->angle};
 }
 

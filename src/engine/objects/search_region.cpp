@@ -23,9 +23,6 @@ int64_t Floor(double value) { return ToCoordinate(std::floor(value)); }
 int64_t Ceil(double value) { return ToCoordinate(std::ceil(value)); }
 int64_t Round(double value) { return ToCoordinate(std::round(value)); }
 
-bool IsUpright(double angle) {
-  return std::min(std::abs(angle), std::abs(kDegreesPerTurn - angle)) < kUprightTolerance;
-}
 bool IsEmpty(const PixelRect& rect) { return rect.width < 1 || rect.height < 1; }
 
 // From the whole number at or before the corner to that at or after the opposite one.
@@ -73,17 +70,20 @@ double FirstPixel(KovId image) {
 
 }  // namespace
 
-RegionSetup SearchRegion::Setup(KovId image) { return SetupWith(&SearchRegion::WindowOnImage, image); }
+RegionSetup SearchRegion::Setup(KovId image) {
+  return SetupWith(&SearchRegion::WindowOnImage, image, kUprightTolerance);
+}
 
-RegionSetup SearchRegion::SetupCropped(KovId image) { return SetupWith(&SearchRegion::CropOfImage, image); }
+// Only a rectangle that is not turned at all is cropped upright.
+RegionSetup SearchRegion::SetupCropped(KovId image) { return SetupWith(&SearchRegion::CropOfImage, image, 0); }
 
-RegionSetup SearchRegion::SetupWith(SetupStep step, KovId image) {
+RegionSetup SearchRegion::SetupWith(SetupStep step, KovId image, double uprightTolerance) {
   Reset();
   if (!HasRegionInUse(image)) {
     workBuffer_.Reset(image, Ownership::kBorrowed);
     return RegionSetup::kReady;
   }
-  const std::optional<RotatedRect> rect = ReadRegionRectangle(image);
+  const std::optional<RotatedRect> rect = ReadRegionRectangle(image, uprightTolerance);
   if (!rect) return RegionSetup::kRefused;
 
   mapping_ = {.angleOffset = rect->angle, .imageWidth = ImageWidth(image), .imageHeight = ImageHeight(image)};
@@ -95,7 +95,7 @@ RegionSetup SearchRegion::SetupWith(SetupStep step, KovId image) {
 
 RegionSetup SearchRegion::WindowOnImage(KovId image, const RotatedRect& rect) {
   const PixelSize size = ImageSize(image);
-  if (IsUpright(rect.angle)) {
+  if (IsUpright(rect.angle, kUprightTolerance)) {
     window_ = EnclosingRect({rect.x, rect.y}, rect.width, rect.height);
     ++window_.width;
     ++window_.height;

@@ -53,7 +53,7 @@ class SearchRegion {
  private:
   using SetupStep = RegionSetup (SearchRegion::*)(KovId image, const RotatedRect& rect);
 
-  RegionSetup SetupWith(SetupStep step, KovId image);
+  RegionSetup SetupWith(SetupStep step, KovId image, double uprightTolerance);
   RegionSetup WindowOnImage(KovId image, const RotatedRect& rect);
   RegionSetup CropOfImage(KovId image, const RotatedRect& rect);
   RegionSetup TakeChild(KovId image, const PixelRect& area);
