@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 
 namespace kov::pat {
 namespace {
@@ -19,7 +18,8 @@ int64_t Bits(const MemoryRegion& region) { return region.width * region.height *
 
 bool ExceedsCache(int64_t bits, int64_t factor) {
   const uint32_t cacheBytes = HostCacheSizeKb() * kKilobyte;
-  return static_cast<uint64_t>(bits / CHAR_BIT) > cacheBytes * static_cast<uint64_t>(factor) * 3 / 4;
+  // A shift, which rounds down where a division would round towards zero.
+  return static_cast<uint64_t>(bits >> 3) > cacheBytes * static_cast<uint64_t>(factor) * 3 / 4;
 }
 
 bool SuffersAliasing(const ProcessorInfo& processor, const MemoryRegion& destination,

@@ -77,6 +77,8 @@ TEST(StreamingStores, PayAboveThreeQuartersOfTheCache) {
   EXPECT_TRUE(RegionExceedsCache({nullptr, 512, 385, 32}, 1));
   EXPECT_FALSE(RegionExceedsCache({nullptr, 512, 385, 32}, 2));
   EXPECT_FALSE(RegionExceedsCache({nullptr, 786432 * 8 + 7, 1, 1}, 1));
+  // Bits become bytes rounded down, also below 0, and a negative count compares as unsigned.
+  EXPECT_TRUE(RegionExceedsCache({nullptr, -1, 1, 1}, 1));
 
   const auto region = [](intptr_t address) { return RegionAt(address, 262144); };
   EXPECT_FALSE(UseStreamingStores3(region(1), region(2), region(3), 1));
