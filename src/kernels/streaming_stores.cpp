@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 namespace kov::pat {
 namespace {
 
 constexpr uint32_t kKilobyte = 1024;
+constexpr int kBitsToBytesShift = 3;
+static_assert(1 << kBitsToBytesShift == CHAR_BIT);
 
 constexpr int64_t kAliasingFamily = 15;
 constexpr int64_t kFirstLongPeriodModel = 3;
@@ -19,7 +22,7 @@ int64_t Bits(const MemoryRegion& region) { return region.width * region.height *
 bool ExceedsCache(int64_t bits, int64_t factor) {
   const uint32_t cacheBytes = HostCacheSizeKb() * kKilobyte;
   // A shift, which rounds down where a division would round towards zero.
-  return static_cast<uint64_t>(bits >> 3) > cacheBytes * static_cast<uint64_t>(factor) * 3 / 4;
+  return static_cast<uint64_t>(bits >> kBitsToBytesShift) > cacheBytes * static_cast<uint64_t>(factor) * 3 / 4;
 }
 
 bool SuffersAliasing(const ProcessorInfo& processor, const MemoryRegion& destination,
