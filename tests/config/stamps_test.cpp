@@ -91,6 +91,31 @@ TEST_F(ImageStamps, KeepsWithinTheImageAndTheDestination) {
   EXPECT_EQ(Read(), "No stamp found") << "a byte equal to the mask reads as the end of the text";
 }
 
+// With no pixel after the record, the CRC covers only the size and the type.
+TEST(ImageStamp, IsReadFromAByteThatTheLastPixelCutsShort) {
+  for (int64_t width = 17; width < 24; ++width) {
+    const uint8_t mask = static_cast<uint8_t>(width ^ 1);
+    const Pixels sizeAndType = {static_cast<uint8_t>(width), 0, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0};
+    const uint64_t crc = Crc16(sizeAndType.data(), std::ssize(sizeAndType), 1, 0);
+    const auto bitsLeft = static_cast<int>(width - 16);
+    const unsigned low = (crc % 256) ^ mask;
+    if (low >> bitsLeft != 0) continue;  // the bits that the image has cannot spell it
+
+    Pixels pixels(static_cast<size_t>(width), 0);
+    for (int p = 0; p < 8; ++p) pixels[static_cast<size_t>(8 + p)] = ((crc / 256 ^ mask) >> (7 - p)) & 1U;
+    for (int p = 0; p < bitsLeft; ++p) pixels[static_cast<size_t>(16 + p)] = (low >> (bitsLeft - 1 - p)) & 1U;
+    const HostIdHolder<KovImageFree> image(KovImageWrap(pixels.data(), width, 1, width));
+    char text[16] = "-";
+    ReadImageStamp(image.Id(), text, sizeof text);
+    EXPECT_STREQ(text, "") << width;
+    pixels[static_cast<size_t>(width - 1)] ^= 1;
+    ReadImageStamp(image.Id(), text, sizeof text);
+    EXPECT_STREQ(text, "No stamp found") << width;
+    return;
+  }
+  FAIL() << "no width gives a CRC that fits";
+}
+
 TEST(ImageStamp, NeedsOneBandOfEightBits) {
   for (const auto& [bands, bits] : {std::pair(3, 8), std::pair(1, 16)}) {
     const HostIdHolder<KovImageFree> image(KovImageAllocBands(16, 4, bands, bits));

@@ -1,5 +1,6 @@
 #include "config/stamps/image_stamp.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <optional>
@@ -29,11 +30,15 @@ class StampCarrier {
   }
 
   size_t Capacity() const { return pixels_.size() / kPixelsPerByte; }
+  // Whether any pixel carries a bit of the byte; the last one may be cut short.
+  bool Carries(size_t index) const { return index * kPixelsPerByte < pixels_.size(); }
   uint8_t Mask() const { return static_cast<uint8_t>(area_.width ^ area_.height); }
 
+  // A byte cut short by the last pixel holds only the bits that it has.
   uint8_t ByteAt(size_t index) const {
     unsigned byte = 0;
-    for (size_t bit = 0; bit < kPixelsPerByte; ++bit) byte = byte << 1 | (pixels_[index * kPixelsPerByte + bit] & 1U);
+    for (size_t p = index * kPixelsPerByte; p < std::min((index + 1) * kPixelsPerByte, pixels_.size()); ++p)
+      byte = byte << 1 | (pixels_[p] & 1U);
     return static_cast<uint8_t>(byte);
   }
 
@@ -46,7 +51,8 @@ class StampCarrier {
 
   // The two bytes that close the stamp of a text of this length.
   std::array<uint8_t, 2> MaskedCrc(size_t textLength) const {
-    const std::span<const uint8_t> rest = std::span(pixels_).subspan((textLength + kTrailerSize) * kPixelsPerByte);
+    const std::span<const uint8_t> rest =
+        std::span(pixels_).subspan(std::min((textLength + kTrailerSize) * kPixelsPerByte, pixels_.size()));
     uint64_t crc = Crc16(rest.data(), std::ssize(rest), 1, 0);
     for (const int64_t number : {area_.width, area_.height, static_cast<int64_t>(PixelType::kUint8)}) {
       const std::vector<uint8_t> bytes = EncodeNumber(static_cast<uint64_t>(number), sizeof(uint32_t));
@@ -65,7 +71,7 @@ class StampCarrier {
 
 std::optional<std::string> FindText(const StampCarrier& carrier, size_t maxLength) {
   std::string text;
-  for (size_t at = 0; at <= maxLength && at + kTrailerSize <= carrier.Capacity(); ++at) {
+  for (size_t at = 0; at <= maxLength && carrier.Carries(at + kTrailerSize - 1); ++at) {
     if (carrier.ByteAt(at) == 0) {
       const bool unchanged = carrier.MaskedCrc(at) == std::array{carrier.ByteAt(at + 1), carrier.ByteAt(at + 2)};
       return unchanged ? std::optional(text) : std::nullopt;
