@@ -50,8 +50,10 @@ ConvertedRect FitRectangle(const Quadrilateral& corners, RectReference reference
   const Point2D position = reference == RectReference::kOriginCorner
                                ? left * across + top * down
                                : (left + right) / 2 * across + (top + bottom) / 2 * down;
-  const double angle = NormalizeAngle360(-across.Angle() * kDegreesPerRadian);
-  return {{position.x, position.y, right - left, bottom - top, angle}, mirrored};
+  // A direction above the axis is taken from a full turn, which rounds otherwise than wrapping its negative angle.
+  const double turned = across.Angle();
+  const double angle = turned > 0 ? (kRadiansPerTurn - turned) * kDegreesPerRadian : -turned * kDegreesPerRadian;
+  return {{position.x, position.y, right - left, bottom - top, angle < kDegreesPerTurn ? angle + 0.0 : 0.0}, mirrored};
 }
 
 }  // namespace

@@ -61,6 +61,15 @@ TEST(FitTransform, DescribesTheConvertedRegion) {
   }
 }
 
+// The direction comes out as (0.6000000000000001, 0.8); a turn less its angle rounds otherwise than its negative angle
+// brought into the turn.
+TEST(FitTransform, TakesTheAngleOfADirectionAboveTheAxisFromAFullTurn) {
+  const PointMap turnAndScale = [](Point2D p) { return Point2D{0.75 * p.x - p.y, p.x + 0.75 * p.y}; };
+  ConvertedRect output;
+  ASSERT_EQ(FitTransform(Calibration(turnAndScale), kOriginCorner, {0, 0, 1, 1, 0}, output), kDone);
+  EXPECT_EQ(output.rect.angle, 306.869897645844);
+}
+
 TEST(FitTransform, AnUnconvertibleCornerLeavesTheOutputUntouched) {
   const RotatedRect untouched{1, 2, 3, 4, 5};
   const auto rightHalfLost = Calibration([](Point2D p) { return p.x > 10 ? Unconvertible(p) : p; });
