@@ -48,7 +48,7 @@ Refusal CheckAngleSetting(int64_t setting, double value) {
   }
 }
 
-struct SetAngle {
+struct SetAngleCore {
   static constexpr Operation kOperation{L"KpatSetAngle", 0x40008C15, KpatSetAngleUnpack};
   using Params = ParamList<ModelInOut, Int32, Double>;
 
@@ -72,11 +72,11 @@ struct SetAngle {
 
 }  // namespace
 
-Operations AngleSettingOperations() { return {SetAngle::kOperation}; }
+Operations AngleSettingOperations() { return {SetAngleCore::kOperation}; }
 
 }  // namespace kov::pat
 
 using namespace kov::pat;
 
-void KpatSetAngle(KovId model, int64_t setting, double value) { Invoke<SetAngle>(model, setting, value); }
-int64_t KpatSetAngleUnpack(KpatCallRecord* record) { return Unpack<SetAngle>(record); }
+void KpatSetAngle(KovId model, int64_t setting, double value) { Invoke<SetAngleCore>(model, setting, value); }
+int64_t KpatSetAngleUnpack(KpatCallRecord* record) { return Unpack<SetAngleCore>(record); }

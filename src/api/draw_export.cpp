@@ -34,7 +34,7 @@ PixelPoint OriginOf(KovId model, int64_t placement) {
   return {InquireInteger(model, K_PARAM_SOURCE_X), InquireInteger(model, K_PARAM_SOURCE_Y)};
 }
 
-struct Draw {
+struct DrawCore {
   static constexpr Operation kOperation{L"KpatDraw", 0x40808C06, KpatDrawUnpack};
   using Params = ParamList<IdParam<ObjectType::kGraphicsContext, Direction::kGraphicsContextIn>, ModelOrResultIn,
                            IdParam<ObjectType::kImageOrGraphicList, Direction::kDrawnInto>, Int32, Int64, Int32>;
@@ -67,13 +67,13 @@ struct Draw {
 
 }  // namespace
 
-Operations DrawOperations() { return {Draw::kOperation}; }
+Operations DrawOperations() { return {DrawCore::kOperation}; }
 
 }  // namespace kov::pat
 
 using namespace kov::pat;
 
 void KpatDraw(KovId context, KovId object, KovId destination, int64_t what, int64_t index, int64_t placement) {
-  Invoke<Draw>(context, object, destination, what, index, placement);
+  Invoke<DrawCore>(context, object, destination, what, index, placement);
 }
-int64_t KpatDrawUnpack(KpatCallRecord* record) { return UnpackComposite<Draw>(record); }
+int64_t KpatDrawUnpack(KpatCallRecord* record) { return UnpackComposite<DrawCore>(record); }

@@ -95,7 +95,7 @@ int64_t Deliver(double answer, int64_t dataType, void* destination) {
   }
 }
 
-struct Inquire {
+struct InquireCore {
   struct Answer : PointerParam<void> {
     static void AddGiven(CallRecord* record, int index, KovId, int64_t question, void* answer) {
       AddUserArrayParameter(record, index, answer, 1, question, {.allowsIds = true});
@@ -114,11 +114,11 @@ struct Inquire {
 
 }  // namespace
 
-Operations InquiryOperations() { return {Inquire::kOperation}; }
+Operations InquiryOperations() { return {InquireCore::kOperation}; }
 
 }  // namespace kov::pat
 
 using namespace kov::pat;
 
-int64_t KpatInquire(KovId object, int64_t question, void* answer) { return Invoke<Inquire>(object, question, answer); }
-int64_t KpatInquireUnpack(KpatCallRecord* record) { return Unpack<Inquire>(record); }
+int64_t KpatInquire(KovId object, int64_t question, void* answer) { return Invoke<InquireCore>(object, question, answer); }
+int64_t KpatInquireUnpack(KpatCallRecord* record) { return Unpack<InquireCore>(record); }

@@ -96,7 +96,7 @@ struct AllocRotatedModel {
   }
 };
 
-struct PreprocModel {
+struct PreprocModelCore {
   static constexpr Operation kOperation{L"KpatPreprocModel", 0x40008C0E, KpatPreprocModelUnpack};
   using Params = ParamList<IdParam<ObjectType::kImage, Direction::kOptionalSearchedImage>, ModelInOut, Int32>;
 
@@ -109,7 +109,7 @@ struct PreprocModel {
   }
 };
 
-struct Copy {
+struct CopyModelCore {
   static constexpr Operation kOperation{L"KpatCopy", 0x40808C05, KpatCopyUnpack};
   using Params = ParamList<ModelIn, IdParam<ObjectType::kImage, Direction::kImageOut>, Int32>;
 
@@ -136,7 +136,7 @@ struct Free {
 }  // namespace
 
 Operations ModelOperations() {
-  return {AllocModel::kOperation, AllocRotatedModel::kOperation, PreprocModel::kOperation, Copy::kOperation,
+  return {AllocModel::kOperation, AllocRotatedModel::kOperation, PreprocModelCore::kOperation, CopyModelCore::kOperation,
           Free::kOperation};
 }
 
@@ -156,11 +156,11 @@ KovId KpatAllocRotatedModel(KovId system, KovId source, double angle, int64_t in
 }
 int64_t KpatAllocRotatedModelUnpack(KpatCallRecord* record) { return UnpackComposite<AllocRotatedModel>(record); }
 
-void KpatPreprocModel(KovId image, KovId model, int64_t control) { Invoke<PreprocModel>(image, model, control); }
-int64_t KpatPreprocModelUnpack(KpatCallRecord* record) { return UnpackComposite<PreprocModel>(record); }
+void KpatPreprocModel(KovId image, KovId model, int64_t control) { Invoke<PreprocModelCore>(image, model, control); }
+int64_t KpatPreprocModelUnpack(KpatCallRecord* record) { return UnpackComposite<PreprocModelCore>(record); }
 
-void KpatCopy(KovId model, KovId image, int64_t what) { Invoke<Copy>(model, image, what); }
-int64_t KpatCopyUnpack(KpatCallRecord* record) { return UnpackComposite<Copy>(record); }
+void KpatCopy(KovId model, KovId image, int64_t what) { Invoke<CopyModelCore>(model, image, what); }
+int64_t KpatCopyUnpack(KpatCallRecord* record) { return UnpackComposite<CopyModelCore>(record); }
 
 void KpatFree(KovId object) { Invoke<Free>(object); }
 int64_t KpatFreeUnpack(KpatCallRecord* record) { return Unpack<Free>(record); }

@@ -33,7 +33,7 @@ struct AllocResult {
   }
 };
 
-struct GetNumber {
+struct GetNumberCore {
   static constexpr Operation kOperation{L"KpatGetNumber", 0x40088C0B, KpatGetNumberUnpack};
   using Params = ParamList<ResultIn, NumberOut>;
   using Returns = ReturnedNumber;
@@ -119,7 +119,7 @@ struct GetResultOutputUnits {
 
 }  // namespace
 
-Operations ResultOperations() { return {AllocResult::kOperation, GetNumber::kOperation, GetResult::kOperation}; }
+Operations ResultOperations() { return {AllocResult::kOperation, GetNumberCore::kOperation, GetResult::kOperation}; }
 
 }  // namespace kov::pat
 
@@ -139,8 +139,8 @@ KovId KpatAllocResult(KovId system, int64_t entries, KovId* result) {
   return id;
 }
 
-int64_t KpatGetNumber(KovId result, int64_t* count) { return Invoke<GetNumber>(result, count); }
-int64_t KpatGetNumberUnpack(KpatCallRecord* record) { return Unpack<GetNumber>(record); }
+int64_t KpatGetNumber(KovId result, int64_t* count) { return Invoke<GetNumberCore>(result, count); }
+int64_t KpatGetNumberUnpack(KpatCallRecord* record) { return Unpack<GetNumberCore>(record); }
 
 void KpatGetResult(KovId result, int64_t type, double* values) {
   if (!WantsResultsWindow(type)) {

@@ -29,7 +29,7 @@ Refusal CheckGrade(int64_t grade, const wchar_t* message) {
 // The records write "no limit" as 0.
 int64_t ZeroIfUnlimited(int64_t value) { return value == K_EVERY || value == K_DEFAULT ? 0 : value; }
 
-struct SetAcceptance {
+struct SetAcceptanceCore {
   static constexpr Operation kOperation{L"KpatSetAcceptance", 0x40008C13, KpatSetAcceptanceUnpack};
   using Params = ParamList<ModelInOut, Double>;
 
@@ -42,7 +42,7 @@ struct SetAcceptance {
   }
 };
 
-struct SetCertainty {
+struct SetCertaintyCore {
   static constexpr Operation kOperation{L"KpatSetCertainty", 0x40008C17, KpatSetCertaintyUnpack};
   using Params = ParamList<ModelInOut, Double>;
 
@@ -55,7 +55,7 @@ struct SetCertainty {
   }
 };
 
-struct SetAccuracy {
+struct SetAccuracyCore {
   static constexpr Operation kOperation{L"KpatSetAccuracy", 0x40008C14, KpatSetAccuracyUnpack};
   using Params = ParamList<ModelInOut, Int32>;
 
@@ -69,7 +69,7 @@ struct SetAccuracy {
   }
 };
 
-struct SetSpeed {
+struct SetSpeedCore {
   static constexpr Operation kOperation{L"KpatSetSpeed", 0x40008C1C, KpatSetSpeedUnpack};
   using Params = ParamList<ModelInOut, Int32>;
 
@@ -81,7 +81,7 @@ struct SetSpeed {
   }
 };
 
-struct SetNumber {
+struct SetNumberCore {
   static constexpr Operation kOperation{L"KpatSetNumber", 0x40008C19, KpatSetNumberUnpack};
   using Params = ParamList<ModelInOut, Int64>;
 
@@ -97,7 +97,7 @@ struct SetNumber {
   }
 };
 
-struct SetCenter {
+struct SetCenterCore {
   static constexpr Operation kOperation{L"KpatSetCenter", 0x40008C16, KpatSetCenterUnpack};
   using Params = ParamList<ModelInOut, Double, Double>;
 
@@ -118,7 +118,7 @@ struct SetCenter {
   }
 };
 
-struct SetPosition {
+struct SetPositionCore {
   static constexpr Operation kOperation{L"KpatSetPosition", 0x40008C1A, KpatSetPositionUnpack};
   using Params = ParamList<ModelInOut, Int64, Int64, Int64, Int64>;
 
@@ -131,7 +131,7 @@ struct SetPosition {
   }
 };
 
-struct SetDontCare {
+struct SetDontCareCore {
   static constexpr Operation kOperation{L"KpatSetDontCare", 0x40008C18, KpatSetDontCareUnpack};
   using Params = ParamList<ModelInOut, ImageIn, Int64, Int64, Int64>;
 
@@ -149,7 +149,7 @@ struct SetDontCare {
   }
 };
 
-struct SetSearchParameter {
+struct SetSearchParameterCore {
   static constexpr Operation kOperation{L"KpatSetSearchParameter", 0x40008C1B, KpatSetSearchParameterUnpack};
   using Params = ParamList<IdParam<ObjectType::kModelOrResult, Direction::kInOut>, Int32, Double>;
 
@@ -175,44 +175,44 @@ struct SetSearchParameter {
 }  // namespace
 
 Operations SettingOperations() {
-  return {SetAcceptance::kOperation, SetCertainty::kOperation, SetAccuracy::kOperation,
-          SetSpeed::kOperation,      SetNumber::kOperation,    SetCenter::kOperation,
-          SetPosition::kOperation,   SetDontCare::kOperation,  SetSearchParameter::kOperation};
+  return {SetAcceptanceCore::kOperation, SetCertaintyCore::kOperation, SetAccuracyCore::kOperation,
+          SetSpeedCore::kOperation,      SetNumberCore::kOperation,    SetCenterCore::kOperation,
+          SetPositionCore::kOperation,   SetDontCareCore::kOperation,  SetSearchParameterCore::kOperation};
 }
 
 }  // namespace kov::pat
 
 using namespace kov::pat;
 
-void KpatSetAcceptance(KovId model, double score) { Invoke<SetAcceptance>(model, score); }
-int64_t KpatSetAcceptanceUnpack(KpatCallRecord* record) { return Unpack<SetAcceptance>(record); }
+void KpatSetAcceptance(KovId model, double score) { Invoke<SetAcceptanceCore>(model, score); }
+int64_t KpatSetAcceptanceUnpack(KpatCallRecord* record) { return Unpack<SetAcceptanceCore>(record); }
 
-void KpatSetCertainty(KovId model, double score) { Invoke<SetCertainty>(model, score); }
-int64_t KpatSetCertaintyUnpack(KpatCallRecord* record) { return Unpack<SetCertainty>(record); }
+void KpatSetCertainty(KovId model, double score) { Invoke<SetCertaintyCore>(model, score); }
+int64_t KpatSetCertaintyUnpack(KpatCallRecord* record) { return Unpack<SetCertaintyCore>(record); }
 
-void KpatSetAccuracy(KovId model, int64_t accuracy) { Invoke<SetAccuracy>(model, accuracy); }
-int64_t KpatSetAccuracyUnpack(KpatCallRecord* record) { return Unpack<SetAccuracy>(record); }
+void KpatSetAccuracy(KovId model, int64_t accuracy) { Invoke<SetAccuracyCore>(model, accuracy); }
+int64_t KpatSetAccuracyUnpack(KpatCallRecord* record) { return Unpack<SetAccuracyCore>(record); }
 
-void KpatSetSpeed(KovId model, int64_t speed) { Invoke<SetSpeed>(model, speed); }
-int64_t KpatSetSpeedUnpack(KpatCallRecord* record) { return Unpack<SetSpeed>(record); }
+void KpatSetSpeed(KovId model, int64_t speed) { Invoke<SetSpeedCore>(model, speed); }
+int64_t KpatSetSpeedUnpack(KpatCallRecord* record) { return Unpack<SetSpeedCore>(record); }
 
-void KpatSetNumber(KovId model, int64_t number) { Invoke<SetNumber>(model, number); }
-int64_t KpatSetNumberUnpack(KpatCallRecord* record) { return Unpack<SetNumber>(record); }
+void KpatSetNumber(KovId model, int64_t number) { Invoke<SetNumberCore>(model, number); }
+int64_t KpatSetNumberUnpack(KpatCallRecord* record) { return Unpack<SetNumberCore>(record); }
 
-void KpatSetCenter(KovId model, double x, double y) { Invoke<SetCenter>(model, x, y); }
-int64_t KpatSetCenterUnpack(KpatCallRecord* record) { return Unpack<SetCenter>(record); }
+void KpatSetCenter(KovId model, double x, double y) { Invoke<SetCenterCore>(model, x, y); }
+int64_t KpatSetCenterUnpack(KpatCallRecord* record) { return Unpack<SetCenterCore>(record); }
 
 void KpatSetPosition(KovId model, int64_t x, int64_t y, int64_t width, int64_t height) {
-  Invoke<SetPosition>(model, x, y, width, height);
+  Invoke<SetPositionCore>(model, x, y, width, height);
 }
-int64_t KpatSetPositionUnpack(KpatCallRecord* record) { return Unpack<SetPosition>(record); }
+int64_t KpatSetPositionUnpack(KpatCallRecord* record) { return Unpack<SetPositionCore>(record); }
 
 void KpatSetDontCare(KovId model, KovId mask, int64_t x, int64_t y, int64_t value) {
-  Invoke<SetDontCare>(model, mask, x, y, value);
+  Invoke<SetDontCareCore>(model, mask, x, y, value);
 }
-int64_t KpatSetDontCareUnpack(KpatCallRecord* record) { return Unpack<SetDontCare>(record); }
+int64_t KpatSetDontCareUnpack(KpatCallRecord* record) { return Unpack<SetDontCareCore>(record); }
 
 void KpatSetSearchParameter(KovId object, int64_t parameter, double value) {
-  Invoke<SetSearchParameter>(object, parameter, value);
+  Invoke<SetSearchParameterCore>(object, parameter, value);
 }
-int64_t KpatSetSearchParameterUnpack(KpatCallRecord* record) { return Unpack<SetSearchParameter>(record); }
+int64_t KpatSetSearchParameterUnpack(KpatCallRecord* record) { return Unpack<SetSearchParameterCore>(record); }

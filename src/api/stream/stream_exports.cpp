@@ -16,14 +16,14 @@ struct FileNameParam : PointerParam<const wchar_t> {
   }
 };
 
-struct Save {
+struct SaveModelCore {
   static constexpr Operation kOperation{L"KpatSave", 0x40088C12, KpatSaveUnpack};
   using Params = ParamList<FileNameParam<Direction::kOut>, ModelIn>;
 
   static void Run(const wchar_t* fileName, KovId model) { WriteModelFile(fileName, model); }
 };
 
-struct Restore {
+struct RestoreModelCore {
   static constexpr Operation kOperation{L"KpatRestore", 0x40098C11, KpatRestoreUnpack};
   using Params = ParamList<SystemIn, FileNameParam<Direction::kIn>, NewModelOut>;
   using Returns = ReturnedModel;
@@ -98,7 +98,7 @@ void* AsTarget(const FileName& name) { return const_cast<wchar_t*>(name.Text());
 
 }  // namespace
 
-Operations StreamOperations() { return {Save::kOperation, Restore::kOperation, Stream::kOperation}; }
+Operations StreamOperations() { return {SaveModelCore::kOperation, RestoreModelCore::kOperation, Stream::kOperation}; }
 
 }  // namespace kov::pat
 
@@ -106,17 +106,17 @@ using namespace kov::pat;
 
 void KpatSaveA(const char* fileName, KovId model) { KpatSaveW(FileName::FromNarrow(fileName).Text(), model); }
 void KpatSaveW(const wchar_t* fileName, KovId model) {
-  Invoke<Save>(FileName::GivenOrAsked(fileName, K_STREAM_SAVE).Text(), model);
+  Invoke<SaveModelCore>(FileName::GivenOrAsked(fileName, K_STREAM_SAVE).Text(), model);
 }
-int64_t KpatSaveUnpack(KpatCallRecord* record) { return Unpack<Save>(record); }
+int64_t KpatSaveUnpack(KpatCallRecord* record) { return Unpack<SaveModelCore>(record); }
 
 KovId KpatRestoreA(KovId system, const char* fileName, KovId* model) {
   return KpatRestoreW(system, FileName::FromNarrow(fileName).Text(), model);
 }
 KovId KpatRestoreW(KovId system, const wchar_t* fileName, KovId* model) {
-  return AlsoStore(model, Invoke<Restore>(system, FileName::GivenOrAsked(fileName, K_STREAM_RESTORE).Text(), model));
+  return AlsoStore(model, Invoke<RestoreModelCore>(system, FileName::GivenOrAsked(fileName, K_STREAM_RESTORE).Text(), model));
 }
-int64_t KpatRestoreUnpack(KpatCallRecord* record) { return Unpack<Restore>(record); }
+int64_t KpatRestoreUnpack(KpatCallRecord* record) { return Unpack<RestoreModelCore>(record); }
 
 void KpatStreamA(void* target, KovId system, int64_t operation, int64_t kind, double version, int64_t control,
                  KovId* model, int64_t* size) {
