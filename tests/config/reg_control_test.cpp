@@ -1,6 +1,7 @@
 #include "config/table/reg_control.h"
 
 #include <thread>
+#include <tuple>
 
 #include "config/interactive_dialogs.h"
 #include "config/registry_fixture.h"
@@ -28,6 +29,30 @@ class ConfigTable : public RegistryFixture {
     return table.FindKey(section, name, key) ? std::pair(key->Flags(), key->Modified()) : std::pair(0U, false);
   }
 };
+
+TEST(ConfigRecords, KeysAnswerForEachFlagAndSectionsCopyTheirFlagOnlyByAssignment) {
+  struct Case {
+    bool hasValue, marked, declared;
+    uint32_t flags;
+  };
+  for (const Case& c : {Case{true, true, true, 7}, Case{false, false, true, 4}, Case{true, false, false, 1},
+                        Case{false, true, false, 2}}) {
+    const KeyRecord key = c.hasValue ? KeyRecord(L"k", 7, c.marked, c.declared) : KeyRecord(L"k", c.marked, c.declared);
+    EXPECT_EQ(key.Flags(), c.flags);
+    EXPECT_EQ(std::tuple(key.HasValue(), key.IsStringTyped(), key.IsDeclared()),
+              std::tuple(c.hasValue, c.marked, c.declared));
+  }
+
+  SectionRecord section;
+  EXPECT_FALSE(section.RegistryKeyExisted());
+  section.SetRegistryKeyExisted(true);
+  EXPECT_FALSE(SectionRecord(section).RegistryKeyExisted());
+  SectionRecord assigned;
+  assigned = section;
+  EXPECT_TRUE(assigned.RegistryKeyExisted());
+  section.SetRegistryKeyExisted(false);
+  EXPECT_FALSE(section.RegistryKeyExisted());
+}
 
 TEST_F(ConfigTable, TheDialogsAreOnUnlessTheMachineSaysZero) {
   EXPECT_TRUE(InteractiveDialogsEnabled());

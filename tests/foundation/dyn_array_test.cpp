@@ -78,7 +78,7 @@ TEST(DynArray, GrowsByItsPolicyAndForgetsItWhenEmptied) {
     EXPECT_EQ(exact.Capacity(), exact.Count());
     EXPECT_EQ(stepped.Capacity(), steppedCapacity);
   }
-  EXPECT_EQ(stepped.GrowStep(), 16);
+  EXPECT_EQ(stepped.GetGrowStep(), 16);
 
   stepped.Resize(stepped.Capacity());
   EXPECT_EQ(stepped.Count(), 16);
@@ -86,15 +86,15 @@ TEST(DynArray, GrowsByItsPolicyAndForgetsItWhenEmptied) {
 
   stepped.Resize(-5);
   EXPECT_EQ(stepped.Data(), nullptr);
-  EXPECT_EQ(stepped.GrowStep(), 4);
+  EXPECT_EQ(stepped.GetGrowStep(), 4);
 
   // Only a count that differs from the capacity frees anything, and so restores the step.
   DynArray<int> blockless;
   blockless.SetInitialGrowStep32();
   blockless.Resize(0);
-  EXPECT_EQ(blockless.GrowStep(), 1);
+  EXPECT_EQ(blockless.GetGrowStep(), 1);
   blockless.Resize(-1);
-  EXPECT_EQ(blockless.GrowStep(), 32);
+  EXPECT_EQ(blockless.GetGrowStep(), 32);
   EXPECT_EQ(blockless.Count(), 0);
 
   EXPECT_EQ(stepped.RoundUpToStep(1), 4);
@@ -103,7 +103,7 @@ TEST(DynArray, GrowsByItsPolicyAndForgetsItWhenEmptied) {
   stepped.Append(1);
   stepped.InitEmpty();
   EXPECT_EQ(stepped.Data(), nullptr);
-  EXPECT_EQ(stepped.GrowStep() * stepped.InitialGrowStep() * stepped.GrowthFactor(), 1);
+  EXPECT_EQ(stepped.GetGrowStep() * stepped.GetInitialGrowStep() * stepped.GetGrowthFactor(), 1);
 }
 
 TEST(DynArray, FindMissesDependOnTheDirection) {

@@ -27,7 +27,8 @@ class KeyRecord {
   uint32_t Value() const { return value_; }
   uint32_t Flags() const { return flags_; }
   bool HasValue() const { return (flags_ & kKeyHasValue) != 0; }
-  bool IsMarked() const { return (flags_ & kKeyMarked) != 0; }
+  // The kKeyMarked bit.
+  bool IsStringTyped() const { return (flags_ & kKeyMarked) != 0; }
   bool IsDeclared() const { return (flags_ & kKeyDeclared) != 0; }
 
   // A save writes a modified key, or deletes it from the registry if it has no value.
@@ -58,6 +59,10 @@ struct SectionRecord {
   // A copy starts out not removed. Assignment keeps the flag, and is how DynArray relocates its elements.
   SectionRecord(const SectionRecord& other) : name(other.name), keys(other.keys) {}
   SectionRecord& operator=(const SectionRecord&) = default;
+
+  // The removed flag: the section's registry key is there, and the next save deletes it.
+  bool RegistryKeyExisted() const { return removed; }
+  void SetRegistryKeyExisted(bool flag) { removed = flag; }
 
   WideString name;
   DynArray<KeyRecord*> keys;

@@ -205,7 +205,7 @@ bool RegControl::CurrentKeyInfo(WideString& name, uint32_t& value, bool& marked,
   const KeyRecord* key = CurrentKey();
   if (key == nullptr) return false;
   name = key->Name();
-  marked = key->IsMarked();
+  marked = key->IsStringTyped();
   declared = key->IsDeclared();
   modified = key->Modified();
   if (key->HasValue()) value = key->Value();

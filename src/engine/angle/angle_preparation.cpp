@@ -46,7 +46,7 @@ double LowestScoreWhenTurned(const WorkImages& images, double angle, Interpolati
 void PrepareAngleSearchData(PatObject& model) {
   const ParameterBlock& settings = model.parameters;
   if (!CheckAngleSettings(settings)) return;
-  if (settings.IsStepFromPattern() || settings.IsAccuracyFromPattern()) ComputeAutoAngleStep(model);
+  if (settings.IsParameter2048Marker() || settings.IsParameter1395Percent()) ComputeAutoAngleStep(model);
   BuildRotatedChildren(model);
   ComputeAngleAcceptanceFactors(model);
 }
@@ -60,7 +60,7 @@ void ComputeAutoAngleStep(PatObject& model) {
                          .interpolation = InterpolationOfMode(settings.InterpolationInForce()),
                          .fraction = settings.stepFraction,
                          .accuracyLimit = settings.Read(K_ANGLE_ACCURACY)};
-  if (settings.IsAccuracyFromPattern()) probe.scoreLimit = settings.accuracyScoreLimit;
+  if (settings.IsParameter1395Percent()) probe.scoreLimit = settings.accuracyScoreLimit;
 
   const RotationSteps steps =
       EvaluateModelRotations(images->pattern.Id(), images->turned.Id(), images->overlap.Id(), probe);

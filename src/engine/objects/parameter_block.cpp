@@ -35,11 +35,11 @@ double ParameterBlock::RangeBelow() const { return OrDefault(deltaNeg, 0); }
 double ParameterBlock::RangeAbove() const { return OrDefault(deltaPos, 0); }
 
 double ParameterBlock::StepInForce() const {
-  return OrDefault(IsStepFromPattern() ? autoAngleStep : angleStep, kDefaultAngleStep);
+  return OrDefault(IsParameter2048Marker() ? autoAngleStep : angleStep, kDefaultAngleStep);
 }
 
 double ParameterBlock::AccuracyInForce() const {
-  return OrDefault(IsAccuracyFromPattern() ? autoAccuracy : angleAccuracy, K_OFF);
+  return OrDefault(IsParameter1395Percent() ? autoAccuracy : angleAccuracy, K_OFF);
 }
 
 int64_t ParameterBlock::InterpolationInForce() const {

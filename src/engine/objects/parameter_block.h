@@ -44,8 +44,10 @@ struct ParameterBlock {
   AngleCandidateList angleResults;
 
   bool IsAngleModeOn() const { return angleMode == K_ON; }
-  bool IsStepFromPattern() const { return angleStep == K_STEP_FROM_PATTERN; }
-  bool IsAccuracyFromPattern() const { return accuracyScoreLimit >= 0 && accuracyScoreLimit <= 100; }
+  // K_ANGLE_STEP holds K_STEP_FROM_PATTERN: the pattern decides the step.
+  bool IsParameter2048Marker() const { return angleStep == K_STEP_FROM_PATTERN; }
+  // K_ANGLE_ACCURACY_SCORE holds a percentage: the pattern decides the accuracy.
+  bool IsParameter1395Percent() const { return accuracyScoreLimit >= 0 && accuracyScoreLimit <= 100; }
 
   double StartAngle() const;
   double RangeBelow() const;

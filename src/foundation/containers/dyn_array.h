@@ -71,9 +71,9 @@ class DynArray {
   T& Last() { return (*this)[LastIndex()]; }
   const T& Last() const { return (*this)[LastIndex()]; }
 
-  int64_t GrowStep() const { return growth_.step; }
-  int64_t InitialGrowStep() const { return growth_.initialStep; }
-  int64_t GrowthFactor() const { return growth_.factor; }
+  int64_t GetGrowStep() const { return growth_.step; }
+  int64_t GetInitialGrowStep() const { return growth_.initialStep; }
+  int64_t GetGrowthFactor() const { return growth_.factor; }
   // The initial step is the one that returns whenever the block is freed. Values below 1 are taken as 1.
   void SetGrowStep(int64_t step) { growth_.step = growth_.initialStep = std::max<int64_t>(step, 1); }
   void SetInitialGrowStep32() { growth_.initialStep = 32; }

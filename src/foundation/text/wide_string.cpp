@@ -95,7 +95,7 @@ WideString& WideString::ReplaceTail(int64_t kept, WideView text) {
   DynArray<wchar_t> oldBlock;
   if (length >= Capacity()) {
     oldBlock = std::move(characters_);
-    characters_.SetGrowStep(oldBlock.GrowStep());
+    characters_.SetGrowStep(oldBlock.GetGrowStep());
     characters_.SetCount(length + 1);
     std::copy_n(oldBlock.begin(), kept, characters_.begin());
   }
