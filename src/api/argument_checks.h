@@ -22,6 +22,12 @@ inline Refusal CheckModelType(int64_t modelType) {
   return Require(modelType == K_MODEL_CLASSIC || modelType == K_MODEL_OVERSCAN, L"Invalid model type specified.");
 }
 
+// The model type without the flag 8 that it may carry, which alone stands for K_MODEL_CLASSIC.
+inline int64_t NormalizeModelType(int64_t modelType) {
+  constexpr int64_t kTypeFlag = 8;
+  return modelType == kTypeFlag ? K_MODEL_CLASSIC : modelType & ~kTypeFlag;
+}
+
 // Judges the number of pixels alone, so two negative sides pass.
 inline Refusal CheckModelSize(int64_t width, int64_t height) {
   constexpr int64_t kFewestPixels = 4;

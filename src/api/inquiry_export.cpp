@@ -120,5 +120,7 @@ Operations InquiryOperations() { return {InquireCore::kOperation}; }
 
 using namespace kov::pat;
 
-int64_t KpatInquire(KovId object, int64_t question, void* answer) { return Invoke<InquireCore>(object, question, answer); }
+int64_t KpatInquire(KovId object, int64_t question, void* answer) {
+  return Invoke<InquireCore>(object, question, answer);
+}
 int64_t KpatInquireUnpack(KpatCallRecord* record) { return Unpack<InquireCore>(record); }

@@ -40,7 +40,8 @@ KovId AllocModelCore(KovId system, KovId image, const PixelRect& area, int64_t m
   if (Failed(status)) return K_NULL;
 
   std::unique_ptr<PatObject> model = NewModelObject(system, handle);
-  if ((modelType & kOverscanBit) != 0 && !AddOverscanModel(*model, pixels.Id(), area)) return K_NULL;
+  if ((NormalizeModelType(modelType) & kOverscanBit) != 0 && !AddOverscanModel(*model, pixels.Id(), area))
+    return K_NULL;
   return RegisterModelObject(std::move(model));
 }
 
@@ -136,8 +137,8 @@ struct Free {
 }  // namespace
 
 Operations ModelOperations() {
-  return {AllocModel::kOperation, AllocRotatedModel::kOperation, PreprocModelCore::kOperation, CopyModelCore::kOperation,
-          Free::kOperation};
+  return {AllocModel::kOperation, AllocRotatedModel::kOperation, PreprocModelCore::kOperation,
+          CopyModelCore::kOperation, Free::kOperation};
 }
 
 }  // namespace kov::pat

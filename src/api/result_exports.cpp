@@ -101,9 +101,13 @@ void ShowResultsDialogIfAllowed(KovId result) {
   if (!ErrorIsPending()) ContainExceptions([result] { ShowResultsWindow(result); });
 }
 
+bool IsResultQueryActive(const CallRecord* record, const double* values) {
+  return values != nullptr || HostInquire(record, RecordItem::kWantsResultArraySize) == 1;
+}
+
 void AnnounceArraySize(CallRecord* record) {
   const auto [result, type, values] = Frame<GetResult>::Arguments(record);
-  if (values == nullptr && HostInquire(record, RecordItem::kWantsResultArraySize) != 1) return;
+  if (!IsResultQueryActive(record, values)) return;
   HostControl(record, RecordItem::kResultArraySize, ExpectedResultCount(type, OccurrenceCount(PatObjectOf(result))));
 }
 

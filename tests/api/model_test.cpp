@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "engine/objects/pat_object.h"
 #include "engine/objects/rotated_model.h"
 #include "engine/objects/usable_image.h"
 #include "support/api_fixture.h"
@@ -139,6 +140,16 @@ TEST_F(ModelTest, WithoutCheckingOtherPixelTypesAreConverted) {
   const Model model = Teach(deep, {20, 10, 25, 25});
   EXPECT_EQ(Copied(model, Picture(25, 25), K_DEFAULT), picture_.Crop(20, 10, 25, 25));
   EXPECT_TRUE(AreAt(Find(deep, model), {{32, 22}}, 0.2));
+}
+
+TEST_F(ModelTest, WithoutCheckingTheTypeFlagEightIsSetAside) {
+  const ArgumentCheckingScope unchecked(K_OFF);
+  for (const auto& [type, isOverscan] : {std::pair{8, false}, std::pair{K_MODEL_CLASSIC | 8, false},
+                                         std::pair{K_MODEL_OVERSCAN | 8, true}, std::pair{K_MODEL_OVERSCAN, true}}) {
+    const Model model = Teach(image_, {20, 10, 25, 25}, type);
+    ASSERT_NE(model.Id(), K_NULL) << type;
+    EXPECT_EQ(pat::PatObjectOf(model.Id()).overscan != nullptr, isOverscan) << type;
+  }
 }
 
 TEST_F(ModelTest, WorkCopiesOfImagesCarryPixelsAndAttachedData) {

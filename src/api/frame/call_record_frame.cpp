@@ -15,10 +15,16 @@ bool DirectCallHook(int64_t query, int64_t* answer) {
   return isKnown;
 }
 
+CallRecord* AllocCallRecordWithHook(CallDescription description, CallRecordArea& area) {
+  description.flags |= kModuleRecordFlags;
+  CallRecord* record = HostAllocCallRecord(description, area);
+  HostControl(record, DirectCallHook);
+  return record;
+}
+
 CallRecordFrame::CallRecordFrame(CallDescription description) {
-  description.flags |= kModuleRecordFlags | kRecordIsInLentArea;
-  record_ = HostAllocCallRecord(description, area_);
-  HostControl(record_, DirectCallHook);
+  description.flags |= kRecordIsInLentArea;
+  record_ = AllocCallRecordWithHook(description, area_);
 }
 
 }  // namespace kov::pat

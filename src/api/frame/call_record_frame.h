@@ -12,6 +12,9 @@ inline constexpr uint32_t kHasReturnSlot = 0x10000;
 // Answers the host's queries about a record: 1 for query 1, else 0. `answer` may be null.
 bool DirectCallHook(int64_t query, int64_t* answer);
 
+// Creates a record in `area` with the module's flags added to the description's, and registers DirectCallHook on it.
+CallRecord* AllocCallRecordWithHook(CallDescription description, CallRecordArea& area);
+
 // One call record, which lives on the stack of its export.
 class CallRecordFrame {
  public:

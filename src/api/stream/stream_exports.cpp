@@ -114,7 +114,8 @@ KovId KpatRestoreA(KovId system, const char* fileName, KovId* model) {
   return KpatRestoreW(system, FileName::FromNarrow(fileName).Text(), model);
 }
 KovId KpatRestoreW(KovId system, const wchar_t* fileName, KovId* model) {
-  return AlsoStore(model, Invoke<RestoreModelCore>(system, FileName::GivenOrAsked(fileName, K_STREAM_RESTORE).Text(), model));
+  return AlsoStore(model,
+                   Invoke<RestoreModelCore>(system, FileName::GivenOrAsked(fileName, K_STREAM_RESTORE).Text(), model));
 }
 int64_t KpatRestoreUnpack(KpatCallRecord* record) { return Unpack<RestoreModelCore>(record); }
 

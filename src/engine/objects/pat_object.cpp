@@ -7,20 +7,21 @@
 namespace kov::pat {
 namespace {
 
-std::unique_ptr<PatObject> NewObject(KovId system, EngineHandle record) {
+int64_t EntriesOf(const ResultRecord& result) {
+  return result.numberWanted == kNotSet ? K_DEFAULT : result.numberWanted;
+}
+
+std::unique_ptr<PatObject> NewObject(ObjectType type, KovId system, EngineHandle record) {
   auto object = std::make_unique<PatObject>();
   if (system != K_DEFAULT) object->system = system;
   object->engineRecord.Reset(record);
+  AllocParameterBlock(*object, type);
   return object;
 }
 
 KovId RegisterObject(ObjectType type, std::unique_ptr<PatObject> object) {
-  object->id = HostRegisterObject(type, object.get());
+  SetObjectLink(*object, HostRegisterObject(type, object.get()));
   return object->id == K_NULL ? K_NULL : object.release()->id;
-}
-
-int64_t EntriesOf(const ResultRecord& result) {
-  return result.numberWanted == kNotSet ? K_DEFAULT : result.numberWanted;
 }
 
 }  // namespace
@@ -40,18 +41,31 @@ bool CheckSystemMayAllocate() {
 }
 
 std::unique_ptr<PatObject> NewModelObject(KovId system, EngineHandle model) {
-  auto object = NewObject(system, model);
+  auto object = NewObject(ObjectType::kModel, system, model);
   ReadModelExtras(*object, K_OFF);
-  ParameterBlock& block = object->parameters;
-  block.acceptance = block.coarseAcceptance = block.fineAcceptance = object->Model().settings.acceptance;
   return object;
 }
 
 std::unique_ptr<PatObject> NewResultObject(KovId system, EngineHandle result) {
-  auto object = NewObject(system, result);
-  object->parameters.angleResults.capacity = EntriesOf(object->Result());
-  return object;
+  return NewObject(ObjectType::kResult, system, result);
 }
+
+void AllocParameterBlock(PatObject& object, ObjectType type) {
+  ParameterBlock& block = object.ParameterBlockOf();
+  if (type == ObjectType::kModel) {
+    block.acceptance = block.coarseAcceptance = block.fineAcceptance = object.Model().settings.acceptance;
+  } else {
+    block.angleResults.capacity = EntriesOf(object.Result());
+  }
+}
+
+void FreeParameterBlock(PatObject& object) {
+  ParameterBlock& block = object.ParameterBlockOf();
+  block.childModels.Clear();
+  block.angleResults.Clear();
+}
+
+void SetObjectLink(PatObject& object, KovId id) { object.id = id; }
 
 KovId RegisterModelObject(std::unique_ptr<PatObject> model) {
   return RegisterObject(ObjectType::kModel, std::move(model));
@@ -61,9 +75,15 @@ KovId RegisterResultObject(std::unique_ptr<PatObject> result) {
   return RegisterObject(ObjectType::kResult, std::move(result));
 }
 
-void FreePatObjectCore(KovId id) {
-  const std::unique_ptr<PatObject> object(FindPatObject(id));
+void FreePatObjectCore(KovId id) { FreeObjectAndId(id, std::unique_ptr<PatObject>(FindPatObject(id))); }
+
+void FreeObjectAndId(KovId id, std::unique_ptr<PatObject> object) {
   HostFreeId(id);
+  DeleteResultObject(std::move(object));
+}
+
+void DeleteResultObject(std::unique_ptr<PatObject> object) {
+  if (object) FreeParameterBlock(*object);
 }
 
 void ReadModelExtras(PatObject& model, int64_t angleState) {

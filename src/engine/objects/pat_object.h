@@ -42,6 +42,9 @@ struct PatObject {
   // Of a model. An overscan model has an angle search of its own.
   bool HasClassicAngleSearch() const { return parameters.IsAngleModeOn() && overscan == nullptr; }
 
+  ParameterBlock& ParameterBlockOf() { return parameters; }
+  const ParameterBlock& ParameterBlockOf() const { return parameters; }
+
   EngineHandle Handle() const { return engineRecord.Id(); }
   // The object must be of that kind, and have its engine record.
   ModelRecord& Model() const { return *ModelRecordOf(Handle()); }
@@ -76,8 +79,20 @@ std::unique_ptr<PatObject> NewResultObject(KovId system, EngineHandle result);
 KovId RegisterModelObject(std::unique_ptr<PatObject> model);
 KovId RegisterResultObject(std::unique_ptr<PatObject> result);
 
+// Gives a new object's parameter block the starting values of its kind.
+void AllocParameterBlock(PatObject& object, ObjectType type);
+// Frees what the parameter block holds: the children, which are released, and the occurrences of an angle search.
+void FreeParameterBlock(PatObject& object);
+
+// Links the object, and with it its parameter block, to its id.
+void SetObjectLink(PatObject& object, KovId id);
+
 // Releases a live id and destroys its object, with its children and its overscan model.
 void FreePatObjectCore(KovId id);
+// The same for an object that is already looked up.
+void FreeObjectAndId(KovId id, std::unique_ptr<PatObject> object);
+// Destroys an object of either kind: its parameter block first, then its records and all else that it owns.
+void DeleteResultObject(std::unique_ptr<PatObject> object);
 
 // ---- Models ----
 

@@ -219,7 +219,9 @@ void PreprocessModel(ModelRecord& model) {
   if (model.preprocessed == 0) model.settings.analysisValid = 0;
   if (model.settings.firstLevel == K_LEVEL_FROM_ANALYSIS) EnsureLevelAnalysis(model);
   model.preprocessedSettings = model.settings;
-  model.preprocessed = 1;
+  MarkModelPreprocessed(model);
 }
+
+void MarkModelPreprocessed(ModelRecord& model) { model.preprocessed = 1; }
 
 }  // namespace kov::pat

@@ -32,5 +32,6 @@ Status SetResultParameter(ResultRecord& result, int64_t parameter, double value)
 
 // Works out at which levels a search may prune and end, and marks the model as preprocessed.
 void PreprocessModel(ModelRecord& model);
+void MarkModelPreprocessed(ModelRecord& model);
 
 }  // namespace kov::pat

@@ -126,16 +126,17 @@ Values GetResultValues(const ResultRecord& result, int64_t type) {
   const std::optional<double> single = ResultWideValue(result, type);
   const DynArray<double>* sums = ModelSums(result, type);
   if (!single && sums == nullptr && !ValueOf(OccurrenceRecord{}, type)) return Refuse(kUnsupportedResultTypeText);
-  if (type == K_RESULT_MODEL_INDEX && (result.foundCount < 1 || result.multiModelSearch != 1)) {
+  const int64_t found = GetResultCount(result);
+  if (type == K_RESULT_MODEL_INDEX && (found < 1 || result.multiModelSearch != 1)) {
     return Refuse(L"No search with index done using this result.");
   }
-  if (result.foundCount < 0) ReportEngineError(Status::kResultWithoutSearch);
-  if (result.foundCount < 1) return {};
+  if (found < 0) ReportEngineError(Status::kResultWithoutSearch);
+  if (found < 1) return {};
 
   if (single) return {*single};
   if (sums != nullptr) return {sums->begin(), sums->end()};
-  Values values(result.foundCount);
-  for (int64_t i = 0; i < result.foundCount; ++i) values[i] = ValueOf(result.occurrences[i], type).value_or(0);
+  Values values(found);
+  for (int64_t i = 0; i < found; ++i) values[i] = ValueOf(result.occurrences[i], type).value_or(0);
   return values;
 }
 
@@ -152,14 +153,19 @@ OccurrenceSums SumsOf(const ResultRecord& result, int64_t index) {
           .crossSum = occurrence.targetCrossSum};
 }
 
+int64_t ReadOccurrenceCount(const PatObject& result) {
+  return std::ssize(result.ParameterBlockOf().angleResults.nodes);
+}
+
+int64_t GetResultCount(const ResultRecord& result) { return result.foundCount; }
+
 int64_t OccurrenceCount(const PatObject& result) {
-  const ParameterBlock& block = result.parameters;
-  return block.IsAngleModeOn() ? std::ssize(block.angleResults.nodes) : result.Result().foundCount;
+  return result.ParameterBlockOf().IsAngleModeOn() ? ReadOccurrenceCount(result) : GetResultCount(result.Result());
 }
 
 std::vector<double> ReadResultValues(const PatObject& result, int64_t type) {
   if (type == K_RESULT_COUNT) return {static_cast<double>(OccurrenceCount(result))};
-  const ParameterBlock& block = result.parameters;
+  const ParameterBlock& block = result.ParameterBlockOf();
   return block.IsAngleModeOn() ? ReadOccurrenceList(block.angleResults, type) : GetResultValues(result.Result(), type);
 }
 

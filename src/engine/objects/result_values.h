@@ -17,7 +17,11 @@ inline constexpr wchar_t kUnsupportedResultTypeText[] = L"Unsupported data type"
 // The sums behind the score of an occurrence in the engine's record; all 0 unless it keeps them.
 OccurrenceSums SumsOf(const ResultRecord& result, int64_t index);
 
-// ResultRecord::kNoSearchYet before the first search.
+// How many occurrences the last angle search left in the result's parameter block.
+int64_t ReadOccurrenceCount(const PatObject& result);
+// How many occurrences the last search left in the engine's record; ResultRecord::kNoSearchYet before the first.
+int64_t GetResultCount(const ResultRecord& result);
+// From the parameter block after an angle search, else from the engine's record.
 int64_t OccurrenceCount(const PatObject& result);
 
 // The values of one result type: as many as KpatGetResult writes. A type that the result cannot give is reported and

@@ -22,10 +22,13 @@ enum class CallNotice : int64_t { kBeginDirectCall = 6, kEndDirectCall = 7 };
 
 KOV_API void HostControl(CallNotice notice);
 
-// Sends the two notices around its scope. As the outermost call, it starts by clearing the thread's error.
+// As the outermost call, it clears the thread's error.
+inline void BeginDirectCall() { HostControl(CallNotice::kBeginDirectCall); }
+
+// Sends the two notices around its scope.
 class DirectCallScope {
  public:
-  DirectCallScope() { HostControl(CallNotice::kBeginDirectCall); }
+  DirectCallScope() { BeginDirectCall(); }
   ~DirectCallScope() { HostControl(CallNotice::kEndDirectCall); }
   DirectCallScope(const DirectCallScope&) = delete;
   DirectCallScope& operator=(const DirectCallScope&) = delete;
@@ -41,10 +44,16 @@ struct CallState {
 KOV_API void HostInquire(CallState& saved);
 KOV_API void HostControl(CallState&& saved);
 
+// Starts `saved` afresh and saves the call state into it.
+inline void HostStateSave(CallState& saved) {
+  saved = {};
+  HostInquire(saved);
+}
+
 // Whatever is reported or cleared within its scope, the thread's error is afterwards what it was before.
 class CallStateScope {
  public:
-  CallStateScope() { HostInquire(saved_); }
+  CallStateScope() { HostStateSave(saved_); }
   ~CallStateScope() { HostControl(std::move(saved_)); }
   CallStateScope(const CallStateScope&) = delete;
   CallStateScope& operator=(const CallStateScope&) = delete;
