@@ -46,6 +46,18 @@ TEST(HostBufferHolder, FreesItsBufferAlsoWhenTheNextIsRefused) {
   EXPECT_EQ(TypeOfObject(parent), ObjectType::kNone);
 }
 
+TEST(HostBufferHolder, TheUnheldMakersLeaveTheBufferToTheCaller) {
+  const test::LeakCheck leakCheck;
+  uint8_t pixels[6] = {};
+  const HostBufferHolder wrapped(HostBufferHolder::CreateUnheld(pixels, {3, 2}, 3));
+  const HostBufferHolder child(HostBufferHolder::AllocChildUnheld(wrapped.Id(), {1, 1, 2, 1}));
+  const HostBufferHolder allocated(HostBufferHolder::AllocUnheld({4, 5}));
+  EXPECT_EQ(ImageAddress(child.Id()), &pixels[4]);
+  EXPECT_EQ(ImageWidth(allocated.Id()), 4);
+  EXPECT_EQ(ImageHeight(allocated.Id()), 5);
+  EXPECT_EQ(HostBufferHolder::AllocUnheld({-1, 1}), K_NULL);
+}
+
 TEST(MappedBufferHolder, ForgetsTheDescriptorOfABorrowedBuffer) {
   const HostBufferHolder owner(CheckedBufAlloc2d({4, 3}));
   MappedBufferHolder mapped(owner.Id(), Ownership::kBorrowed);

@@ -59,12 +59,22 @@ class HostBufferHolder : public HostIdHolder<HostBufFree> {
   using HostIdHolder::HostIdHolder;
 
   KovId Alloc(PixelSize size, PixelType type = PixelType::kUint8, BufferUse use = BufferUse::kImage) {
-    return Reset(HostBufAlloc2d(size, type, use));
+    return Reset(AllocUnheld(size, type, use));
   }
-  KovId AllocChild(KovId parent, PixelRect area) { return Reset(HostBufChild2d(parent, area)); }
+  KovId AllocChild(KovId parent, PixelRect area) { return Reset(AllocChildUnheld(parent, area)); }
   KovId Create(void* pixels, PixelSize size, int64_t pitch, PixelType type = PixelType::kUint8,
                BufferUse use = BufferUse::kImage) {
-    return Reset(HostBufCreate2d(pixels, size, pitch, type, use));
+    return Reset(CreateUnheld(pixels, size, pitch, type, use));
+  }
+
+  // The same three, which hand the new id to the caller, who frees it; K_NULL when the host refuses.
+  static KovId AllocUnheld(PixelSize size, PixelType type = PixelType::kUint8, BufferUse use = BufferUse::kImage) {
+    return HostBufAlloc2d(size, type, use);
+  }
+  static KovId AllocChildUnheld(KovId parent, PixelRect area) { return HostBufChild2d(parent, area); }
+  static KovId CreateUnheld(void* pixels, PixelSize size, int64_t pitch, PixelType type = PixelType::kUint8,
+                            BufferUse use = BufferUse::kImage) {
+    return HostBufCreate2d(pixels, size, pitch, type, use);
   }
 };
 
