@@ -92,6 +92,7 @@ TEST(WideString, Edits) {
       {L"//path\\\\", [](WideString& s) { s.Strip(L"/\\"); }, L"path"},
       {L"AbZ\u00c9", [](WideString& s) { s.ToLower(); }, L"abz\u00c9"},
       {L"n=", [](WideString& s) { s.AppendLong(INT32_MIN); }, L"n=-2147483648"},
+      {L"n=", [](WideString& s) { AppendIntegerText(s, INT32_MAX); }, L"n=2147483647"},
       {L"abc", [](WideString& s) { s.DropLast(2); }, L"a"},
       {nullptr, [](WideString& s) { s += L"a"; }, L"a"},
       {L"\u20ac", [](WideString& s) { s = WideString::Format(L"%ls %.1f", s.Data(), 1.5); }, L"\u20ac 1.5"},

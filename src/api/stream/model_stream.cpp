@@ -22,6 +22,10 @@ int64_t WriteToBlock(void* block, const StoredModel& stored) {
   return out.Offset();
 }
 
+// A file to read a model from. Writing replaces a file whole instead.
+RegularFile OpenStream(const wchar_t* fileName) { return OpenRegularFile(NativePath(fileName)); }
+void CloseStream(RegularFile& file) { file.descriptor.Close(); }
+
 void ExchangeObjects(KovId first, KovId second) {
   PatObject& wasFirst = PatObjectOf(first);
   PatObject& wasSecond = PatObjectOf(second);
@@ -66,14 +70,16 @@ int64_t ReadModel(ByteReader& in, ReadInto destination, KovId system, KovId& mod
 }
 
 int64_t ReadModelFile(const wchar_t* fileName, ReadInto destination, KovId system, KovId& model) {
-  const RegularFile file = OpenRegularFile(NativePath(fileName));
+  RegularFile file = OpenStream(fileName);
   if (file.status != FileStatus::kOk) {
     if (destination == ReadInto::kNewModel) model = K_NULL;
     HostReportError(ErrorCode::kFileAccess, kCannotOpenText);
     return 0;
   }
   ByteReader in(file);
-  return ReadModel(in, destination, system, model);
+  const int64_t read = ReadModel(in, destination, system, model);
+  CloseStream(file);
+  return read;
 }
 
 }  // namespace kov::pat

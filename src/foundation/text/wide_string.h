@@ -112,4 +112,7 @@ constexpr wchar_t ToLowerAscii(wchar_t character) {
 
 bool EqualsNoCase(WideView left, WideView right);
 
+// Appends the value in decimal.
+inline WideString& AppendIntegerText(WideString& text, int32_t value) { return text.AppendLong(value); }
+
 }  // namespace kov::pat
