@@ -75,7 +75,7 @@ CandidateRecord ScoredBox::CandidateAt(const MapPeak& peak) const {
 
 CandidateRecord ScoredBox::RefinedCandidateAt(const MapPeak& peak) const {
   CandidateRecord candidate = CandidateAt(peak);
-  if (Params().subPixel != 0) RefineSubPixel(map, peak.x, peak.y, candidate);
+  if (Params().subPixel != 0) RefineSubPixel(map, peak.x, peak.y, LeastScore(), candidate);
   return candidate;
 }
 
@@ -114,7 +114,7 @@ void RecordPeakForModel(const ScoredBox& scores, const MapPeak& peak, bool climb
     list.Reject(candidate);
     return;
   }
-  if (params.subPixel != 0) RefineSubPixel(scores.map, peak.x, peak.y, candidate);
+  if (params.subPixel != 0) RefineSubPixel(scores.map, peak.x, peak.y, scores.LeastScore(), candidate);
   list.Add(candidate, params);
 }
 

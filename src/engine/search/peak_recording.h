@@ -19,6 +19,12 @@ struct ScoredBox {
   PixelSize margins;
 
   const LevelParams& Params() const { return search.plan.levels[level].params; }
+  // The least element that is a score. A pruned map of the top level holds kPrunedScore where it skipped a position;
+  // pruned scans of the levels below leave such positions at 0.
+  RawScore LeastScore() const {
+    const bool marksSkips = level == search.plan.top && search.plan.levels[level].evaluation == Evaluation::kPruned;
+    return marksSkips ? kPrunedScore + 1 : 1;
+  }
   // A new candidate on the element itself, and the same refined as far as the level asks for.
   CandidateRecord CandidateAt(const MapPeak& peak) const;
   CandidateRecord RefinedCandidateAt(const MapPeak& peak) const;

@@ -1,5 +1,8 @@
 #include "engine/search/score_map.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/search/position_scorer.h"
 #include "kernels/masked_score_map.h"
 #include "kernels/score_map.h"
@@ -15,22 +18,70 @@ bool CanUseWindowSums(const LevelRecord& model, const LevelPlan& plan) {
 }
 
 // The job's window sums, if it has any, are those of its image afterwards.
-Status SearchLevel(const SearchContext& search, const LevelRecord& model, const ScoreMapJob& job) {
+Status SearchLevel(const SearchContext& search, const LevelRecord& model, const ScoreMapJob& job,
+                   Evaluation evaluation) {
   const LevelPlan& plan = search.plan.levels[search.plan.top];
   const ProcessingPathFlags flags = search.options.pathFlags;
   Status status = Status::kOk;
   if (plan.scoreSignMode == kNotSet) {
     if (!model.HasCareMask()) {
-      ComputeScoreMap(job, flags, plan.evaluation, status);
+      ComputeScoreMap(job, flags, evaluation, status);
       return status;
     }
-    if (plan.params.stepX == 1 && ComputeMaskedScoreMap(job, flags, plan.evaluation)) return status;
+    if (plan.params.stepX == 1 && ComputeMaskedScoreMap(job, flags, evaluation)) return status;
   }
 
   if (job.sums != nullptr && job.recompute) ComputeWindowSums(job.image, job.model, flags, *job.sums);
   MarkNotScored(job.map);
   MapPeak best;
-  ScanWholeBox(PositionScorer(job.image, model, plan, flags, job.sums), job.map, plan.evaluation, best);
+  ScanWholeBox(PositionScorer(job.image, model, plan, flags, job.sums), job.map, evaluation, best);
+  return status;
+}
+
+// Pruning fills the positions that it skips with kPrunedScore, or leaves them at 0.
+bool HasNoScore(uint16_t element) { return element <= kPrunedScore; }
+
+// The strip lies inside the maps.
+Status RescoreStrip(const SearchArea& area, PixelSize model, std::span<const ScoreMap> maps, const PixelRect& strip,
+                    const StripScorer& scoreStrip) {
+  const int64_t pitch = RoundUp(strip.width, kMapRowGroup);
+  const int64_t elements = pitch * strip.height;
+  DynArray<uint16_t> storage(elements * std::ssize(maps) + kBufferPadding / sizeof(uint16_t), 0);
+  std::vector<ScoreMap> strips;
+  for (int64_t index = 0; index < std::ssize(maps); ++index) {
+    strips.push_back({storage.Data() + index * elements, strip.width, strip.height, pitch});
+  }
+  const ImageView pixels =
+      area.pixels.Window(strip.x, strip.y, strip.width + model.width - 1, strip.height + model.height - 1);
+  if (const Status status = scoreStrip(pixels, strips); Failed(status)) return status;
+  for (int64_t index = 0; index < std::ssize(maps); ++index) {
+    for (int64_t y = 0; y < strip.height; ++y) {
+      for (int64_t x = 0; x < strip.width; ++x) {
+        uint16_t& element = maps[index].At(strip.x + x, strip.y + y);
+        if (HasNoScore(element)) element = strips[index].At(x, y);
+      }
+    }
+  }
+  return Status::kOk;
+}
+
+Status ScoreWholeMap(const SearchContext& search, const LevelRecord& model, const SearchArea& area, const ScoreMap& map,
+                     Evaluation evaluation) {
+  const int top = search.plan.top;
+  ScoreMapJob job = {area.pixels, model.AsModelView(), map};
+  if (!CanUseWindowSums(model, search.plan.levels[top])) return SearchLevel(search, model, job, evaluation);
+
+  LevelSumsCache& cache = search.workspace.sums;
+  const LevelSumsKey key = {search.target.source,
+                            top,
+                            area.extent,
+                            {model.width, model.height},
+                            UsesWideSums(job.model, search.options.pathFlags)};
+  if (const Status status = PrepareWindowSums(cache, key); Failed(status)) return status;
+  job.sums = &cache.maps;
+  job.recompute = !IsLevelCacheValid(cache, key);
+  const Status status = SearchLevel(search, model, job, evaluation);
+  if (!Failed(status)) cache.key = key;
   return status;
 }
 
@@ -47,21 +98,27 @@ Status EnsureScoreMapImages(SearchWorkspace& workspace, int64_t count, const Pos
 
 Status ScoreTopLevel(const SearchContext& search, const LevelRecord& model, const SearchArea& area,
                      const ScoreMap& map) {
-  const int top = search.plan.top;
-  ScoreMapJob job = {area.pixels, model.AsModelView(), map};
-  if (!CanUseWindowSums(model, search.plan.levels[top])) return SearchLevel(search, model, job);
+  const Evaluation evaluation = search.plan.levels[search.plan.top].evaluation;
+  const Status status = ScoreWholeMap(search, model, area, map, evaluation);
+  if (Failed(status) || evaluation != Evaluation::kPruned) return status;
+  const ScoreMap maps[] = {map};
+  return RescoreBesideOverhang(area, {model.width, model.height}, maps,
+                               [&](const ImageView& pixels, std::span<const ScoreMap> strips) {
+                                 const ScoreMapJob job = {pixels, model.AsModelView(), strips.front()};
+                                 return SearchLevel(search, model, job, Evaluation::kFull);
+                               });
+}
 
-  LevelSumsCache& cache = search.workspace.sums;
-  const LevelSumsKey key = {search.target.source,
-                            top,
-                            area.extent,
-                            {model.width, model.height},
-                            UsesWideSums(job.model, search.options.pathFlags)};
-  if (const Status status = PrepareWindowSums(cache, key); Failed(status)) return status;
-  job.sums = &cache.maps;
-  job.recompute = !IsLevelCacheValid(cache, key);
-  const Status status = SearchLevel(search, model, job);
-  if (!Failed(status)) cache.key = key;
+Status RescoreBesideOverhang(const SearchArea& area, PixelSize model, std::span<const ScoreMap> maps,
+                             const StripScorer& scoreStrip) {
+  const int64_t columns = area.box.Width();
+  const int64_t rows = area.box.Height();
+  const int64_t left = std::clamp<int64_t>(-area.extent.x, 0, columns);
+  const int64_t top = std::clamp<int64_t>(-area.extent.y, 0, rows);
+  if (left == columns || top == rows) return Status::kOk;
+  // The row goes across the whole map, so that the same member scores it as it scored the map.
+  Status status = top > 0 ? RescoreStrip(area, model, maps, {0, top, columns, 1}, scoreStrip) : Status::kOk;
+  if (left > 0 && !Failed(status)) status = RescoreStrip(area, model, maps, {left, top, 1, rows - top}, scoreStrip);
   return status;
 }
 

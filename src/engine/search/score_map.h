@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 
 #include "engine/search/search_area.h"
 #include "engine/search/search_context.h"
@@ -15,5 +17,15 @@ Status EnsureScoreMapImages(SearchWorkspace& workspace, int64_t count, const Pos
 // kNoMemory.
 Status ScoreTopLevel(const SearchContext& search, const LevelRecord& model, const SearchArea& area,
                      const ScoreMap& map);
+
+// Scores every position of a strip of the area in full, into one map for each model. `pixels` are the strip's own.
+using StripScorer = std::function<Status(const ImageView& pixels, std::span<const ScoreMap> maps)>;
+
+// A position whose model overhangs the area's pixels reads black there, so its score can be 0 beside the peak of a
+// pattern that lies wholly inside, and pruning by that 0 would skip the peak. Where the area overhangs on the left or
+// at the top, this scores the first column and the first row of positions that lie wholly inside again, and gives
+// them the new scores wherever pruning left them none. Fails as the scorer does.
+Status RescoreBesideOverhang(const SearchArea& area, PixelSize model, std::span<const ScoreMap> maps,
+                             const StripScorer& scoreStrip);
 
 }  // namespace kov::pat

@@ -34,14 +34,15 @@ Vertex2D FitAlongAxes(const std::array<int, 9>& z) {
   return vertex;
 }
 
-// What lies outside the map has no score.
-std::array<int, 9> ScoresAround(const ScoreMap& map, int64_t x, int64_t y) {
+// What lies outside the map, or below the least score, reads as kNotScored.
+std::array<int, 9> ScoresAround(const ScoreMap& map, int64_t x, int64_t y, RawScore leastScore) {
   std::array<int, 9> scores{};
   auto score = scores.begin();
   for (int64_t row = y - 1; row <= y + 1; ++row) {
     for (int64_t column = x - 1; column <= x + 1; ++column) {
       const bool isInside = column >= 0 && column < map.width && row >= 0 && row < map.height;
-      *score++ = isInside ? ScoreAt(map, column, row) : kNotScored;
+      const RawScore value = isInside ? ScoreAt(map, column, row) : kNotScored;
+      *score++ = value >= leastScore ? value : kNotScored;
     }
   }
   return scores;
@@ -83,8 +84,8 @@ Vertex2D FitQuadratic3x3(const std::array<int, 9>& scores) {
   return {{x, y}, root * root};
 }
 
-void RefineSubPixel(const ScoreMap& map, int64_t x, int64_t y, CandidateRecord& candidate) {
-  const std::array<int, 9> z = ScoresAround(map, x, y);
+void RefineSubPixel(const ScoreMap& map, int64_t x, int64_t y, RawScore leastScore, CandidateRecord& candidate) {
+  const std::array<int, 9> z = ScoresAround(map, x, y, leastScore);
   const bool fitsAcross = IsPeakBetween(z[kLeft], z[kCentre], z[kRight]);
   const bool fitsDown = IsPeakBetween(z[kUp], z[kCentre], z[kDown]);
   if (!fitsAcross && !fitsDown) return;

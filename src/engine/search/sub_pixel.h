@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/search/candidate.h"
+#include "engine/search/position_scorer.h"
 #include "foundation/geometry/point2d.h"
 #include "kernels/views.h"
 
@@ -29,7 +30,8 @@ Vertex1D FitParabola1D(int before, int middle, int after);
 Vertex2D FitQuadratic3x3(const std::array<int, 9>& scores);
 
 // Moves a candidate that lies on element (x, y) of the map to the peak between its neighbours, and gives it the score
-// there. An axis along which a neighbour is missing, without score or higher is left as it is.
-void RefineSubPixel(const ScoreMap& map, int64_t x, int64_t y, CandidateRecord& candidate);
+// there. An axis along which a neighbour is missing, without score or higher is left as it is. Elements below
+// `leastScore` hold no score: a map that pruned evaluation wrote holds kPrunedScore where it skipped a position.
+void RefineSubPixel(const ScoreMap& map, int64_t x, int64_t y, RawScore leastScore, CandidateRecord& candidate);
 
 }  // namespace kov::pat

@@ -30,8 +30,16 @@ void PrepareMultiModelScoreMaps(const SearchContext& search, const SearchArea& a
     models[index] = {level.Pixels(), level.validCount, level.sum1, modelTerm};
     outputs[index] = ScoreMapOf(search, share.first + index);
   }
-  ComputeMultiModelScoreMaps({area.pixels, models, outputs}, search.plan.levels[search.plan.top].evaluation,
-                             MultiModelMapMode::kPerModel);
+  const Evaluation evaluation = search.plan.levels[search.plan.top].evaluation;
+  ComputeMultiModelScoreMaps({area.pixels, models, outputs}, evaluation, MultiModelMapMode::kPerModel);
+  if (evaluation != Evaluation::kPruned) return;
+  const ImageView& model = models[0].pixels;
+  // These members take no memory of the host, so this does not fail.
+  RescoreBesideOverhang(
+      area, {model.width, model.height}, outputs, [&](const ImageView& pixels, std::span<const ScoreMap> strips) {
+        ComputeMultiModelScoreMaps({pixels, models, strips}, Evaluation::kFull, MultiModelMapMode::kPerModel);
+        return Status::kOk;
+      });
 }
 
 void ScanScoreMapsForModels(const SearchContext& search, const SearchArea& area, Share share, CandidateList& list) {

@@ -86,12 +86,21 @@ class PooledFind : public testing::Test {
 };
 
 TEST_F(PooledFind, EqualsSeparateFindsOnEveryPathWithAnyNumberOfThreads) {
-  for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
-    for (const int64_t workers : {1, 2, 3, 8}) {
-      SCOPED_TRACE(testing::Message() << "features " << features << ", workers " << workers);
-      const FeatureMaskScope mask(features);
-      const WorkerCountScope count(workers);
-      ExpectEachModelOnce(Occurrences());
+  for (const bool preprocessed : {false, true}) {
+    // Then the models prune, and the search may end above full size at levels that differ from model to model.
+    for (Model& model : models_) {
+      if (!preprocessed) continue;
+      model.Preprocess();
+      model->settings.lastLevel = 0;
+    }
+    for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+      for (const int64_t workers : {1, 2, 3, 8}) {
+        SCOPED_TRACE(testing::Message() << "preprocessed " << preprocessed << ", features " << features << ", workers "
+                                        << workers);
+        const FeatureMaskScope mask(features);
+        const WorkerCountScope count(workers);
+        ExpectEachModelOnce(Occurrences());
+      }
     }
   }
   models_[0]->borderMode = K_OFF;
@@ -157,6 +166,43 @@ std::vector<Found> FindPooled(const Picture& scene, const Model& first, const Mo
   const Result result;
   EXPECT_EQ(FindMultipleModelsInImage(ToImage(scene), models, result, FastestPaths()), Status::kOk);
   return result.Occurrences();
+}
+
+// A position whose model overhangs the target scores black pixels there; pruning by it must not skip a pattern inside.
+TEST(PooledFindAtTheTop, FindsWithAutomaticPruningWhatItFindsWithout) {
+  const Picture background = RenderBackground(200, 120);
+  int lost = 0;
+  int found = 0;
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    const Workpiece workpiece = {.width = 16, .height = 16, .seed = seed, .grain = 2};
+    std::deque<Model> models;
+    for (const uint32_t other : {seed, seed + 100, seed + 200}) {
+      models.emplace_back(Workpiece{.width = 16, .height = 16, .seed = other, .grain = 2}).Preprocess();
+    }
+    for (int inward = 0; inward < 10; ++inward) {
+      Picture scene = background;
+      const Pose pose = {30 + seed * 4.37 + inward * 7.1, 7.5 + inward * 0.1};
+      Place(scene, workpiece, pose);
+      const HostImage image = ToImage(scene);
+      const auto isFound = [&](int16_t pruneMode) {
+        for (const Model& model : models) model->settings.pruneMode = pruneMode;
+        const Result result;
+        EXPECT_EQ(FindMultipleModelsInImage(image, std::vector<EngineHandle>(models.begin(), models.end()), result,
+                                            FastestPaths()),
+                  Status::kOk);
+        const std::vector<Found> occurrences = result.Occurrences();
+        return occurrences.size() == 1 && occurrences[0].modelIndex == 0 && occurrences[0].DistanceTo(pose) < 1;
+      };
+      if (!isFound(K_OFF)) continue;
+      ++found;
+      if (!isFound(kNotSet)) {
+        ++lost;
+        ADD_FAILURE() << "seed " << seed << ": lost at " << pose.x << ", " << pose.y;
+      }
+    }
+  }
+  EXPECT_EQ(lost, 0) << "of " << found;
+  EXPECT_GT(found, 150);
 }
 
 TEST(PooledRivals, AreComparedAtFullSizeEvenIfTheFirstIsCertain) {

@@ -135,24 +135,28 @@ TEST(Find, FindsAMatchEverywhereInsideASmallWindow) {
   const Picture background = RenderBackground(240, 230);
   for (const int64_t side : {64, 65, 66, 67, 69, 77}) {
     const Picture pattern = Render({.width = side, .height = side + 4, .grain = 3});
-    const Model model(pattern);
-    int misses = 0;
-    for (const int64_t shift : {0, 3, 6}) {
-      Picture scene = background;
-      const PixelPoint centre = {115 + shift, 110 + 2 * shift};
-      Paste(scene, pattern, centre.x - CentrePixel(pattern.width), centre.y - CentrePixel(pattern.height));
-      const HostImage image = ToImage(scene);
-      for (const int64_t size : {1, 7, 25, 41}) {
-        for (int64_t inset = 0; inset < size; ++inset) {
-          for (const int64_t insetY : {inset, size - 1 - inset}) {
-            model.SetWindow({centre.x - inset, centre.y - insetY, size, size});
-            const std::vector<Found> found = Find(image, model);
-            if (found.size() != 1 || found[0].score < 99.9) ++misses;
+    for (const bool preprocessed : {false, true}) {
+      const Model model(pattern);
+      // Then the model prunes.
+      if (preprocessed) model.Preprocess();
+      int misses = 0;
+      for (const int64_t shift : {0, 3, 6}) {
+        Picture scene = background;
+        const PixelPoint centre = {115 + shift, 110 + 2 * shift};
+        Paste(scene, pattern, centre.x - CentrePixel(pattern.width), centre.y - CentrePixel(pattern.height));
+        const HostImage image = ToImage(scene);
+        for (const int64_t size : {1, 7, 25, 41}) {
+          for (int64_t inset = 0; inset < size; ++inset) {
+            for (const int64_t insetY : {inset, size - 1 - inset}) {
+              model.SetWindow({centre.x - inset, centre.y - insetY, size, size});
+              const std::vector<Found> found = Find(image, model);
+              if (found.size() != 1 || found[0].score < 99.9) ++misses;
+            }
           }
         }
       }
+      EXPECT_EQ(misses, 0) << "model side " << side << ", preprocessed " << preprocessed;
     }
-    EXPECT_EQ(misses, 0) << "model side " << side;
   }
 }
 
@@ -177,15 +181,80 @@ TEST(Find, ReportsNothingOutsideItsWindow) {
 TEST(Find, LetsAModelOverhangTheTargetUnlessTheBorderModeForbidsIt) {
   Picture pattern = Render({.width = 41, .height = 41});
   Paste(pattern, Picture(6, 41), 0, 0);  // black, like what lies outside the target
-  const Model model(pattern);
   Picture scene = RenderBackground(120, 100);
   Paste(scene, pattern, -6, 30);
-  ExpectOneOccurrenceAtEach(Find(ToImage(scene), model), {{14, 50}});
+  for (const bool preprocessed : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "preprocessed " << preprocessed);
+    Picture flush = scene;
+    const Model model(pattern);
+    // Then the model prunes; it might also end the search above full size.
+    if (preprocessed) model.Preprocess();
+    model->settings.lastLevel = 0;
+    ExpectOneOccurrenceAtEach(Find(ToImage(flush), model), {{14, 50}});
 
-  model->borderMode = K_OFF;
-  EXPECT_TRUE(Find(ToImage(scene), model).empty());
-  Paste(scene, pattern, 79, 59);  // flush with the far corner
-  ExpectOneOccurrenceAtEach(Find(ToImage(scene), model), {{99, 79}});
+    model->borderMode = K_OFF;
+    EXPECT_TRUE(Find(ToImage(flush), model).empty());
+    Paste(flush, pattern, 79, 59);  // flush with the far corner
+    ExpectOneOccurrenceAtEach(Find(ToImage(flush), model), {{99, 79}});
+  }
+}
+
+// Where a pattern lies in a sweep along each edge of the target. It lies wholly inside, up to a pixel from the edge.
+std::vector<Pose> EdgePoses(const Workpiece& workpiece, PixelSize target) {
+  const double halfX = CentreCoordinate(workpiece.width);
+  const double halfY = CentreCoordinate(workpiece.height);
+  const double farX = static_cast<double>(target.width - 1) - halfX;
+  const double farY = static_cast<double>(target.height - 1) - halfY;
+  std::vector<Pose> poses;
+  for (int index = 0; index < 4; ++index) {
+    const double inward = (workpiece.seed * 3 + index) % 10 * 0.1;
+    const double alongX = 20 + index * 43.7 + workpiece.seed * 0.37;
+    const double alongY = 20 + index * 33.1 + workpiece.seed * 0.29;
+    poses.insert(
+        poses.end(),
+        {{alongX, halfY + inward}, {alongX, farY - inward}, {halfX + inward, alongY}, {farX - inward, alongY}});
+  }
+  return poses;
+}
+
+// A position whose model overhangs the target scores black pixels there, so its 0 says nothing of the pattern just
+// inside, which pruning must not skip.
+TEST(Find, FindsWhatLiesAtAnEdgeWithAutomaticPruningAsWithout) {
+  const Picture background = RenderBackground(200, 160);
+  int prunedModels = 0;
+  for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+    const FeatureMaskScope mask(features);
+    int lost = 0;
+    int found = 0;
+    for (const double grain : {1.5, 2.0, 5.0}) {
+      for (uint32_t seed = 1; seed <= 20; ++seed) {
+        const Workpiece workpiece = {.width = 16, .height = 16, .seed = seed, .grain = grain};
+        const Model model(workpiece);
+        model->settings.accuracy = K_ACCURACY_FINE;
+        model.Preprocess();
+        prunedModels += model->pyramid->levelParams[1].pruned;
+        for (const Pose& pose : EdgePoses(workpiece, {background.width, background.height})) {
+          Picture scene = background;
+          Place(scene, workpiece, pose);
+          const HostImage image = ToImage(scene);
+          const auto isFound = [&](int16_t pruneMode) {
+            model->settings.pruneMode = pruneMode;
+            const std::vector<Found> occurrences = Find(image, model);
+            return occurrences.size() == 1 && occurrences[0].DistanceTo(pose) < 1;
+          };
+          if (!isFound(K_OFF)) continue;
+          ++found;
+          if (!isFound(kNotSet)) {
+            ++lost;
+            ADD_FAILURE() << "features " << features << ", grain " << grain << ", seed " << seed << ": lost at "
+                          << pose.x << ", " << pose.y;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(lost, 0) << "of " << found << " with features " << features;
+  }
+  EXPECT_GT(prunedModels, 100);
 }
 
 TEST(Find, StopsAtTheNumberWantedOrTheCapacityAndNamesTheRunnerUp) {
