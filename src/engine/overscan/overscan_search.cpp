@@ -99,7 +99,7 @@ class Refiner {
   }
 
   std::optional<OverscanOccurrence> RefineTurned(const CoarseCandidate& candidate, double turn) {
-    const Point2D centre = CentreOf(model_.Record().rotationBufferSize);
+    const Point2D centre = model_.UpdateRotationCentre();
     const Sampling sampling = {InterpolationOfMode(settings_.interpolationMode)};
     if (!warper_.Warp(image_, model_.RotationBuffer(), {candidate.position, -turn, centre}, sampling)) {
       ReportNoTemporaryBuffer();
