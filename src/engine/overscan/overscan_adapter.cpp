@@ -31,6 +31,15 @@ void AppendOccurrence(const OverscanOccurrence& found, const ModelRecord& model,
   ++result.foundCount;
 }
 
+// Appends the occurrences in their order, as many as the result takes.
+void GetOutputs(const OverscanResults& results, const ModelRecord& model, const RegionMapping* mapping,
+                ResultRecord& result) {
+  for (const OverscanOccurrence& found : results) {
+    if (result.foundCount == result.numberWanted) break;
+    AppendOccurrence(found, model, mapping, result);
+  }
+}
+
 // The angle settings as requested, with the switch as K_ON or K_OFF. Nothing for a code that is none of them.
 std::optional<double> GetFlags(const OverscanAngleSettings& angles, int64_t setting) {
   switch (setting) {
@@ -244,10 +253,7 @@ void FindWithOverscanModel(KovId image, const PatObject& object, PatObject& resu
   }
   EmptyResult(result);
   ResultRecord& record = result.Result();
-  for (const OverscanOccurrence& found : FindOccurrences(image, *object.overscan, options, record)) {
-    if (record.foundCount == record.numberWanted) break;
-    AppendOccurrence(found, model, options.resultMapping, record);
-  }
+  GetOutputs(FindOccurrences(image, *object.overscan, options, record), model, options.resultMapping, record);
   result.angleMarker = K_ON;
   FillResultRecords(object, result);
 }
