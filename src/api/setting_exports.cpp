@@ -64,6 +64,7 @@ struct SetAccuracyCore {
   }
   static void Run(KovId id, int64_t accuracy) {
     PatObject& model = PatObjectOf(id);
+    OverscanSetAccuracy(model, accuracy);
     PropagateAccuracy(model, accuracy);
     SetModelAccuracy(model.Model(), accuracy);
   }
@@ -76,6 +77,7 @@ struct SetSpeedCore {
   static Refusal Check(KovId, int64_t speed) { return CheckGrade(speed, L"Speed factor value not in supported list."); }
   static void Run(KovId id, int64_t speed) {
     PatObject& model = PatObjectOf(id);
+    OverscanSetSpeed(model, speed);
     PropagateSpeed(model, speed);
     SetModelSpeed(model.Model(), speed);
   }

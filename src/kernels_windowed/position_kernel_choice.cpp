@@ -1,7 +1,5 @@
 #include "kernels_windowed/position_kernel_choice.h"
 
-#include <atomic>
-
 #include "host/host_api.h"
 
 namespace kov::pat {
@@ -23,10 +21,10 @@ struct KernelsBySampling {
 };
 
 struct ThresholdsByStep {
-  const std::atomic<double>* step1;
-  const std::atomic<double>* step2;
+  double (*step1)();
+  double (*step2)();
 
-  double For(ModelSampling sampling) const { return sampling.step == 1 ? *step1 : *step2; }
+  double For(ModelSampling sampling) const { return sampling.step == 1 ? step1() : step2(); }
 };
 
 struct KernelFamily {
@@ -45,8 +43,8 @@ constexpr KernelFamily kAvx2Kernels{
                   SinglePositionSumsMaskStep1LargeAvx2, SinglePositionSumsMaskStep2LargeAvx2},
     .differences = {SinglePositionDiffStep1Avx2, SinglePositionDiffStep2Avx2, SinglePositionDiffMaskStep1Avx2,
                     SinglePositionDiffMaskStep2Avx2},
-    .sumsThresholds = {&HostMpPositionSumsThresholdAvx2, &HostMpPositionSumsThresholdAvx2Step2},
-    .differenceThresholds = {&HostMpPositionDiffThresholdAvx2, &HostMpPositionDiffThresholdAvx2Step2},
+    .sumsThresholds = {ReadThresholdPositionSumsAvx2, ReadThresholdPositionSumsAvx2Step2},
+    .differenceThresholds = {ReadThresholdPositionDiffAvx2, ReadThresholdPositionDiffAvx2Step2},
     .statusOnCaller = WindowedStatus::kAvx2,
 };
 
@@ -57,8 +55,8 @@ constexpr KernelFamily kSse2Kernels{
                   SinglePositionSumsMaskStep2LargeSse},
     .differences = {SinglePositionDiffStep1Sse, SinglePositionDiffStep2Sse, SinglePositionDiffMaskStep1Sse,
                     SinglePositionDiffMaskStep2Sse},
-    .sumsThresholds = {&HostMpPositionSumsThresholdSse2, &HostMpPositionSumsThresholdSse2},
-    .differenceThresholds = {&HostMpPositionDiffThresholdSse2, &HostMpPositionDiffThresholdSse2},
+    .sumsThresholds = {ReadThresholdPositionSumsSse2, ReadThresholdPositionSumsSse2},
+    .differenceThresholds = {ReadThresholdPositionDiffSse2, ReadThresholdPositionDiffSse2},
     .statusOnCaller = WindowedStatus::kSse2,
 };
 
@@ -69,8 +67,8 @@ constexpr KernelFamily kPlainKernels{
                   SinglePositionSumsMaskStep2},
     .differences = {SinglePositionDiffStep1, SinglePositionDiffStep2, SinglePositionDiffMaskStep1,
                     SinglePositionDiffMaskStep2},
-    .sumsThresholds = {&HostMpPositionSumsThresholdC, &HostMpPositionSumsThresholdC},
-    .differenceThresholds = {&HostMpPositionDiffThresholdC, &HostMpPositionDiffThresholdC},
+    .sumsThresholds = {ReadThresholdPositionSumsC, ReadThresholdPositionSumsC},
+    .differenceThresholds = {ReadThresholdPositionDiffC, ReadThresholdPositionDiffC},
     .statusOnCaller = WindowedStatus::kPlain,
 };
 
@@ -81,6 +79,16 @@ const KernelFamily& FamilyFor(int64_t modelWidth, WindowedPaths paths) {
 }
 
 }  // namespace
+
+double ReadThresholdPositionSumsAvx2() { return HostMpPositionSumsThresholdAvx2; }
+double ReadThresholdPositionSumsAvx2Step2() { return HostMpPositionSumsThresholdAvx2Step2; }
+double ReadThresholdPositionDiffAvx2() { return HostMpPositionDiffThresholdAvx2; }
+double ReadThresholdPositionDiffAvx2Step2() { return HostMpPositionDiffThresholdAvx2Step2; }
+double ReadThresholdPositionSumsSse2() { return HostMpPositionSumsThresholdSse2; }
+double ReadThresholdPositionDiffSse2() { return HostMpPositionDiffThresholdSse2; }
+double ReadThresholdPositionSumsC() { return HostMpPositionSumsThresholdC; }
+double ReadThresholdPositionDiffC() { return HostMpPositionDiffThresholdC; }
+uint8_t PositionThresholdsByte() { return UINT8_MAX; }
 
 PositionKernelChoice ChoosePositionKernel(const ImageView& model, ScoreKind kind, ModelSampling sampling,
                                           WindowedPaths paths) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/host_api.h"
+#include "kernels_windowed/position_kernel_choice.h"
 #include "kernels_windowed/region.h"
 #include "kernels_windowed/windowed_scene.h"
 #include "support/host_scopes.h"
@@ -162,6 +163,8 @@ TEST_F(WindowedChooserOnThreads, RowRunnersSplitFromTheThresholdOfTheirKernelOn)
     EXPECT_NE(RunAndCheck(Scene({.model = {32, 3}, .positions = {5, 1}, .step = step}), call), 64);
   }
 }
+
+TEST(PositionThresholds, AnswerTheByteOfTheirGroupWithEveryBitSet) { EXPECT_EQ(PositionThresholdsByte(), 0xFF); }
 
 TEST_F(WindowedChooser, WritesNothingForAnUnknownScoreOrStepOrAModelThatDoesNotFit) {
   const Scene scene({{9, 4}, {20, 3}});

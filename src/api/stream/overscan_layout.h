@@ -79,4 +79,9 @@ void TransferOverscanRecord(auto& stream, auto& record) {
   TransferSubModelSettings(stream, record.coarseSettings);
 }
 
+// The overscan record of a model file, by the one description above. A reader takes the rotation centre from the
+// rotation buffer's size.
+inline void WriteRecord(ByteWriter& out, const OverscanRecord& record) { TransferOverscanRecord(out, record); }
+inline void ReadRecord(ByteReader& in, OverscanRecord& record) { TransferOverscanRecord(in, record); }
+
 }  // namespace kov::pat

@@ -34,14 +34,14 @@ void SaveOverscanModel(ByteWriter& out, const StoredOverscan& overscan) {
   const OverscanRecord& record = overscan.record;
   As<double>(out, record.stepPercentage, record.stepFactor);
   As<int32_t>(out, record.numberMode);
-  TransferOverscanRecord(out, record);
+  WriteRecord(out, record);
   out.WriteBytes(overscan.pixels);
 }
 
 std::optional<StoredOverscan> RestoreOverscanModel(ByteReader& in) {
   StoredOverscan overscan;
   ReadLeadingSettings(in, overscan.record);
-  TransferOverscanRecord(in, overscan.record);
+  ReadRecord(in, overscan.record);
   if (!IsOverscanRecordSound(overscan.record)) return std::nullopt;
   double& angle = overscan.record.requestedSettings.angle;
   angle = TidyAngleSetting(K_ANGLE_START, angle);
@@ -63,7 +63,7 @@ SnapshotStatus SaveToMemory(const OverscanModel& model, void* destination, int64
   const StoredOverscan stored = ToStoredOverscan(model);
   ByteWriter out(destination);
   As<int64_t>(out, kSnapshotBlockBytes);
-  TransferOverscanRecord(out, stored.record);
+  WriteRecord(out, stored.record);
   out.Reserved(kSnapshotBlockBytes - out.Offset());
   out.WriteBytes(stored.pixels);
   out.Reserved(MemorySizeWords(model) * kSnapshotWordBytes - out.Offset());

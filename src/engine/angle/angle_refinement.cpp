@@ -75,8 +75,13 @@ class Refinement {
 
   ProbePair RefineCandidateAnglesThreaded(const AngleCandidateNode& around, double step) {
     ProbePair probes;
-    task_.RunAll([&](int64_t side) { probes[side] = Probe(probers_[side], kSides[side], around, step); });
+    task_.RunAll([&](int64_t side) { AngleStepDone(side, around, step, probes); });
     return probes;
+  }
+
+  // The job of one worker: the probe of its side, with a prober of its own.
+  void AngleStepDone(int64_t side, const AngleCandidateNode& around, double step, ProbePair& probes) {
+    probes[side] = Probe(probers_[side], kSides[side], around, step);
   }
 
   static ProbeResult Probe(Prober& prober, ProbeSide side, const AngleCandidateNode& around, double step) {

@@ -10,6 +10,9 @@
 
 namespace kov::pat {
 
+// Frees a child model, if there is one.
+inline void ReleaseChildModel(PatObjectHolder& child) { child.Free(); }
+
 struct AngleListNode {
   PatObjectHolder child;  // a model of its own, never empty
   double angle = 0;       // by which it was turned, in degrees
@@ -23,6 +26,7 @@ struct AngleList {
 
   // Frees the children.
   void Clear() {
+    for (AngleListNode& node : nodes) ReleaseChildModel(node.child);
     nodes.clear();
     stale = 1;
   }

@@ -31,30 +31,50 @@ void AppendOccurrence(const OverscanOccurrence& found, const ModelRecord& model,
   ++result.foundCount;
 }
 
-// Nothing for a code that is none of an overscan model's angle settings.
-std::optional<double> AngleSettingOf(const OverscanRecord& record, int64_t setting) {
-  const OverscanAngleSettings& angles = record.requestedSettings;
+// Appends the occurrences in their order, as many as the result takes.
+void GetOutputs(const OverscanResults& results, const ModelRecord& model, const RegionMapping* mapping,
+                ResultRecord& result) {
+  for (const OverscanOccurrence& found : results) {
+    if (result.foundCount == result.numberWanted) break;
+    AppendOccurrence(found, model, mapping, result);
+  }
+}
+
+// The angle settings as requested, with the switch as K_ON or K_OFF. Nothing for a code that is none of them.
+std::optional<double> GetFlags(const OverscanAngleSettings& angles, int64_t setting) {
   switch (setting) {
     case K_ANGLE_SWITCH:
       return angles.angleSearch ? K_ON : K_OFF;
+    case K_ANGLE_INTERPOLATION:
+      return static_cast<double>(angles.interpolationMode);
     case K_ANGLE_START:
       return angles.angle;
-    case K_ANGLE_RANGE_BELOW:
-      return angles.deltaNeg;
     case K_ANGLE_RANGE_ABOVE:
       return angles.deltaPos;
+    case K_ANGLE_RANGE_BELOW:
+      return angles.deltaNeg;
     case K_ANGLE_STEP:
       return angles.angleStep;
     case K_ANGLE_ACCURACY:
       return angles.angleAccuracy;
-    case K_ANGLE_INTERPOLATION:
-      return angles.interpolationMode == K_DEFAULT ? K_INTERPOLATE_BILINEAR : angles.interpolationMode;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Nothing for a code that is none of an overscan model's angle settings.
+std::optional<double> AngleSettingOf(const OverscanRecord& record, int64_t setting) {
+  switch (setting) {
+    case K_ANGLE_INTERPOLATION: {
+      const int64_t mode = record.requestedSettings.interpolationMode;
+      return static_cast<double>(mode == K_DEFAULT ? K_INTERPOLATE_BILINEAR : mode);
+    }
     case K_ANGLE_ACCURACY_SCORE:
       return record.stepPercentage;
     case K_ANGLE_STEP_FRACTION:
       return record.stepFactor;
     default:
-      return std::nullopt;
+      return GetFlags(record.requestedSettings, setting);
   }
 }
 
@@ -152,9 +172,9 @@ std::optional<double> RealAnswer(const OverscanModel& model, int64_t question) {
     case K_INQUIRE_SOURCE_REFERENCE_Y:
       return static_cast<double>(model.GetSizes().y) + model.GetCenter().y;
     case K_INQUIRE_ACCEPTANCE:
-      return record.coarseSettings.acceptance;
+      return model.GetPair().acceptance;
     case K_INQUIRE_CERTAINTY:
-      return record.coarseSettings.certainty;
+      return model.GetPair().certainty;
     case K_INQUIRE_ANGLE_STEP_USED:
       return model.GetAngleStep();
     case K_INQUIRE_ANGLE_ACCURACY_USED:
@@ -233,10 +253,7 @@ void FindWithOverscanModel(KovId image, const PatObject& object, PatObject& resu
   }
   EmptyResult(result);
   ResultRecord& record = result.Result();
-  for (const OverscanOccurrence& found : FindOccurrences(image, *object.overscan, options, record)) {
-    if (record.foundCount == record.numberWanted) break;
-    AppendOccurrence(found, model, options.resultMapping, record);
-  }
+  GetOutputs(FindOccurrences(image, *object.overscan, options, record), model, options.resultMapping, record);
   result.angleMarker = K_ON;
   FillResultRecords(object, result);
 }

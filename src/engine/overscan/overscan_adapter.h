@@ -33,6 +33,9 @@ void OverscanSetNumber(PatObject& object, int64_t number);
 void OverscanSetCenter(PatObject& object, Point2D reference);
 void OverscanSetPosition(PatObject& object, const PixelRect& window);
 void OverscanSetSearchParameter(PatObject& object, int64_t parameter, double value);
+// An overscan model searches its sub-models with accuracy and speed of its own, whatever the object's are.
+inline void OverscanSetAccuracy(PatObject& /*object*/, int64_t /*accuracy*/) {}
+inline void OverscanSetSpeed(PatObject& /*object*/, int64_t /*speed*/) {}
 
 // ---- These need an object that has one. ----
 

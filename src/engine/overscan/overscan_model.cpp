@@ -58,6 +58,8 @@ PixelSize RotationBufferSize(PixelSize enlargedSize, bool fromBuffer) {
 }
 
 OverscanStatus OverscanModel::CreateFromImage(KovId system, KovId image, const PixelRect& area, double aspectRatio) {
+  InitSettings();
+  ResetState();
   if (!HasRoomAround(image, area)) return OverscanStatus::kTooCloseToBorder;
   system_ = system;
   record_.source = area;
@@ -89,7 +91,7 @@ OverscanStatus OverscanModel::InitFromBuffer(KovId system, KovId image, const Pi
 
 OverscanStatus OverscanModel::RebuildBuffers(KovId system, const OverscanRecord& record,
                                              std::span<const uint8_t> pixels) {
-  FreeSubModels();
+  ResetState();
   system_ = system;
   record_ = record;
   if (const OverscanStatus status = AllocBuffers(); Failed(status)) return status;
@@ -120,17 +122,33 @@ OverscanStatus OverscanModel::AllocBuffers() {
   return hasBoth ? OverscanStatus::kOk : OverscanStatus::kNoResources;
 }
 
+void OverscanModel::ResetState() {
+  system_ = K_NULL;
+  FreeBuffers();
+  FreeSubModels();
+  FreeInternalResult();
+  fromPattern_ = {};
+  settingsInForce_ = {};
+}
+
+void OverscanModel::FreeBuffers() {
+  rotationBuffer_.Free();
+  modelBuffer_.Free();
+}
+
 void OverscanModel::FreeCoarseModels() { coarseModels_.clear(); }
 
 void OverscanModel::FreeFineModels() {
   fineModels_.clear();
-  fineDrifts_.clear();
+  FreeFineDrift();
 }
 
 void OverscanModel::FreeSubModels() {
   FreeCoarseModels();
   FreeFineModels();
 }
+
+Point2D OverscanModel::UpdateRotationCentre() const { return CentreOf(record_.rotationBufferSize); }
 
 Point2D OverscanModel::GetCenter() const { return CentreOf(record_.modelSize) + record_.referenceOffset; }
 

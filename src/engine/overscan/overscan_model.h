@@ -37,6 +37,11 @@ class OverscanModel {
   // From a record that has been checked, and the packed rows of the model with its margin. Prepare comes next.
   OverscanStatus RebuildBuffers(KovId system, const OverscanRecord& record, std::span<const uint8_t> pixels);
 
+  // The settings of a new model.
+  void InitSettings() { record_ = OverscanRecord(); }
+  // Frees what the model owns and forgets what it worked out from its pattern and which settings were in force.
+  void ResetState();
+
   // Cuts the model anew at `origin`, with a margin of 55 pixels whatever its size. Sub-models are not rebuilt.
   OverscanStatus PrepareFixedMarginRegion(KovId image, PixelPoint origin);
 
@@ -77,14 +82,22 @@ class OverscanModel {
   bool HasAutomaticStep() const { return GetAngleSettings().angleStep == K_STEP_FROM_PATTERN; }
   bool HasStepPercentage() const { return GetStepPercentage() >= 0 && GetStepPercentage() <= kFullScorePercent; }
   // The step and the accuracy in effect, whether set or worked out from the pattern.
-  double GetAngleStep() const { return HasAutomaticStep() ? autoStep_ : GetAngleSettings().angleStep; }
-  double GetAngleParam1395() const { return HasStepPercentage() ? autoAccuracy_ : GetAngleSettings().angleAccuracy; }
+  double GetAngleStep() const { return HasAutomaticStep() ? fromPattern_.autoStep : GetAngleSettings().angleStep; }
+  double GetAngleParam1395() const {
+    return HasStepPercentage() ? fromPattern_.autoAccuracy : GetAngleSettings().angleAccuracy;
+  }
   double GetStepPercentage() const { return record_.stepPercentage; }
   double GetStepFactor() const { return record_.stepFactor; }
   const PixelRect& GetSizes() const { return record_.source; }
   const PixelRect& GetRegion() const { return record_.region; }
   Point2D GetOffsets() const { return record_.referenceOffset; }
   Point2D GetCenter() const;
+  struct ScorePair {
+    double acceptance;
+    double certainty;
+  };
+  // What the user set; the coarse sub-models' own acceptance may be lower.
+  ScorePair GetPair() const { return {record_.coarseSettings.acceptance, record_.coarseSettings.certainty}; }
   int64_t GetState() const { return record_.number; }
   int64_t GetType() const { return GetAngleSettings().fromBuffer ? K_MODEL_CLASSIC : K_MODEL_OVERSCAN; }
 
@@ -114,6 +127,8 @@ class OverscanModel {
   std::span<const Drift> FineDrifts() const { return fineDrifts_; }  // one for each fine angle, or none
   KovId GetInternalResult() const { return internalResult_.Id(); }
   KovId RotationBuffer() const { return rotationBuffer_.Id(); }
+  // Where in the rotation buffer a candidate is turned to, worked out afresh from the buffer's size.
+  Point2D UpdateRotationCentre() const;
 
  private:
   OverscanAngleSettings& Requested() { return record_.requestedSettings; }
@@ -124,6 +139,9 @@ class OverscanModel {
   void FreeCoarseModels();
   void FreeFineModels();
   void FreeSubModels();
+  void FreeInternalResult() { internalResult_.Free(); }
+  void FreeBuffers();
+  void FreeFineDrift() { fineDrifts_.clear(); }
 
   // overscan_settings.cpp
   void ComputeAngleSeries();
@@ -159,10 +177,13 @@ class OverscanModel {
   PatObjectHolder internalResult_;  // takes any number of occurrences; the sub-models set the limit
 
   // Worked out from the pattern.
-  double autoStep_ = 5;
-  double autoAccuracy_ = 1;
-  double rotatedSelfScore_ = kFullScorePercent;  // against itself turned by half a coarse step
-  double coarseAcceptance_ = K_DEFAULT;
+  struct FromPattern {
+    double autoStep = 5;
+    double autoAccuracy = 1;
+    double rotatedSelfScore = kFullScorePercent;  // against itself turned by half a coarse step
+    double coarseAcceptance = K_DEFAULT;
+  };
+  FromPattern fromPattern_;
 };
 
 }  // namespace kov::pat

@@ -76,8 +76,8 @@ void OverscanModel::ComputeAutomaticStep() {
   if (HasStepPercentage()) probe.scoreLimit = GetStepPercentage();
 
   const RotationSteps steps = EvaluateModelRotationsAuto(ModelBuffer(), images.pattern.Id(), images.turned.Id(), probe);
-  autoStep_ = steps.step;
-  autoAccuracy_ = steps.accuracy.value_or(autoAccuracy_);
+  fromPattern_.autoStep = steps.step;
+  fromPattern_.autoAccuracy = steps.accuracy.value_or(fromPattern_.autoAccuracy);
   ComputeAngleSeries();
 }
 
@@ -122,7 +122,7 @@ bool OverscanModel::RotateModelBuffer(double angle, KovId destination) const {
 void OverscanModel::ComputeCoarseAcceptance() {
   if (!record_.coarseSettings.HasAutomaticAcceptance()) return;
   const double halfStep = settingsInForce_.coarse.step / 2;
-  rotatedSelfScore_ = MinRotatedSelfScore(std::array{halfStep, kDegreesPerTurn - halfStep});
+  fromPattern_.rotatedSelfScore = MinRotatedSelfScore(std::array{halfStep, kDegreesPerTurn - halfStep});
   DeriveCoarseAcceptance();
 }
 

@@ -17,6 +17,9 @@ struct OverscanOccurrence {
 
 using OverscanResults = std::vector<OverscanOccurrence>;
 
+// Only what was found is kept, so there is nothing to mark as not found.
+inline void ResetAngleResults(OverscanResults& results) { results.clear(); }
+
 // Removes those whose angle lies outside the model's range by more than its accuracy, or whose position lies outside
 // its search window. Angles must be within [0, 360].
 void FilterAngleResults(const OverscanModel& model, OverscanResults& results);

@@ -99,7 +99,7 @@ class Refiner {
   }
 
   std::optional<OverscanOccurrence> RefineTurned(const CoarseCandidate& candidate, double turn) {
-    const Point2D centre = CentreOf(model_.Record().rotationBufferSize);
+    const Point2D centre = model_.UpdateRotationCentre();
     const Sampling sampling = {InterpolationOfMode(settings_.interpolationMode)};
     if (!warper_.Warp(image_, model_.RotationBuffer(), {candidate.position, -turn, centre}, sampling)) {
       ReportNoTemporaryBuffer();
@@ -122,21 +122,20 @@ class Refiner {
   Warper warper_;
 };
 
-OverscanResults RefineOccurrenceAngles(KovId image, const OverscanModel& model, const FindOptions& options,
-                                       bool keepsSums, ResultRecord& internal) {
+void RefineOccurrenceAngles(KovId image, const OverscanModel& model, const FindOptions& options, bool keepsSums,
+                            ResultRecord& internal, OverscanResults& results) {
+  ResetAngleResults(results);
   const std::vector<CoarseCandidate> candidates = SearchCoarseAngles(image, model, options, internal);
-  if (candidates.empty()) return {};
+  if (candidates.empty()) return;
 
   const CoarseOutcome outcome = {static_cast<int16_t>(internal.lastLevelUsed), internal.occurrences[0].score};
   FineAngleSearch fine(model, outcome, options.pathFlags, keepsSums);
   Refiner refiner(image, model, options.positionCheck, fine);
-  OverscanResults results;
   for (const CoarseCandidate& candidate : candidates) {
     if (const std::optional<OverscanOccurrence> occurrence = refiner.Refine(candidate)) results.push_back(*occurrence);
   }
   FilterAngleResults(model, results);
   SortAngleResults(results, model.GetFineSettings().acceptance);
-  return results;
 }
 
 }  // namespace
@@ -147,7 +146,8 @@ OverscanResults FindOccurrences(KovId image, const OverscanModel& model, const F
   ResultRecord& internal = PatObjectOf(model.GetInternalResult()).Result();
   internal.targetCacheMode = K_ON;
   if (result.forgetAfterSearch) ForgetCachedTarget(internal);
-  OverscanResults results = RefineOccurrenceAngles(image, model, options, result.keepSums, internal);
+  OverscanResults results;
+  RefineOccurrenceAngles(image, model, options, result.keepSums, internal, results);
   if (result.targetCacheMode != K_ON) ClearTargetCacheFields(internal);
   return results;
 }

@@ -131,7 +131,7 @@ void OverscanModel::SetNumber(int64_t number) {
 
 void OverscanModel::SetAcceptance(double score) {
   record_.fineSettings.acceptance = record_.coarseSettings.acceptance = score;
-  if (coarseAcceptance_ != K_DEFAULT) DeriveCoarseAcceptance();
+  if (fromPattern_.coarseAcceptance != K_DEFAULT) DeriveCoarseAcceptance();
   for (const PatObjectHolder& model : coarseModels_) KpatSetAcceptance(model.Id(), CoarseSubAcceptance());
 }
 
@@ -173,7 +173,7 @@ void OverscanModel::SetSearchParameter(int64_t parameter, double value) {
 OverscanStatus OverscanModel::SetSubModelSettings(const SubModelSettings& settings) {
   record_.fineSettings = record_.coarseSettings = settings;
   record_.driftCalibrated = false;
-  fineDrifts_.clear();
+  FreeFineDrift();
   const OverscanStatus status = ApplyFineSettings();
   ApplyCoarseSettings();
   return status;
@@ -182,14 +182,14 @@ OverscanStatus OverscanModel::SetSubModelSettings(const SubModelSettings& settin
 // An occurrence midway between two coarse angles scores only that share of what it would at its own.
 void OverscanModel::DeriveCoarseAcceptance() {
   constexpr double kPerCent = 0.01;
-  coarseAcceptance_ =
-      std::max(kLeastAutomaticAcceptance, rotatedSelfScore_ * record_.coarseSettings.acceptance * kPerCent);
+  fromPattern_.coarseAcceptance =
+      std::max(kLeastAutomaticAcceptance, fromPattern_.rotatedSelfScore * record_.coarseSettings.acceptance * kPerCent);
 }
 
 double OverscanModel::CoarseSubAcceptance() const {
   const SubModelSettings& settings = record_.coarseSettings;
   if (!settings.HasAutomaticAcceptance()) return settings.subAcceptance;
-  return coarseAcceptance_ != K_DEFAULT ? coarseAcceptance_ : settings.acceptance;
+  return fromPattern_.coarseAcceptance != K_DEFAULT ? fromPattern_.coarseAcceptance : settings.acceptance;
 }
 
 void OverscanModel::ApplyCoarseSettings() const {

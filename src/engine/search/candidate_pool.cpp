@@ -27,8 +27,7 @@ Status SearchModelByModel(const SearchContext& search, CandidateList& store) {
 
 }  // namespace
 
-Status PoolTopLevelCandidates(const SearchContext& search, CandidateList& top) {
-  CandidateList store;
+Status PoolTopLevelCandidates(const SearchContext& search, CandidateList& store, CandidateList& top) {
   const Status status = (CanShareWindowSums(search) ? SearchLevelMultiModel : SearchModelByModel)(search, store);
   if (!Failed(status)) SortAndLimitCandidates(store, search.FirstModel(), top);
   return status;

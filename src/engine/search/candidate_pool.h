@@ -6,8 +6,19 @@
 
 namespace kov::pat {
 
-// Fills the empty list of the top level with the best peaks of all models, best first. Fails with kNoMemory.
-Status PoolTopLevelCandidates(const SearchContext& search, CandidateList& top);
+// The candidates of a search for several models: the store that takes the peaks of every model at the top level, and
+// the lists of the search's levels.
+struct PooledCandidates {
+  CandidateList store;
+  CandidateLists levels;
+};
+
+// All empty.
+inline PooledCandidates InitCandidateStore(int top) { return {CandidateList(), InitLevelCandidateLists(top)}; }
+
+// Fills the empty store with the peaks of all models and the empty list of the top level with the best of them, best
+// first. Fails with kNoMemory.
+Status PoolTopLevelCandidates(const SearchContext& search, CandidateList& store, CandidateList& top);
 
 // Moves the best 100 candidates of the store to the empty list of the top level; if the model's number mode says so,
 // as many as reach the acceptance score instead. Each takes its near duplicates along, so that the finer levels can

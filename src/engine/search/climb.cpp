@@ -23,11 +23,16 @@ MapPeak ScoreElement(const PositionScorer& scorer, const ScoreMap& map, int64_t 
   return {x, y, score};
 }
 
+// The same as ScanPeaks, on as many workers as the neighbourhood has rows, each of which scans its rows as a box.
+void ScanPeaksParallel(const PositionScorer& scorer, const ScoreMap& map, MapPeak& best) {
+  ScanBoxPositionsParallel(scorer, map, Neighbourhood(map, best), Evaluation::kFull, best);
+}
+
 // Scores the neighbours of the best position, and moves it to the first of them that scores highest, if that is more.
 void ScanPeaks(const PositionScorer& scorer, const ScoreMap& map, MapPeak& best) {
   const bool isLarge = scorer.ModelArea() / (scorer.Step() * scorer.Step()) > HostMpPeakScanThreshold1.load();
-  const auto scan = isLarge ? ScanBoxPositionsParallel : ScanBoxPositions;
-  scan(scorer, map, Neighbourhood(map, best), Evaluation::kFull, best);
+  if (isLarge) return ScanPeaksParallel(scorer, map, best);
+  ScanBoxPositions(scorer, map, Neighbourhood(map, best), Evaluation::kFull, best);
 }
 
 bool HasHigherNeighbour(const ScoreMap& map, const MapPeak& peak) {
@@ -52,6 +57,12 @@ class Trail {
 
   int64_t Count() const { return count_; }
   Stop& operator[](int64_t index) { return stops_[index]; }
+
+  // Highest first. Equal scores keep their order.
+  void SortByRawScore() {
+    std::stable_sort(stops_.begin(), stops_.begin() + count_,
+                     [](const Stop& a, const Stop& b) { return CompareCandidateRawScore(a.peak, b.peak) < 0; });
+  }
 
   // Scores the neighbours of a stop, and returns whether the trail grew by one of them.
   bool Expand(const PositionScorer& scorer, const ScoreMap& map, const MapPeak& centre) {
@@ -92,7 +103,8 @@ void ClimbThoroughly(const PositionScorer& scorer, const ScoredBox& scores, Pixe
     Trail::Stop& stop = trail[index];
     stop.isLocalMaximum = !HasHigherNeighbour(scores.map, stop.peak) && !trail.Expand(scorer, scores.map, stop.peak);
   }
-  for (int64_t index = trail.Count() - 1; index >= 0; --index) {
+  trail.SortByRawScore();
+  for (int64_t index = 0; index < trail.Count(); ++index) {
     if (trail[index].isLocalMaximum) RecordPeak(scores, trail[index].peak, list);
   }
 }

@@ -26,6 +26,26 @@ bool IsWorthSplitting(const PositionScorer& scorer, const ScoreMap& map) {
   return map.height >= kMinRowsToSplit && work > static_cast<double>(HostMpPeakScanThreshold2.load());
 }
 
+// One parallel scan, which its workers share.
+struct BandScan {
+  const PositionScorer& scorer;
+  const ScoreMap& map;
+  const PixelRect& part;
+  Evaluation evaluation;
+  int64_t workers;
+  DynArray<MapPeak>& bestOfBand;
+};
+
+// Scans the worker's band of rows, the last band taking the rows that the others leave.
+void BoxScanWorker(const BandScan& scan, int64_t worker) {
+  const PixelRect& part = scan.part;
+  const Share rows = ShareWithLongLast(part.height, scan.workers, worker);
+  MapPeak bestHere;
+  ScanBoxPositions(scan.scorer, scan.map, {part.x, part.y + rows.first, part.width, rows.count}, scan.evaluation,
+                   bestHere);
+  scan.bestOfBand[worker] = bestHere;
+}
+
 }  // namespace
 
 RawScore ScoreFromSums(const PositionSums& sums, const ModelConstants& model, int16_t scoreSignMode) {
@@ -86,12 +106,8 @@ void ScanBoxPositionsParallel(const PositionScorer& scorer, const ScoreMap& map,
     return;
   }
   DynArray<MapPeak> bestOfBand(workers);
-  task.RunAll([&](int64_t worker) {
-    const Share rows = ShareWithLongLast(part.height, workers, worker);
-    MapPeak bestHere;
-    ScanBoxPositions(scorer, map, {part.x, part.y + rows.first, part.width, rows.count}, evaluation, bestHere);
-    bestOfBand[worker] = bestHere;
-  });
+  const BandScan scan = {scorer, map, part, evaluation, workers, bestOfBand};
+  task.RunAll([&](int64_t worker) { BoxScanWorker(scan, worker); });
   for (const MapPeak& peak : bestOfBand) {
     if (peak.score > best.score) best = peak;
   }

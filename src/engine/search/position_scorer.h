@@ -24,6 +24,11 @@ struct MapPeak {
   RawScore score = kNotScored;
 };
 
+// Negative when `a` has the higher score, 0 for equal ones.
+inline int32_t CompareCandidateRawScore(const MapPeak& a, const MapPeak& b) {
+  return static_cast<int32_t>(b.score * kPerfectScore - a.score * kPerfectScore);
+}
+
 // Negative correlation scores 0 when the sign mode is not set, and like positive correlation under K_SIGN_IGNORED.
 // Under any other mode the scores run from an inverted pattern at 0 over an unrelated one at half to a match.
 RawScore ScoreFromSums(const PositionSums& sums, const ModelConstants& model, int16_t scoreSignMode);

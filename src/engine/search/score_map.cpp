@@ -85,13 +85,18 @@ Status ScoreWholeMap(const SearchContext& search, const LevelRecord& model, cons
   return status;
 }
 
+// Keeps the image's storage when it is large enough for the new size. Fails with kNoMemory.
+void EnsureScoreMapImage(WorkImage& image, int64_t width, int64_t height, Status& status) {
+  AllocWorkImage(image, width, height, kScoreBits, status);
+}
+
 }  // namespace
 
 Status EnsureScoreMapImages(SearchWorkspace& workspace, int64_t count, const PositionBox& box) {
   if (std::ssize(workspace.scoreMaps) < count) workspace.scoreMaps.resize(count);
   Status status = Status::kOk;
   for (int64_t index = 0; index < count && !Failed(status); ++index) {
-    AllocWorkImage(workspace.scoreMaps[index], box.Width(), box.Height(), kScoreBits, status);
+    EnsureScoreMapImage(workspace.scoreMaps[index], box.Width(), box.Height(), status);
   }
   return status;
 }

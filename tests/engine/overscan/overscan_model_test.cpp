@@ -116,6 +116,31 @@ TEST_F(OverscanModelTest, CoarseSubModelsAcceptWhatHalfAStepLeavesOfTheScore) {
   EXPECT_EQ(acceptanceOf(model_.FineModels()), 40);
 }
 
+// Whatever the model held or worked out before goes: its settings when it is cut anew, its sub-models, internal result
+// and the step that it derived when it is given stored pixels.
+TEST_F(OverscanModelTest, BeginsAfreshWithNewPixels) {
+  model_.SetAngleSearchRange(40, 180, 180, K_STEP_FROM_PATTERN);
+  ASSERT_EQ(model_.Prepare(), OverscanStatus::kOk);
+  ASSERT_NE(model_.GetAngleStep(), 5);
+  ASSERT_NE(model_.GetInternalResult(), K_NULL);
+  const int64_t subModels = std::ssize(model_.CoarseModels()) + std::ssize(model_.FineModels());
+  const int64_t objectsBefore = HostLiveObjectCount();
+  const OverscanRecord record = model_.Record();
+  const std::vector<uint8_t> pixels(record.enlargedSize.width * record.enlargedSize.height, 7);
+
+  ASSERT_EQ(model_.RebuildBuffers(kDefaultSystem, record, pixels), OverscanStatus::kOk);
+  EXPECT_FALSE(model_.IsPrepared());
+  EXPECT_EQ(model_.GetInternalResult(), K_NULL);
+  EXPECT_EQ(HostLiveObjectCount(), objectsBefore - subModels - 1);
+  EXPECT_EQ(model_.GetAngleStep(), 5);
+  EXPECT_EQ(model_.GetAngleSettings().angle, 40);
+
+  ASSERT_EQ(model_.CreateFromImage(kDefaultSystem, image_, kArea), OverscanStatus::kOk);
+  EXPECT_EQ(model_.GetAngleSettings().angle, 0);
+  EXPECT_EQ(model_.GetAngleSettings().coarse.count, 72);
+  EXPECT_EQ(ToPicture(model_.ModelBuffer()).Crop(10, 10, 1, 1), picture_.Crop(kArea.x - 6, kArea.y - 11, 1, 1));
+}
+
 // A 40 x 30 model gets a margin of 16 and 21 pixels: 72 x 72 with it. Turning it is unlimited when the margin leaves 4
 // pixels of the image before it and after it.
 TEST_F(OverscanModelTest, TurnsWithoutLimitWhenTheMarginLeavesRoomOnBothSides) {

@@ -219,6 +219,17 @@ CandidateRecord Refined(std::array<uint16_t, 9> scores) {
   return candidate;
 }
 
+TEST(CandidateRawScores, CompareInUnitsOfAPerfectScoreHighestFirst) {
+  const struct {
+    RawScore a;
+    RawScore b;
+    int32_t expected;
+  } cases[] = {{30000, 0, -900000000}, {0, 30000, 900000000}, {17, 17, 0}, {kNotScored, 2, 90000}};
+  for (const auto& [a, b, expected] : cases) {
+    EXPECT_EQ(CompareCandidateRawScore({0, 0, a}, {5, 5, b}), expected) << a << " against " << b;
+  }
+}
+
 TEST(SubPixel, FindsTheTopOfATiltedSurface) {
   const Point2D top = {0.3, -0.2};
   std::array<int, 9> scores{};
