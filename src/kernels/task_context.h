@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -91,6 +92,13 @@ constexpr Share ShareWithLongLast(int64_t total, int64_t workers, int64_t worker
   const int64_t each = total / workers;
   const int64_t first = worker * each;
   return {first, worker == workers - 1 ? total - first : each};
+}
+
+// Every worker takes total / workers items rounded up, as far as there are any, and the last one the rest.
+constexpr Share ShareInRoundedUpBlocks(int64_t total, int64_t workers, int64_t worker) {
+  const int64_t each = (total + workers - 1) / workers;
+  const int64_t first = std::min(worker * each, total);
+  return {first, worker == workers - 1 ? total - first : std::min(each, total - first)};
 }
 
 // Every worker takes total / workers items, and the first total % workers take one more.

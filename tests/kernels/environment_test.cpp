@@ -81,6 +81,30 @@ TEST(TaskContext, StartsNothingWithOneWorker) {
   EXPECT_EQ(TaskContext().TryStartThreads(8), 0);
 }
 
+TEST(TaskShares, CoverEveryItemOnceInTheirOwnPattern) {
+  struct Case {
+    Share (*split)(int64_t, int64_t, int64_t);
+    int64_t total, workers;
+    std::array<Share, 3> expected;
+  };
+  const Case cases[] = {
+      {ShareWithLongLast, 3, 2, {{{0, 1}, {1, 2}}}},
+      {ShareWithLongLast, 7, 3, {{{0, 2}, {2, 2}, {4, 3}}}},
+      {ShareEvenly, 7, 3, {{{0, 3}, {3, 2}, {5, 2}}}},
+      {ShareInRoundedUpBlocks, 3, 2, {{{0, 2}, {2, 1}}}},
+      {ShareInRoundedUpBlocks, 3, 3, {{{0, 1}, {1, 1}, {2, 1}}}},
+      {ShareInRoundedUpBlocks, 2, 3, {{{0, 1}, {1, 1}, {2, 0}}}},
+      {ShareInRoundedUpBlocks, 7, 3, {{{0, 3}, {3, 3}, {6, 1}}}},
+  };
+  for (const Case& c : cases) {
+    for (int64_t worker = 0; worker < c.workers; ++worker) {
+      const Share share = c.split(c.total, c.workers, worker);
+      EXPECT_EQ(share.first, c.expected[worker].first) << c.total << " of " << c.workers << ", worker " << worker;
+      EXPECT_EQ(share.count, c.expected[worker].count) << c.total << " of " << c.workers << ", worker " << worker;
+    }
+  }
+}
+
 TEST(AlignedLocalArray, IsAlignedInsideTheObjectUpToItsInlineCountAndOnTheHeapBeyond) {
   for (const size_t count : {0, 64, 65, 1000}) {
     const AlignedLocalArray<uint64_t, 64> array(count);

@@ -23,9 +23,9 @@ MapPeak ScoreElement(const PositionScorer& scorer, const ScoreMap& map, int64_t 
   return {x, y, score};
 }
 
-// The same as ScanPeaks, on as many workers as the neighbourhood has rows, each of which scans its rows as a box.
+// The same as ScanPeaks, on as many workers as the neighbourhood has rows.
 void ScanPeaksParallel(const PositionScorer& scorer, const ScoreMap& map, MapPeak& best) {
-  ScanBoxPositionsParallel(scorer, map, Neighbourhood(map, best), Evaluation::kFull, best);
+  ScanPeakRowsParallel(scorer, map, Neighbourhood(map, best), best);
 }
 
 // Scores the neighbours of the best position, and moves it to the first of them that scores highest, if that is more.

@@ -36,14 +36,42 @@ struct BandScan {
   DynArray<MapPeak>& bestOfBand;
 };
 
-// Scans the worker's band of rows, the last band taking the rows that the others leave.
-void BoxScanWorker(const BandScan& scan, int64_t worker) {
+using BandWorker = void (*)(const BandScan& scan, int64_t worker);
+
+void ScanBand(const BandScan& scan, int64_t worker, Share rows) {
   const PixelRect& part = scan.part;
-  const Share rows = ShareWithLongLast(part.height, scan.workers, worker);
   MapPeak bestHere;
   ScanBoxPositions(scan.scorer, scan.map, {part.x, part.y + rows.first, part.width, rows.count}, scan.evaluation,
                    bestHere);
   scan.bestOfBand[worker] = bestHere;
+}
+
+// Scans the worker's band of rows of a box, the last band taking the rows that the others leave.
+void BoxScanWorker(const BandScan& scan, int64_t worker) {
+  ScanBand(scan, worker, ShareWithLongLast(scan.part.height, scan.workers, worker));
+}
+
+// Scans the worker's rows of a peak's neighbourhood: as many as the first worker takes, the last one the rest.
+void PeakScanWorker(const BandScan& scan, int64_t worker) {
+  ScanBand(scan, worker, ShareInRoundedUpBlocks(scan.part.height, scan.workers, worker));
+}
+
+// Runs `worker` on one band each of as many workers as can start, up to one per row, and keeps the first best of the
+// bands in their order, so that the split changes no result.
+void ScanInBands(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, Evaluation evaluation,
+                 MapPeak& best, BandWorker worker) {
+  TaskContext task;
+  const int64_t workers = task.TryStartThreads(part.height);
+  if (workers < 2) {
+    ScanBoxPositions(scorer, map, part, evaluation, best);
+    return;
+  }
+  DynArray<MapPeak> bestOfBand(workers);
+  const BandScan scan = {scorer, map, part, evaluation, workers, bestOfBand};
+  task.RunAll([&](int64_t index) { worker(scan, index); });
+  for (const MapPeak& peak : bestOfBand) {
+    if (peak.score > best.score) best = peak;
+  }
 }
 
 }  // namespace
@@ -99,18 +127,11 @@ void ScanBoxPositions(const PositionScorer& scorer, const ScoreMap& map, const P
 
 void ScanBoxPositionsParallel(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part,
                               Evaluation evaluation, MapPeak& best) {
-  TaskContext task;
-  const int64_t workers = task.TryStartThreads(part.height);
-  if (workers < 2) {
-    ScanBoxPositions(scorer, map, part, evaluation, best);
-    return;
-  }
-  DynArray<MapPeak> bestOfBand(workers);
-  const BandScan scan = {scorer, map, part, evaluation, workers, bestOfBand};
-  task.RunAll([&](int64_t worker) { BoxScanWorker(scan, worker); });
-  for (const MapPeak& peak : bestOfBand) {
-    if (peak.score > best.score) best = peak;
-  }
+  ScanInBands(scorer, map, part, evaluation, best, BoxScanWorker);
+}
+
+void ScanPeakRowsParallel(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, MapPeak& best) {
+  ScanInBands(scorer, map, part, Evaluation::kFull, best, PeakScanWorker);
 }
 
 void ScanWholeBox(const PositionScorer& scorer, const ScoreMap& map, Evaluation evaluation, MapPeak& best) {

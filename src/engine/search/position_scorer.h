@@ -66,6 +66,8 @@ void ScanBoxPositions(const PositionScorer& scorer, const ScoreMap& map, const P
 // The same in bands of rows, if there are workers. Pruning does not cross from one band into the next.
 void ScanBoxPositionsParallel(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part,
                               Evaluation evaluation, MapPeak& best);
+// Scores the unscored elements of a peak's neighbourhood, `part`, on up to one worker per row.
+void ScanPeakRowsParallel(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, MapPeak& best);
 
 // Scans the whole map, in parallel if that is worth it.
 void ScanWholeBox(const PositionScorer& scorer, const ScoreMap& map, Evaluation evaluation, MapPeak& best);
