@@ -77,6 +77,12 @@ bool Dialog::SetClipboardText(std::wstring_view text) {
   return IsOpen() && loop_->Desktop().SetClipboardText(EncodeUtf8(text));
 }
 
+std::optional<std::wstring> Dialog::ClipboardText() const {
+  if (!IsOpen()) return std::nullopt;
+  const std::optional<std::string> text = loop_->Desktop().ClipboardText();
+  return text ? DecodeUtf8(*text) : std::nullopt;
+}
+
 void Dialog::OnPaint(Painter& painter) { painter.Fill(ClientRect(), theme::kFace); }
 
 bool Dialog::OnKeyDown(const KeyEvent& event) {

@@ -48,6 +48,26 @@ TEST_F(PlugIn, TakesTypedTextAndLeavesTheLocaleAlone) {
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), locale);
 }
 
+TEST_F(PlugIn, TheNameBoxPastesWhatAnotherApplicationCopiedAndCutsToTheClipboard) {
+  VirtualDesktop desktop;
+  const test::TemporaryFolder folder;
+  std::optional<std::wstring> chosen;
+  desktop.Run(
+      [&] {
+        chosen = RunFileDialog({FileDialogMode::kSave, L"Save", L"Models", L"*.mod"});
+      },
+      [&] {
+        desktop.TurnTo("Save");
+        desktop.CopyText(folder.Path().string() + "/");
+        desktop.Do("key ctrl+v");
+        desktop.Do("type Gear");
+        desktop.Do("key ctrl+a shift+Delete");
+        desktop.Do("key shift+Insert Return Escape");  // Escape ends a dialog that took no name
+      });
+  EXPECT_EQ(chosen, (folder.Path() / "Gear.mod").wstring());
+  EXPECT_EQ(desktop.ClipboardText(), (folder.Path() / "Gear").string());
+}
+
 TEST_F(PlugIn, FollowsAResizeAndServesTheLastCopyAfterTheDialogHasGone) {
   VirtualDesktop desktop;
   const std::wstring text = std::wstring(400'000, L'x') + L"\tµ\r\n";
