@@ -11,7 +11,7 @@
 #include "platform/ui/controls/static_text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/folder_listing.h"
-#include "platform/ui/question_box.h"
+#include "platform/ui/message_box.h"
 
 namespace kov::pat::ui {
 namespace {

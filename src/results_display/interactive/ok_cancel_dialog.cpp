@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "host/host_api.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/message_box.h"
 #include "results_display/resources/interactive_resources.h"
 
 namespace kov::pat {
@@ -231,8 +233,16 @@ void COkCancelInteractiveDialog::FitFrameToContextView() {
 void COkCancelInteractiveDialog::OnOpen() {
   const std::optional<std::wstring> path = ui::RunFileDialog(kOpenImageOptions);
   if (!path || !frame_) return;
-  frame_->LoadImageFile(*path);
+  const bool loaded = frame_->LoadImageFile(*path);
   tabs_.Choose(kImageTab);
+  if (!loaded) TellWhyNotLoaded();
+}
+
+// In the host's words, over the empty image tab.
+void COkCancelInteractiveDialog::TellWhyNotLoaded() {
+  const ErrorReport& error = HostLastError();
+  if (error.code == ErrorCode::kNone) return ui::ShowMessage(L"Open", L"The image cannot be shown.");
+  ui::ShowMessage(error.title, error.message);
 }
 
 void COkCancelInteractiveDialog::OnSize(ui::SizeType type, ui::Size size) {
