@@ -13,11 +13,15 @@ namespace {
 constexpr int kSizeGripHeight = 20;
 constexpr int kImageTab = 1;
 
+// First the formats that load, then all that the dialog has always offered.
+constexpr ui::FileFilter kImageFilters[] = {
+    {L"PNG, JPEG, BMP or PGM", L"*.png;*.jpg;*.jpeg;*.jpe;*.bmp;*.pgm"},
+    {L"Image File", L"*.raw;*.img;*.kim;*.tif;*.tiff;*.bmp;*.jp2;*.jpc;*.j2k;*.j2c;*.jpg;*.jpeg;*.jpe"},
+};
 constexpr ui::FileDialogOptions kOpenImageOptions{
     .mode = ui::FileDialogMode::kOpen,
     .title = L"Open",
-    .filterDescription = L"Image File",
-    .filterPatterns = L"*.raw;*.img;*.kim;*.tif;*.tiff;*.bmp;*.jp2;*.jpc;*.j2k;*.j2c;*.jpg;*.jpeg;*.jpe",
+    .filters = kImageFilters,
 };
 
 void ForgetFromSession(const CResultControl* pane) {

@@ -18,6 +18,8 @@ namespace {
 
 using test::VirtualDesktop;
 
+constexpr FileFilter kModels[] = {{L"Models", L"*.mod"}};
+
 class PlugIn : public testing::Test {
  protected:
   PlugIn() {
@@ -37,7 +39,7 @@ TEST_F(PlugIn, TakesTypedTextAndLeavesTheLocaleAlone) {
   std::optional<std::wstring> chosen;
   desktop.Run(
       [&] {
-        chosen = RunFileDialog({FileDialogMode::kSave, L"Save", L"Models", L"*.mod"});
+        chosen = RunFileDialog({FileDialogMode::kSave, L"Save", kModels});
       },
       [&] {
         desktop.TurnTo("Save");
@@ -54,7 +56,7 @@ TEST_F(PlugIn, TheNameBoxPastesWhatAnotherApplicationCopiedAndCutsToTheClipboard
   std::optional<std::wstring> chosen;
   desktop.Run(
       [&] {
-        chosen = RunFileDialog({FileDialogMode::kSave, L"Save", L"Models", L"*.mod"});
+        chosen = RunFileDialog({FileDialogMode::kSave, L"Save", kModels});
       },
       [&] {
         desktop.TurnTo("Save");
@@ -92,7 +94,7 @@ TEST_F(PlugIn, ADialogIsCancelledWhenItsWindowOrTheServerGoes) {
   for (const auto& mishap : mishaps) {
     desktop.Run(
         [&] {
-          EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Open", L"Models", L"*.mod"}), std::nullopt);
+          EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Open", kModels}), std::nullopt);
         },
         [&] {
           desktop.TurnTo("Open");

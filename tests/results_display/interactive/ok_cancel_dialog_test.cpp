@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "interactive_fixture.h"
+#include "platform/ui/controls/list_view.h"
 #include "support/temporary_folder.h"
 
 namespace kov::pat {
@@ -117,9 +118,14 @@ TEST_F(OkCancelDialog, TellsWhyAChosenFileCannotBeShown) {
   const std::filesystem::path tiff = folder.Path() / "scan.tif";
   std::ofstream(tiff, std::ios::binary) << "II*" << '\0';
   const test::HostImage image = RampImage(30, 20);
+  KovImageSave(image, (folder.Path() / "ramp.png").c_str());
   OpenDialog(image);
   desktop.Then([&] {
-    desktop.Type(tiff.wstring());
+    desktop.Type(folder.Path().wstring());
+    desktop.Press(ui::Key::kEnter);
+    auto& list = desktop.Find<ui::ListView>();
+    EXPECT_EQ(desktop.TextsIn(list, list.ItemArea()), (test::Texts{L"ramp.png", L"1 KB"})) << "loadable files first";
+    desktop.Type(tiff.filename().wstring());
     desktop.Press(ui::Key::kEnter);
   });
   desktop.Then([&] {
