@@ -196,7 +196,12 @@ void Dialog::UpdateScreen() {
   if (!visible_) return;
   UpdateCursor();
   const Rect area = std::exchange(invalidArea_, {}).Intersection(ClientRect());
-  if (area.IsEmpty()) return;
+  if (!area.IsEmpty()) PaintDoubleBuffered(area);
+}
+
+// The screen never shows a separate erase step: every window paints its background and itself into the back buffer,
+// and the area goes to the screen in one step.
+void Dialog::PaintDoubleBuffered(const Rect& area) {
   Painter painter(surface_->BackBuffer(ClientSize()), Measure(), area);
   PaintTree(painter);
   surface_->Present(area);

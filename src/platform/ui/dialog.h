@@ -84,6 +84,7 @@ class Dialog : public Window {
   void Forget(const Window& window);
   bool IsMouseHeld() const { return capture_ != nullptr && buttonDown_; }
   void UpdateScreen();
+  void PaintDoubleBuffered(const Rect& area);
   void UpdateFrame();
   void UpdateCursor();
 
