@@ -34,8 +34,10 @@ void ChoiceBox::OnPaint(Painter& painter) {
   }
 }
 
-bool ChoiceBox::OnMouseDown(const MouseEvent& event) {
-  if (event.button == MouseButton::kLeft) OpenMenu();
+// Opens on the release, which could otherwise choose the item that a menu pushed up from the dialog's edge puts
+// under the pointer.
+bool ChoiceBox::OnMouseUp(const MouseEvent& event) {
+  if (event.button == MouseButton::kLeft && ClientRect().Contains(event.position)) OpenMenu();
   return true;
 }
 

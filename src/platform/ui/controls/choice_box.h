@@ -22,7 +22,8 @@ class ChoiceBox : public Window {
 
  protected:
   void OnPaint(Painter& painter) override;
-  bool OnMouseDown(const MouseEvent& event) override;
+  bool OnMouseDown(const MouseEvent&) override { return true; }
+  bool OnMouseUp(const MouseEvent& event) override;
   bool OnKeyDown(const KeyEvent& event) override;
   bool TakesFocus() const override { return true; }
 
