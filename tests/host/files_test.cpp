@@ -73,9 +73,16 @@ TEST_F(ImageFiles, ColoursSurviveSavingAndLoading) {
   EXPECT_EQ(loaded.Pixels(), child.Pixels());
 }
 
+// Four black pixels in a row, run-length compressed as greyscale BMPs often are.
+const std::string kCompressedBmp =
+    "BMB\0\0\0\0\0\0\0>\0\0\0"                                                           // file header
+    "(\0\0\0\4\0\0\0\1\0\0\0\1\0\x08\0\1\0\0\0\4\0\0\0\0\0\0\0\0\0\0\0\2\0\0\0\0\0\0\0"  // 8 bits, RLE8
+    "\0\0\0\0\xFF\xFF\xFF\0"                                                             // black and white
+    "\4\0\0\1"s;                                                                         // four of colour 0, end
+
 TEST_F(ImageFiles, WhatCannotBeReadOrWrittenIsReported) {
   for (const std::string& contents :
-       {"text"s, "P6 1 1 255 rgb"s, "P5 1 1 65535 ab"s, "P5 0 0 255 "s, "P5 99999 99999 255 a"s}) {
+       {"text"s, "P6 1 1 255 rgb"s, "P5 1 1 65535 ab"s, "P5 0 0 255 "s, "P5 99999 99999 255 a"s, kCompressedBmp}) {
     EXPECT_EQ(KovImageLoad(Write(contents).c_str()), K_NULL) << contents;
     EXPECT_EQ(KovErrorCode(), K_ERROR_FILE_ACCESS);
   }

@@ -109,6 +109,7 @@ TEST_F(ResultsWindow, StaysClosedForARefusedOrDirectCallAndWhenSwitchedOff) {
   const ScratchRegistry registry;
   registry.SwitchDialogsOff();
   KpatGetResult(result_, K_RESULT_IN_WINDOW, nullptr);
+  EXPECT_EQ(KovErrorCode(), K_ERROR_INVALID_PARAMETER);
 }
 
 }  // namespace

@@ -10,15 +10,16 @@ namespace kov::pat {
 namespace {
 
 std::optional<ui::FileDialogOptions> DialogFor(int64_t operation) {
-  constexpr std::wstring_view kDescription = L"Pattern Matching File";
-  constexpr std::wstring_view kReadableFiles = L"*.mod;*.kmo";
+  static constexpr std::wstring_view kDescription = L"Pattern Matching File";
+  static constexpr ui::FileFilter kWrittenFiles[] = {{kDescription, L"*.mod"}};
+  static constexpr ui::FileFilter kReadableFiles[] = {{kDescription, L"*.mod;*.kmo"}};
   switch (operation) {
     case K_STREAM_SAVE:
-      return {{ui::FileDialogMode::kSave, L"Save Pattern Matching NGC model", kDescription, L"*.mod"}};
+      return {{ui::FileDialogMode::kSave, L"Save Pattern Matching NGC model", kWrittenFiles}};
     case K_STREAM_RESTORE:
-      return {{ui::FileDialogMode::kOpen, L"Restore Pattern Matching NGC model", kDescription, kReadableFiles}};
+      return {{ui::FileDialogMode::kOpen, L"Restore Pattern Matching NGC model", kReadableFiles}};
     case K_STREAM_REPLACE:
-      return {{ui::FileDialogMode::kOpen, L"Load Pattern Matching NGC model", kDescription, kReadableFiles}};
+      return {{ui::FileDialogMode::kOpen, L"Load Pattern Matching NGC model", kReadableFiles}};
     default:
       return std::nullopt;
   }

@@ -19,7 +19,7 @@ namespace {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-constexpr const wchar_t* kNotAnImage = L"The file is not a valid PNG, JPEG, BMP or 8-bit PGM image.";
+constexpr const wchar_t* kNotAnImage = L"The file is not a valid PNG, JPEG, uncompressed BMP or 8-bit PGM image.";
 
 void RequireOfFile(bool condition, const wchar_t* message) { Require(condition, message, ErrorCode::kFileAccess); }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -113,12 +114,15 @@ class Backend : public Metrics {
   virtual void Wake() = 0;
   // The text stays available after the backend has gone.
   virtual bool SetClipboardText(const std::string& utf8) = 0;
+  // What was copied last, by this or another application. Nothing when no text was copied or its owner does not
+  // answer in good time.
+  virtual std::optional<std::string> ClipboardText() = 0;
 };
 
 // The plug-in's one export. It returns a backend for the caller to delete, or null when there is no display or the
 // version is not its own. Raise the version with every change to this file or to those that it includes.
 using OpenBackendFunction = Backend*(int version);
 inline constexpr char kOpenBackendSymbol[] = "KovUiOpenBackend";
-inline constexpr int kBackendVersion = 1;
+inline constexpr int kBackendVersion = 2;
 
 }  // namespace kov::pat::ui

@@ -77,6 +77,12 @@ bool Dialog::SetClipboardText(std::wstring_view text) {
   return IsOpen() && loop_->Desktop().SetClipboardText(EncodeUtf8(text));
 }
 
+std::optional<std::wstring> Dialog::ClipboardText() const {
+  if (!IsOpen()) return std::nullopt;
+  const std::optional<std::string> text = loop_->Desktop().ClipboardText();
+  return text ? DecodeUtf8(*text) : std::nullopt;
+}
+
 void Dialog::OnPaint(Painter& painter) { painter.Fill(ClientRect(), theme::kFace); }
 
 bool Dialog::OnKeyDown(const KeyEvent& event) {
@@ -190,7 +196,12 @@ void Dialog::UpdateScreen() {
   if (!visible_) return;
   UpdateCursor();
   const Rect area = std::exchange(invalidArea_, {}).Intersection(ClientRect());
-  if (area.IsEmpty()) return;
+  if (!area.IsEmpty()) PaintDoubleBuffered(area);
+}
+
+// The screen never shows a separate erase step: every window paints its background and itself into the back buffer,
+// and the area goes to the screen in one step.
+void Dialog::PaintDoubleBuffered(const Rect& area) {
   Painter painter(surface_->BackBuffer(ClientSize()), Measure(), area);
   PaintTree(painter);
   surface_->Present(area);

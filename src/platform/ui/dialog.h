@@ -52,6 +52,8 @@ class Dialog : public Window {
 
   // False when the clipboard cannot be had.
   bool SetClipboardText(std::wstring_view text);
+  // Nothing when the clipboard holds no text, or none in UTF-8.
+  std::optional<std::wstring> ClipboardText() const;
 
  protected:
   virtual void OnInitDialog() {}
@@ -82,6 +84,7 @@ class Dialog : public Window {
   void Forget(const Window& window);
   bool IsMouseHeld() const { return capture_ != nullptr && buttonDown_; }
   void UpdateScreen();
+  void PaintDoubleBuffered(const Rect& area);
   void UpdateFrame();
   void UpdateCursor();
 

@@ -6,12 +6,13 @@
 
 #include "host/host_api.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/controls/choice_box.h"
 #include "platform/ui/controls/line_edit.h"
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/static_text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/folder_listing.h"
-#include "platform/ui/question_box.h"
+#include "platform/ui/message_box.h"
 
 namespace kov::pat::ui {
 namespace {
@@ -55,10 +56,11 @@ fs::file_status StatusOf(const fs::path& path) {
 class FileDialog final : public Dialog, private ListOwner {
  public:
   explicit FileDialog(const FileDialogOptions& options)
-      : Dialog({options.title, kDialogSize, true}), options_(options), patterns_(options.filterPatterns) {
+      : Dialog({options.title, kDialogSize, true}), options_(options), patterns_(options.filters.front().patterns) {
     up_.onClick = [this] { EnterFolder(folder_.parent_path()); };
     accept_.onClick = [this] { OnOK(); };
     cancel_.onClick = [this] { OnCancel(); };
+    filter_.onChange = [this](size_t choice) { ChooseFilter(options_.filters[choice]); };
   }
 
   const std::optional<std::wstring>& ChosenFile() const { return chosenFile_; }
@@ -83,7 +85,11 @@ class FileDialog final : public Dialog, private ListOwner {
 
   void OnInitDialog() override {
     accept_.SetText(IsSaving() ? L"Save" : L"Open");
-    filter_.SetText(std::wstring(options_.filterDescription) + L" (" + std::wstring(options_.filterPatterns) + L")");
+    std::vector<std::wstring> filters;
+    for (const auto& [description, patterns] : options_.filters) {
+      filters.push_back(std::wstring(description) + L" (" + std::wstring(patterns) + L")");
+    }
+    filter_.SetChoices(std::move(filters));
     list_.Header().SetColumns(
         {{L"Name", Measure().Scaled(kNameColumnWidth)}, {L"Size", Measure().Scaled(kSizeColumnWidth)}});
     SetMinimumSize(ClientSize());
@@ -151,6 +157,11 @@ class FileDialog final : public Dialog, private ListOwner {
     return true;
   }
 
+  void ChooseFilter(const FileFilter& filter) {
+    patterns_ = FilePatterns(filter.patterns);
+    EnterFolder(folder_);
+  }
+
   ListCell OnListGetDispInfo(int item, int column) override {
     const FolderEntry& entry = entries_[item];
     if (column == kNameColumn) return {entry.name, entry.isFolder ? &kFolderIcon : &kFileIcon};
@@ -201,7 +212,7 @@ class FileDialog final : public Dialog, private ListOwner {
   LineEdit name_;
   Button accept_;
   StaticText filterLabel_;
-  StaticText filter_{{.framed = true}};
+  ChoiceBox filter_;
   Button cancel_;
   StaticText warning_{{.colour = theme::kWarningText}};
 };

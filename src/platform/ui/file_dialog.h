@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,11 +12,15 @@ enum class FileDialogMode {
   kSave,  // asks before an existing file is chosen; a name without an extension gets that of the first pattern
 };
 
+struct FileFilter {
+  std::wstring_view description;
+  std::wstring_view patterns;  // as in "*.mod;*.kmo"
+};
+
 struct FileDialogOptions {
   FileDialogMode mode = FileDialogMode::kOpen;
   std::wstring_view title;
-  std::wstring_view filterDescription;
-  std::wstring_view filterPatterns;  // as in "*.mod;*.kmo"
+  std::span<const FileFilter> filters;  // at least one; the user starts with the first and may choose another
 };
 
 // Lets the user choose a file in a modal dialog that starts in the working folder, and returns its full path.

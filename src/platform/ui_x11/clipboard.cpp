@@ -4,6 +4,8 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -88,7 +90,59 @@ class ClipboardOwner {
   Atom mimeType_;
 };
 
+// Long enough for an owner that is busy, short enough for a user who waits for a paste.
+constexpr std::chrono::milliseconds kAnswerTime{3000};
+// More than a line of text ever needs. Owners hand larger texts over in pieces, which we do not ask for.
+constexpr long kMostBytes = 1L << 20;
+constexpr int kByteFormat = 8;
+
+// Whether an event came before the deadline.
+bool WaitForEvent(const Connection& connection, std::chrono::steady_clock::time_point deadline) {
+  Display* display = connection.Handle();
+  while (XPending(display) == 0 && !connection.IsLost()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd socket{ConnectionNumber(display), POLLIN, 0};
+    if (left.count() <= 0 || poll(&socket, 1, static_cast<int>(left.count())) == 0) return false;
+  }
+  return !connection.IsLost();
+}
+
+std::optional<std::string> TakeProperty(Display* display, ::Window window, Atom property, Atom wanted) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  const bool read = XGetWindowProperty(display, window, property, 0, kMostBytes / 4, True, AnyPropertyType, &type,
+                                       &format, &count, &left, &data) == Success;
+  std::optional<std::string> text;
+  if (read && type == wanted && format == kByteFormat) text.emplace(reinterpret_cast<const char*>(data), count);
+  if (data != nullptr) XFree(data);
+  return text;
+}
+
 }  // namespace
+
+std::optional<std::string> ReadClipboardText(const char* displayName) {
+  const std::unique_ptr<Connection> connection = Connection::Open(displayName);
+  if (!connection) return std::nullopt;
+  Display* display = connection->Handle();
+  const Atom utf8 = connection->AtomNamed("UTF8_STRING");
+  const Atom property = connection->AtomNamed("KOVPAT_PASTED_TEXT");
+  const ::Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XConvertSelection(display, connection->AtomNamed("CLIPBOARD"), utf8, property, window, CurrentTime);
+  XFlush(display);
+  const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
+  while (WaitForEvent(*connection, deadline)) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type != SelectionNotify || event.xselection.requestor != window) continue;
+    if (event.xselection.property == None) return std::nullopt;
+    return TakeProperty(display, window, event.xselection.property, utf8);
+  }
+  return std::nullopt;  // the window goes with the connection
+}
 
 bool OfferClipboardText(const char* displayName, const std::string& utf8) {
   std::unique_ptr<Connection> connection = Connection::Open(displayName);

@@ -67,6 +67,7 @@ class X11Backend final : public Backend {
   void Wake() override { eventfd_write(wakeUp_, 1); }
 
   bool SetClipboardText(const std::string& utf8) override { return OfferClipboardText(DisplayString(display_), utf8); }
+  std::optional<std::string> ClipboardText() override { return ReadClipboardText(DisplayString(display_)); }
 
  private:
   Event TakeEvent() {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "host/host_api.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/message_box.h"
 #include "results_display/resources/interactive_resources.h"
 
 namespace kov::pat {
@@ -11,11 +13,15 @@ namespace {
 constexpr int kSizeGripHeight = 20;
 constexpr int kImageTab = 1;
 
+// First the formats that load, then all that the dialog has always offered.
+constexpr ui::FileFilter kImageFilters[] = {
+    {L"PNG, JPEG, BMP or PGM", L"*.png;*.jpg;*.jpeg;*.jpe;*.bmp;*.pgm"},
+    {L"Image File", L"*.raw;*.img;*.kim;*.tif;*.tiff;*.bmp;*.jp2;*.jpc;*.j2k;*.j2c;*.jpg;*.jpeg;*.jpe"},
+};
 constexpr ui::FileDialogOptions kOpenImageOptions{
     .mode = ui::FileDialogMode::kOpen,
     .title = L"Open",
-    .filterDescription = L"Image File",
-    .filterPatterns = L"*.raw;*.img;*.kim;*.tif;*.tiff;*.bmp;*.jp2;*.jpc;*.j2k;*.j2c;*.jpg;*.jpeg;*.jpe",
+    .filters = kImageFilters,
 };
 
 void ForgetFromSession(const CResultControl* pane) {
@@ -231,8 +237,16 @@ void COkCancelInteractiveDialog::FitFrameToContextView() {
 void COkCancelInteractiveDialog::OnOpen() {
   const std::optional<std::wstring> path = ui::RunFileDialog(kOpenImageOptions);
   if (!path || !frame_) return;
-  frame_->LoadImageFile(*path);
+  const bool loaded = frame_->LoadImageFile(*path);
   tabs_.Choose(kImageTab);
+  if (!loaded) TellWhyNotLoaded();
+}
+
+// In the host's words, over the empty image tab.
+void COkCancelInteractiveDialog::TellWhyNotLoaded() {
+  const ErrorReport& error = HostLastError();
+  if (error.code == ErrorCode::kNone) return ui::ShowMessage(L"Open", L"The image cannot be shown.");
+  ui::ShowMessage(error.title, error.message);
 }
 
 void COkCancelInteractiveDialog::OnSize(ui::SizeType type, ui::Size size) {

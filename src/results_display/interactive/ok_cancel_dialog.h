@@ -110,6 +110,7 @@ class COkCancelInteractiveDialog final : public ui::Dialog {
   void FitClientTo(const ui::Window& lastButton, int width, int minimumHeight);
   void OnTabSelChange();
   void OnOpen();
+  void TellWhyNotLoaded();
   void FitFrameToContextView();
   static void MoveControlBy(ui::Window& control, int dx, int dy) { control.MoveBy(dx, dy); }
   static void ResizeControlBy(ui::Window& control, int dx, int dy) { control.GrowBy(dx, dy); }

@@ -83,10 +83,24 @@ void CTabImage::DoDataExchange() {
   zoomIn_.Attach(*this, resources::kZoomInButton);
   zoomOut_.Attach(*this, resources::kZoomOutButton);
   fileName_.Attach(*this, resources::kFileName);
-  for (ui::Window* idle : {static_cast<ui::Window*>(&verticalBar_), static_cast<ui::Window*>(&horizontalBar_),
-                           static_cast<ui::Window*>(&zoomIn_), static_cast<ui::Window*>(&zoomOut_)}) {
-    idle->SetEnabled(imageWindow_ != nullptr);
+  EnableImageControls(imageWindow_ != nullptr);
+}
+
+void CTabImage::EnableImageControls(bool enable) {
+  for (ui::Window* control : {static_cast<ui::Window*>(&verticalBar_), static_cast<ui::Window*>(&horizontalBar_),
+                              static_cast<ui::Window*>(&zoomIn_), static_cast<ui::Window*>(&zoomOut_)}) {
+    control->SetEnabled(enable);
   }
+}
+
+// As before the first image: nothing of the image that went is left in view.
+void CTabImage::ShowEmpty() {
+  ReleaseImage();
+  EnableImageControls(false);
+  zoom_ = 1.0;
+  UpdateZoomText();
+  readout_.SetText(resources::kReadout.text);
+  fileName_.SetText(resources::kFileName.text);
 }
 
 void CTabImage::OnInitialUpdate() {
@@ -131,7 +145,7 @@ bool CTabImage::LoadImageFile(const std::wstring& path) { return ShowImage(Image
 bool CTabImage::ShowBuffer(KovId buffer) { return ShowImage(ImageOrigin::kBuffer, {}, buffer); }
 
 bool CTabImage::ShowImage(ImageOrigin origin, const std::wstring& path, KovId buffer) {
-  ReleaseImage();
+  ShowEmpty();
   InteractiveSession* session = GetInteractiveSession();
   if (session == nullptr) return false;
   const bool fromFile = origin == ImageOrigin::kFile;
@@ -139,7 +153,7 @@ bool CTabImage::ShowImage(ImageOrigin origin, const std::wstring& path, KovId bu
                                               HostFileInquire(path.c_str(), FileItem::kHeight)}
                                   : kov::ImageSize(buffer);
   if (!IsShowable(size) || !LoadBuffers(size, fromFile ? path.c_str() : nullptr, buffer) || !OpenDisplay()) {
-    ReleaseImage();
+    ShowEmpty();
     return false;
   }
   const std::wstring base = BaseName(path);

@@ -29,7 +29,7 @@ class CTabImage : public ui::Window {
   // The size of its layout at the standard resolution.
   static ui::Size DefaultSize(const ui::Metrics& metrics);
 
-  // Both leave the tab empty, and the host holds the error, when the image cannot be had.
+  // Both leave the tab empty, as before the first image, and the host holds the error, when the image cannot be had.
   bool LoadImageFile(const std::wstring& path);
   bool ShowBuffer(KovId buffer);
   void ReleaseImage();
@@ -79,6 +79,8 @@ class CTabImage : public ui::Window {
   void Publish(InteractiveSession& session, std::wstring name);
   void OnInitialUpdate();
   void DoDataExchange();
+  void EnableImageControls(bool enable);
+  void ShowEmpty();
   void Layout();
   void SetZoom(double old);
   void UpdateZoomText();

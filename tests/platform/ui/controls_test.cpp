@@ -137,5 +137,47 @@ TEST_F(Controls, LineEditEditsAtTheCaretAndReplacesTheSelection) {
   EXPECT_EQ(edit.Text(), L"x");
 }
 
+TEST_F(Controls, LineEditCutsCopiesAndPastesWithEitherSetOfKeys) {
+  struct Keys {
+    KeyEvent cut, copy, paste;
+  };
+  const Keys sets[] = {
+      {KeyEvent::Of(L'x', kControl), KeyEvent::Of(L'c', kControl), KeyEvent::Of(L'v', kControl)},
+      {KeyEvent::Of(Key::kDelete, kShift), KeyEvent::Of(Key::kInsert, kControl), KeyEvent::Of(Key::kInsert, kShift)},
+  };
+  LineEdit edit;
+  edit.Attach(dialog, Rect::At(0, 0, 200, 22));
+  desktop.Click(edit);
+  std::optional<std::string>& clipboard = desktop.Backend().clipboard;
+  const auto press = [&](const KeyEvent& key) {
+    key.key == Key::kCharacter ? desktop.Press(key.character, key.modifiers) : desktop.Press(key.key, key.modifiers);
+  };
+  for (const auto& [cut, copy, paste] : sets) {
+    edit.Reset(L"\u00B5/gear.mod");
+    clipboard = "untouched";
+    press(copy);
+    press(cut);
+    EXPECT_EQ(clipboard, "untouched") << "nothing was selected";
+    desktop.Press(Key::kHome);
+    for (int i = 0; i < 2; ++i) desktop.Press(Key::kRight, kShift);
+    press(cut);
+    EXPECT_EQ(edit.Text(), L"gear.mod");
+    EXPECT_EQ(clipboard, "\xC2\xB5/");
+    desktop.Press(Key::kEnd);
+    press(paste);
+    EXPECT_EQ(edit.Text(), L"gear.mod\u00B5/");
+    desktop.Press(Key::kHome, kShift);
+    press(copy);
+    EXPECT_EQ(clipboard, "gear.mod\xC2\xB5/");
+    clipboard = "one\r\ntwo";
+    press(paste);
+    EXPECT_EQ(edit.Text(), L"one");
+  }
+  desktop.Backend().clipboardAvailable = false;
+  desktop.Press(L'a', kControl);
+  desktop.Press(L'x', kControl);
+  EXPECT_EQ(edit.Text(), L"one") << "a cut that the clipboard cannot take loses nothing";
+}
+
 }  // namespace
 }  // namespace kov::pat::ui

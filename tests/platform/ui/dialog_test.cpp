@@ -8,7 +8,7 @@
 #include "platform/ui/backend_loader.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/panel.h"
-#include "platform/ui/question_box.h"
+#include "platform/ui/message_box.h"
 #include "support/desktop/scripted_desktop.h"
 
 namespace kov::pat::ui {

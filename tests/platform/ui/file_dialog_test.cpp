@@ -4,7 +4,10 @@
 
 #include <fstream>
 
+#include "platform/ui/controls/choice_box.h"
+#include "platform/ui/controls/line_edit.h"
 #include "platform/ui/controls/list_view.h"
+#include "platform/ui/controls/popup_menu.h"
 #include "support/desktop/scripted_desktop.h"
 #include "support/temporary_folder.h"
 
@@ -25,9 +28,9 @@ class FileDialogTest : public testing::Test {
   }
   ~FileDialogTest() override { fs::current_path(formerFolder); }
 
-  static std::optional<std::wstring> Run(FileDialogMode mode) {
-    return RunFileDialog({mode, L"Title", L"Models", L"*.mod;*.kmo"});
-  }
+  static constexpr FileFilter kFilters[] = {{L"Models", L"*.mod;*.kmo"}, {L"Notes", L"*.txt"}};
+
+  static std::optional<std::wstring> Run(FileDialogMode mode) { return RunFileDialog({mode, L"Title", kFilters}); }
   void Enter(std::wstring_view name) {
     desktop.Press(L'a', kControl);
     desktop.Type(name);
@@ -74,6 +77,27 @@ TEST_F(FileDialogTest, SavingAddsTheExtensionAndAsksBeforeReplacing) {
   desktop.Then([&] { desktop.ClickButton(L"Save"); });
   desktop.Then([&] { desktop.ClickButton(L"Yes"); });
   EXPECT_EQ(Run(FileDialogMode::kSave), (root / "b.mod").wstring());
+}
+
+TEST_F(FileDialogTest, ListsAndSavesWhatTheChosenFilterAsksFor) {
+  desktop.Then([&] {
+    auto& list = desktop.Find<ListView>();
+    auto& filter = desktop.Find<ChoiceBox>();
+    EXPECT_EQ(desktop.TextsIn(filter), (Texts{L"Models (*.mod;*.kmo)"}));
+    desktop.Click(filter);
+    auto& menu = desktop.Find<PopupMenu>();
+    EXPECT_EQ(desktop.TextsIn(menu), (Texts{L"Models (*.mod;*.kmo)", L"Notes (*.txt)"}));
+    desktop.Click(menu, menu.ItemRect(1).Centre());
+    EXPECT_EQ(desktop.TextsIn(list, list.ItemArea()), (Texts{L"zone", L"c.txt", L"1 KB"}));
+    desktop.Press(Key::kUp);
+    EXPECT_EQ(desktop.TextsIn(list, list.ItemArea()).size(), 5U);
+    desktop.Press(Key::kDown);
+    EXPECT_EQ(desktop.TextsIn(filter), (Texts{L"Notes (*.txt)"}));
+    desktop.Click(desktop.Find<LineEdit>());
+    desktop.Type(L"plan");
+    desktop.Press(Key::kEnter);
+  });
+  EXPECT_EQ(Run(FileDialogMode::kSave), (root / "plan.txt").wstring());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "platform/ui/theme.h"
 #include "support/desktop/open_dialog_test.h"
 
 namespace kov::pat::ui {
@@ -81,6 +82,15 @@ TEST_F(List, SelectsAndScrollsByKey) {
     EXPECT_EQ(Selection(), press.expected);
     EXPECT_EQ(list.TopItem(), press.top);
   }
+}
+
+TEST_F(List, ShowsTheFocusBeforeAnItemHasIt) {
+  const Point onFrame{0, 100};
+  EXPECT_EQ(desktop.PixelAt(list, onFrame), theme::kBorder);
+  desktop.Press(Key::kTab);
+  ASSERT_TRUE(list.HasFocus());
+  EXPECT_EQ(list.StateOf(0), 0U);
+  EXPECT_EQ(desktop.PixelAt(list, onFrame), theme::kAccent);
 }
 
 TEST_F(List, MarqueeFollowsThePointerAndScrollsAtTheEdge) {

@@ -18,6 +18,8 @@ namespace {
 
 using test::VirtualDesktop;
 
+constexpr FileFilter kModels[] = {{L"Models", L"*.mod"}};
+
 class PlugIn : public testing::Test {
  protected:
   PlugIn() {
@@ -37,7 +39,7 @@ TEST_F(PlugIn, TakesTypedTextAndLeavesTheLocaleAlone) {
   std::optional<std::wstring> chosen;
   desktop.Run(
       [&] {
-        chosen = RunFileDialog({FileDialogMode::kSave, L"Save", L"Models", L"*.mod"});
+        chosen = RunFileDialog({FileDialogMode::kSave, L"Save", kModels});
       },
       [&] {
         desktop.TurnTo("Save");
@@ -46,6 +48,26 @@ TEST_F(PlugIn, TakesTypedTextAndLeavesTheLocaleAlone) {
       });
   EXPECT_EQ(chosen, (folder.Path() / "Gear_7+.mod").wstring());
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), locale);
+}
+
+TEST_F(PlugIn, TheNameBoxPastesWhatAnotherApplicationCopiedAndCutsToTheClipboard) {
+  VirtualDesktop desktop;
+  const test::TemporaryFolder folder;
+  std::optional<std::wstring> chosen;
+  desktop.Run(
+      [&] {
+        chosen = RunFileDialog({FileDialogMode::kSave, L"Save", kModels});
+      },
+      [&] {
+        desktop.TurnTo("Save");
+        desktop.CopyText(folder.Path().string() + "/");
+        desktop.Do("key ctrl+v");
+        desktop.Do("type Gear");
+        desktop.Do("key ctrl+a shift+Delete");
+        desktop.Do("key shift+Insert Return Escape");  // Escape ends a dialog that took no name
+      });
+  EXPECT_EQ(chosen, (folder.Path() / "Gear.mod").wstring());
+  EXPECT_EQ(desktop.ClipboardText(), (folder.Path() / "Gear").string());
 }
 
 TEST_F(PlugIn, FollowsAResizeAndServesTheLastCopyAfterTheDialogHasGone) {
@@ -72,7 +94,7 @@ TEST_F(PlugIn, ADialogIsCancelledWhenItsWindowOrTheServerGoes) {
   for (const auto& mishap : mishaps) {
     desktop.Run(
         [&] {
-          EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Open", L"Models", L"*.mod"}), std::nullopt);
+          EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Open", kModels}), std::nullopt);
         },
         [&] {
           desktop.TurnTo("Open");

@@ -1,6 +1,11 @@
 #include "results_display/interactive/ok_cancel_dialog.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "interactive_fixture.h"
+#include "platform/ui/controls/list_view.h"
+#include "support/temporary_folder.h"
 
 namespace kov::pat {
 namespace {
@@ -106,6 +111,33 @@ TEST_F(OkCancelDialog, FollowsTheDraggedEdge) {
 
   desktop.Resize({10, 10}, ui::SizingEdge::kTopLeft);
   EXPECT_EQ(dialog.ClientSize(), size);
+}
+
+TEST_F(OkCancelDialog, TellsWhyAChosenFileCannotBeShown) {
+  const test::TemporaryFolder folder;
+  const std::filesystem::path tiff = folder.Path() / "scan.tif";
+  std::ofstream(tiff, std::ios::binary) << "II*" << '\0';
+  const test::HostImage image = RampImage(30, 20);
+  KovImageSave(image, (folder.Path() / "ramp.png").c_str());
+  OpenDialog(image);
+  desktop.Then([&] {
+    desktop.Type(folder.Path().wstring());
+    desktop.Press(ui::Key::kEnter);
+    auto& list = desktop.Find<ui::ListView>();
+    EXPECT_EQ(desktop.TextsIn(list, list.ItemArea()), (test::Texts{L"ramp.png", L"1 KB"})) << "loadable files first";
+    desktop.Type(tiff.filename().wstring());
+    desktop.Press(ui::Key::kEnter);
+  });
+  desktop.Then([&] {
+    EXPECT_EQ(desktop.Top().Text(), L"File access error.");
+    EXPECT_EQ(desktop.TextsIn(desktop.Top()),
+              (test::Texts{L"The file is not a valid PNG, JPEG, uncompressed BMP", L"or 8-bit PGM image.", L"OK"}));
+    EXPECT_TRUE(Tab().IsShowing()) << "the empty tab is behind the message";
+    desktop.Press(ui::Key::kEnter);
+  });
+  desktop.ClickButton(L"Open...");
+  EXPECT_EQ(desktop.Top().Text(), L"Interactive");
+  EXPECT_EQ(Tab().ImageWindow(), nullptr);
 }
 
 TEST_F(OkCancelDialog, ShowsTheResultsBelowTheImage) {

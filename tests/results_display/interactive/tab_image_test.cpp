@@ -81,24 +81,40 @@ TEST_F(ImageTab, ScrollsImagesThatBarelyExceedTheFrame) {
   }
 }
 
+// Each time after an image that was zoomed and looked at.
 TEST_F(ImageTab, AnImageThatCannotBeLoadedLeavesTheTabEmpty) {
   const test::TemporaryFolder folder;
   const std::filesystem::path tiff = folder.Path() / "scan.tif";
+  const std::filesystem::path good = folder.Path() / "good.png";
   std::ofstream(tiff, std::ios::binary) << "II*" << '\0';
+  const test::HostImage image = RampImage(40, 30);
+  KovImageSave(image, good.c_str());
   OpenDialog(0);
+  desktop.Find<ui::Tabs>().Choose(1);
   CTabImage& tab = Tab();
   for (const std::filesystem::path& path : {folder.Path() / "missing.png", tiff}) {
+    ASSERT_TRUE(tab.LoadImageFile(good.wstring()));
+    desktop.Click(tab.ZoomInButton());
+    desktop.MouseMove(*tab.ImageWindow(), {10, 10});
+    ASSERT_EQ(tab.Readout(), L" x: 5.00   y: 5.00   I:110");
+    view.messages.clear();
+
     EXPECT_FALSE(tab.LoadImageFile(path.wstring()));
     EXPECT_EQ(HostLastError().code, ErrorCode::kFileAccess);
     EXPECT_EQ(tab.ImageWindow(), nullptr);
     EXPECT_EQ(Session().Source(), nullptr);
     EXPECT_EQ(Session().Display(), nullptr);
+    EXPECT_EQ(view.messages, std::vector<int>{});
+    EXPECT_EQ(tab.ZoomText(), L"Zoom: 1");
+    EXPECT_EQ(tab.FileName(), L" File Name:");
+    EXPECT_FALSE(tab.ZoomInButton().IsEnabled());
+    EXPECT_FALSE(tab.ZoomOutButton().IsEnabled());
+    desktop.Click(tab.ZoomOutButton());
+    EXPECT_EQ(tab.ZoomText(), L"Zoom: 1");
+    desktop.MouseMove(tab.ImageFrame(), {5, 5});
+    EXPECT_EQ(desktop.SurfaceOf(dialog).ShownCursor(), ui::Cursor{});
+    EXPECT_EQ(tab.Readout(), L" x:0   y:0   I:0");
   }
-  EXPECT_EQ(view.messages, std::vector<int>{});
-  desktop.Find<ui::Tabs>().Choose(1);
-  desktop.MouseMove(tab.ImageFrame(), {5, 5});
-  EXPECT_EQ(desktop.SurfaceOf(dialog).ShownCursor(), ui::Cursor{});
-  EXPECT_EQ(tab.Readout(), L" x:0   y:0   I:0");
 }
 
 TEST_F(ImageTab, NamesTheSourceAfterTheFileAndForgetsItWhenReleased) {

@@ -73,6 +73,7 @@ class ScriptedBackend final : public ui::Backend {
   ui::Event NextEvent(ui::Wait wait) override;
   void Wake() override;
   bool SetClipboardText(const std::string& utf8) override;
+  std::optional<std::string> ClipboardText() override { return clipboardAvailable ? clipboard : std::nullopt; }
 
  private:
   ui::Event RunNextStep();

@@ -97,6 +97,11 @@ void VirtualDesktop::Click(int x, int y, int button) const {
 
 std::string VirtualDesktop::ClipboardText() const { return Shell("timeout 60 xclip -out -selection clipboard"); }
 
+void VirtualDesktop::CopyText(const std::string& text) const {
+  Shell("printf %s '" + text + "' | xclip -in -selection clipboard >/dev/null 2>&1");
+  Shell("timeout 60 sh -c 'until xclip -out -selection clipboard >/dev/null 2>&1; do sleep 0.05; done'");
+}
+
 VirtualDesktop::Picture VirtualDesktop::Screenshot() const {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) throw std::runtime_error("cannot reach the X server");

@@ -1,11 +1,19 @@
 #include "platform/ui/controls/line_edit.h"
 
+#include "platform/ui/dialog.h"
 #include "platform/ui/theme.h"
 
 namespace kov::pat::ui {
 namespace {
 
 constexpr int kPadding = 4;
+
+enum EditCommand { kCut = 1, kCopy, kPaste };
+constexpr Accelerator kEditKeys[] = {
+    {KeyEvent::Of(L'x', kControl), kCut},   {KeyEvent::Of(Key::kDelete, kShift), kCut},
+    {KeyEvent::Of(L'c', kControl), kCopy},  {KeyEvent::Of(Key::kInsert, kControl), kCopy},
+    {KeyEvent::Of(L'v', kControl), kPaste}, {KeyEvent::Of(Key::kInsert, kShift), kPaste},
+};
 
 }  // namespace
 
@@ -63,6 +71,19 @@ bool LineEdit::OnMouseUp(const MouseEvent& /*event*/) {
 }
 
 bool LineEdit::OnKeyDown(const KeyEvent& event) {
+  switch (TranslateAccelerator(kEditKeys, event).value_or(0)) {
+    case kCut:
+      Cut();
+      return true;
+    case kCopy:
+      Copy();
+      return true;
+    case kPaste:
+      Paste();
+      return true;
+    default:
+      break;
+  }
   const bool extend = event.modifiers.shift;
   switch (event.key) {
     case Key::kCharacter:
@@ -124,6 +145,29 @@ void LineEdit::ReplaceSelection(std::wstring_view text) {
 void LineEdit::EraseSelectionOrTo(size_t position) {
   if (caret_ == anchor_) MoveCaret(position, true);
   ReplaceSelection({});
+}
+
+std::wstring LineEdit::SelectedText() const {
+  const size_t start = std::min({caret_, anchor_, Text().size()});
+  return Text().substr(start, std::max(caret_, anchor_) - start);
+}
+
+// The text stays when the clipboard cannot take it.
+void LineEdit::Cut() {
+  if (Copy()) ReplaceSelection({});
+}
+
+// With nothing selected, the clipboard keeps what it has.
+bool LineEdit::Copy() const {
+  Dialog* dialog = Root();
+  return dialog != nullptr && caret_ != anchor_ && dialog->SetClipboardText(SelectedText());
+}
+
+void LineEdit::Paste() {
+  const Dialog* dialog = Root();
+  const std::optional<std::wstring> text = dialog != nullptr ? dialog->ClipboardText() : std::nullopt;
+  if (!text) return;
+  ReplaceSelection(std::wstring_view(*text).substr(0, text->find_first_of(L"\r\n")));
 }
 
 }  // namespace kov::pat::ui

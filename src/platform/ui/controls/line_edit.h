@@ -6,7 +6,8 @@
 
 namespace kov::pat::ui {
 
-// Edits its text on one line.
+// Edits its text on one line. Control+X or Shift+Delete cuts the selection, Control+C or Control+Insert copies it, and
+// Control+V or Shift+Insert pastes the clipboard's text, up to its first line break, in its place.
 class LineEdit : public Window {
  public:
   // Replaces the text and puts the caret at its end.
@@ -30,6 +31,10 @@ class LineEdit : public Window {
   void SelectAll();
   void ReplaceSelection(std::wstring_view text);
   void EraseSelectionOrTo(size_t position);
+  std::wstring SelectedText() const;
+  void Cut();
+  bool Copy() const;
+  void Paste();
   bool Type(const KeyEvent& event);
 
   // The selection lies between the two.

@@ -144,7 +144,8 @@ void ListView::LayOut() {
 
 void ListView::OnPaint(Painter& painter) {
   painter.Fill(ClientRect(), theme::kTrough);
-  painter.Outline(ClientRect(), theme::kBorder);
+  // Shows the focus also while no item has it, as when Tab has just moved here.
+  painter.Outline(ClientRect(), HasFocus() ? theme::kAccent : theme::kBorder);
 
   // Clipped to the items, but still in the list's coordinates.
   Painter items = painter.Within(itemArea_).Within(ClientRect().Moved(Point{} - itemArea_.Origin()));
