@@ -225,7 +225,8 @@ KPAT_API void KpatSetSearchParameter(KovId object, int64_t parameter, double val
 #define K_AS_ID 0x6000000000     /* a KovId */
 
 /* Answers a question through `answer`, which may be null, and as the return value, where a double is truncated. A
- * parameter that is left to the library reads K_DEFAULT. */
+ * parameter that is left to the library reads K_DEFAULT. A question that the object has no answer to is refused, and
+ * reads 0. */
 KPAT_API int64_t KpatInquire(KovId object, int64_t question, void* answer);
 
 /* ---- Finding ----------------------------------------------------------------------------------------------------- */
