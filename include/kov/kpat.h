@@ -74,7 +74,7 @@ KPAT_API void KpatPreprocModel(KovId image, KovId model, int64_t control);
 /* What KpatCopy copies: K_DEFAULT for the model's pixels, or a sum of these. */
 #define K_COPY_LEVEL 0x1000       /* plus n: pyramid level n instead of the full-size model */
 #define K_COPY_CLEAR_REST 0x2000  /* with K_COPY_MASK: write 0 at all other pixels instead of leaving them */
-#define K_COPY_WITH_MARGIN 0x4000 /* of an overscan model: with the pixels that it keeps round its rectangle */
+#define K_COPY_WITH_MARGIN 0x4000 /* of an overscan model: with the pixels round its rectangle, none don't-care */
 #define K_COPY_MASK 0x8000        /* plus v: write the value v at the don't-care pixels (255 with K_COPY_LEVEL) */
 
 /* Copies a model into the top-left corner of an 8-bit image, as far as it fits. */

@@ -117,8 +117,9 @@ struct CopyModelCore {
   static Refusal Check(KovId, KovId image, int64_t) { return CheckMono8(image); }
   static void Run(KovId id, KovId image, int64_t what) {
     const PatObject& model = PatObjectOf(id);
-    if (model.overscan && (what & K_COPY_WITH_MARGIN) != 0) return CopyOverscanModel(model, image);
-    ReportEngineError(CopyModelToImage(model.Handle(), image, EngineControl(what)));
+    const bool withMargin = model.overscan && (what & K_COPY_WITH_MARGIN) != 0;
+    ReportEngineError(withMargin ? CopyOverscanModel(model, image, EngineControl(what))
+                                 : CopyModelToImage(model.Handle(), image, EngineControl(what)));
   }
 
   static int64_t EngineControl(int64_t what) {
