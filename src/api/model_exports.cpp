@@ -97,6 +97,15 @@ struct AllocRotatedModel {
   }
 };
 
+// False after a failure that leaves the model unusable. While the model is in use, what the preparations set does not
+// undo the preprocessing.
+bool PrepareSearches(PatObject& model) {
+  const ModelInUse inUse(model);
+  if (model.overscan) return !Failed(PreprocessOverscanModel(model));
+  if (model.HasClassicAngleSearch()) PrepareAngleSearchData(model);
+  return true;
+}
+
 struct PreprocModelCore {
   static constexpr Operation kOperation{L"KpatPreprocModel", 0x40008C0E, KpatPreprocModelUnpack};
   using Params = ParamList<IdParam<ObjectType::kImage, Direction::kOptionalSearchedImage>, ModelInOut, Int32>;
@@ -105,8 +114,7 @@ struct PreprocModelCore {
   static void Run(KovId, KovId id, int64_t) {
     PatObject& model = PatObjectOf(id);
     PreprocessModel(model.Model());
-    if (model.overscan) PreprocessOverscanModel(model);
-    if (model.HasClassicAngleSearch()) PrepareAngleSearchData(model);
+    if (!PrepareSearches(model)) InvalidateEngineModel(model);
   }
 };
 
