@@ -110,7 +110,7 @@ KPAT_API void KpatSetAccuracy(KovId model, int64_t accuracy);
 KPAT_API void KpatSetSpeed(KovId model, int64_t speed);
 
 /* The reference point, whose position a find reports, measured from the model's top-left pixel. It may lie outside
- * the model. Default: the centre. */
+ * the model. Default: the centre. K_DEFAULT for a coordinate puts it at the model's centre, and K_KEEP leaves it. */
 KPAT_API void KpatSetCenter(KovId model, double x, double y);
 
 /* The search window: where in the image the reference point may lie. A width or height of K_EVERY, K_DEFAULT or 0
