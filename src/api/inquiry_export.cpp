@@ -109,6 +109,7 @@ struct InquireCore {
 
   static constexpr Operation kOperation{L"KpatInquire", 0x40088C0D, KpatInquireUnpack};
   using Params = ParamList<ModelOrResultIn, Int32, Answer>;
+  static constexpr OptionalMember kOptional = OptionalMember::kReturns;
   using Returns = ReturnedNumber;
 
   static int64_t Run(KovId object, int64_t question, void* answer) {
