@@ -74,7 +74,7 @@ KPAT_API void KpatPreprocModel(KovId image, KovId model, int64_t control);
 /* What KpatCopy copies: K_DEFAULT for the model's pixels, or a sum of these. */
 #define K_COPY_LEVEL 0x1000       /* plus n: pyramid level n instead of the full-size model */
 #define K_COPY_CLEAR_REST 0x2000  /* with K_COPY_MASK: write 0 at all other pixels instead of leaving them */
-#define K_COPY_WITH_MARGIN 0x4000 /* of an overscan model: with the pixels that it keeps round its rectangle */
+#define K_COPY_WITH_MARGIN 0x4000 /* of an overscan model: with the pixels round its rectangle, none don't-care */
 #define K_COPY_MASK 0x8000        /* plus v: write the value v at the don't-care pixels (255 with K_COPY_LEVEL) */
 
 /* Copies a model into the top-left corner of an 8-bit image, as far as it fits. */
@@ -110,7 +110,7 @@ KPAT_API void KpatSetAccuracy(KovId model, int64_t accuracy);
 KPAT_API void KpatSetSpeed(KovId model, int64_t speed);
 
 /* The reference point, whose position a find reports, measured from the model's top-left pixel. It may lie outside
- * the model. Default: the centre. */
+ * the model. Default: the centre. K_DEFAULT for a coordinate puts it at the model's centre, and K_KEEP leaves it. */
 KPAT_API void KpatSetCenter(KovId model, double x, double y);
 
 /* The search window: where in the image the reference point may lie. A width or height of K_EVERY, K_DEFAULT or 0
@@ -225,7 +225,8 @@ KPAT_API void KpatSetSearchParameter(KovId object, int64_t parameter, double val
 #define K_AS_ID 0x6000000000     /* a KovId */
 
 /* Answers a question through `answer`, which may be null, and as the return value, where a double is truncated. A
- * parameter that is left to the library reads K_DEFAULT. */
+ * parameter that is left to the library reads K_DEFAULT. A question that the object has no answer to is refused, and
+ * reads 0. */
 KPAT_API int64_t KpatInquire(KovId object, int64_t question, void* answer);
 
 /* ---- Finding ----------------------------------------------------------------------------------------------------- */

@@ -51,6 +51,7 @@ Refusal CheckAngleSetting(int64_t setting, double value) {
 struct SetAngleCore {
   static constexpr Operation kOperation{L"KpatSetAngle", 0x40008C15, KpatSetAngleUnpack};
   using Params = ParamList<ModelInOut, Int32, Double>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheck | OptionalMember::kCheckSafety;
 
   static Refusal Check(KovId, int64_t setting, double value) { return CheckAngleSetting(setting, value).Overriding(); }
   // With the same words as Check.

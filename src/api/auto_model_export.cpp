@@ -21,6 +21,8 @@ struct AllocAutoModel {
 
   static constexpr Operation kOperation{L"KpatAllocAutoModel", 0x40098C01, KpatAllocAutoModelUnpack};
   using Params = ParamList<SystemIn, ImageIn, Int64, Int64, Int64, Int64, Int32, Int32, NewModelsOut>;
+  static constexpr OptionalMember kOptional =
+      OptionalMember::kCheck | OptionalMember::kCheckSafety | OptionalMember::kReturns;
   using Returns = ReturnedModel;
 
   static Refusal Check(KovId, KovId image, int64_t width, int64_t height, int64_t, int64_t, int64_t modelType,

@@ -38,6 +38,7 @@ struct DrawCore {
   static constexpr Operation kOperation{L"KpatDraw", 0x40808C06, KpatDrawUnpack};
   using Params = ParamList<IdParam<ObjectType::kGraphicsContext, Direction::kGraphicsContextIn>, ModelOrResultIn,
                            IdParam<ObjectType::kImageOrGraphicList, Direction::kDrawnInto>, Int32, Int64, Int32>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheck | OptionalMember::kCheckSafety;
 
   static Refusal Check(KovId, KovId object, KovId, int64_t what, int64_t, int64_t placement) {
     return FirstRefusal({Require(what != 0 && (what & ~kDrawsAnything) == 0, L"Invalid operation"),

@@ -1,5 +1,6 @@
 #include "api/find_core.h"
 
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -87,13 +88,15 @@ class ClassicGroup {
   std::vector<EngineHandle> results_;
 };
 
+// Every model stays in use until the models of the classic group have been searched too.
 void SearchSeparately(KovId target, std::span<const KovId> models, std::span<const KovId> results,
                       const RegionMapping* region) {
   ClassicGroup classic;
+  std::deque<ModelInUse> inUse;
   for (size_t i = 0; i < models.size(); ++i) {
     PatObject& model = PatObjectOf(models[i]);
     PatObject& result = PatObjectOf(results[i]);
-    const ModelInUse inUse(model);
+    inUse.emplace_back(model);
     if (model.HasClassicAngleSearch()) {
       SearchOverAnglesAmongOthers(target, model, result, region);
     } else if (IsOverscanAngleSearchOn(model)) {
@@ -103,6 +106,7 @@ void SearchSeparately(KovId target, std::span<const KovId> models, std::span<con
     }
   }
   classic.Search(target, region);
+  inUse.clear();
   for (size_t i = 0; i < models.size(); ++i) FillResultRecords(PatObjectOf(models[i]), PatObjectOf(results[i]));
   AnnounceKernelPath(GetSimdFlags());
 }

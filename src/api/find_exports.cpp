@@ -21,6 +21,7 @@ void HandOnCalibration(KovId image, std::span<const KovId> results) {
 struct FindModel {
   static constexpr Operation kOperation{L"KpatFindModel", 0x40008C07, KpatFindModelUnpack};
   using Params = ParamList<SearchedImage, ModelIn, ResultOut>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheck;
 
   static Refusal Check(KovId image, KovId, KovId) { return CheckMono8(image); }
   static void Run(KovId image, KovId model, KovId result) { FindModelCore(image, model, result); }
@@ -59,6 +60,7 @@ struct FindMultipleModel {
 
   static constexpr Operation kOperation{L"KpatFindMultipleModel", 0x40008C08, KpatFindMultipleModelUnpack};
   using Params = ParamList<SearchedImage, Models, Results, Int64, Int32>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheck | OptionalMember::kCheckSafety;
 
   static Refusal Check(KovId image, const KovId*, const KovId*, int64_t, int64_t mode) {
     return FirstRefusal({CheckMono8(image), Require(FindModeOf(mode).has_value(), kInvalidModeText)});
@@ -78,6 +80,7 @@ struct FindMultipleModel {
 struct FindOrientation {
   static constexpr Operation kOperation{L"KpatFindOrientation", 0x40008C09, KpatFindOrientationUnpack};
   using Params = ParamList<ImageIn, IdParam<ObjectType::kModel, Direction::kOptionalIn>, ResultOut, Int64>;
+  static constexpr OptionalMember kOptional = OptionalMember::kNone;
 
   static void Run(KovId, KovId, KovId result, int64_t) {
     EmptyResult(PatObjectOf(result));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "api/dispatch_table.h"
 #include "api/frame/invoke.h"
@@ -46,8 +47,8 @@ int64_t MapOldInquireCode(int64_t code) {
   }
 }
 
-// A code that nothing answers is reported, and reads 0.
-double StoredAnswer(const PatObject& object, int64_t code) {
+// A code that nothing answers is reported, and has no answer.
+std::optional<double> StoredAnswer(const PatObject& object, int64_t code) {
   if (code == K_INQUIRE_SYSTEM) return static_cast<double>(object.system);
   if (code == kInquireIsFixed) return 0;
   if (object.overscan && IsOverscanQuestion(code)) return InquireOverscanParameter(object, code);
@@ -56,7 +57,9 @@ double StoredAnswer(const PatObject& object, int64_t code) {
   if (IsAngleQuestion(code) && !isResultParameter) return InquireModelParameter(object, code);
 
   double answer = 0;
-  ReportEngineError(InquireObject(object.Handle(), code, answer));
+  const Status status = InquireObject(object.Handle(), code, answer);
+  ReportEngineError(status);
+  if (Failed(status)) return std::nullopt;
   return answer;
 }
 
@@ -64,9 +67,11 @@ bool ZeroMeansAllCode(int64_t code) {
   return code == K_INQUIRE_WINDOW_WIDTH || code == K_INQUIRE_WINDOW_HEIGHT || code == K_INQUIRE_NUMBER;
 }
 
-double WithPublicMarkers(int64_t code, double stored) {
-  if (stored == 0 && ZeroMeansAllCode(code)) return K_EVERY;
-  return stored == kNotSet ? K_DEFAULT : stored;
+// A refused question reads 0.
+double WithPublicMarkers(int64_t code, std::optional<double> stored) {
+  if (!stored) return 0;
+  if (*stored == 0 && ZeroMeansAllCode(code)) return K_EVERY;
+  return *stored == kNotSet ? K_DEFAULT : *stored;
 }
 
 // The function value of a double answer. Answers within 2048 of the limits already give the limits.
@@ -104,6 +109,7 @@ struct InquireCore {
 
   static constexpr Operation kOperation{L"KpatInquire", 0x40088C0D, KpatInquireUnpack};
   using Params = ParamList<ModelOrResultIn, Int32, Answer>;
+  static constexpr OptionalMember kOptional = OptionalMember::kReturns;
   using Returns = ReturnedNumber;
 
   static int64_t Run(KovId object, int64_t question, void* answer) {

@@ -48,6 +48,8 @@ KovId AllocModelCore(KovId system, KovId image, const PixelRect& area, int64_t m
 struct AllocModel {
   static constexpr Operation kOperation{L"KpatAllocModel", 0x40098C02, KpatAllocModelUnpack};
   using Params = ParamList<SystemIn, ImageIn, Int64, Int64, Int64, Int64, Int32, NewModelOut>;
+  static constexpr OptionalMember kOptional =
+      OptionalMember::kCheck | OptionalMember::kCheckSafety | OptionalMember::kReturns;
   using Returns = ReturnedModel;
 
   static Refusal Check(KovId, KovId image, int64_t, int64_t, int64_t width, int64_t height, int64_t modelType, KovId*) {
@@ -77,6 +79,8 @@ struct AllocRotatedModel {
 
   static constexpr Operation kOperation{L"KpatAllocRotatedModel", 0x40098C04, KpatAllocRotatedModelUnpack};
   using Params = ParamList<SystemIn, ImageOrModelIn, Double, Int32, Int32, NewModelOut>;
+  static constexpr OptionalMember kOptional =
+      OptionalMember::kCheck | OptionalMember::kCheckSafety | OptionalMember::kReturns;
   using Returns = ReturnedModel;
 
   static Refusal Check(KovId, KovId source, double, int64_t interpolation, int64_t modelType, KovId*) {
@@ -97,28 +101,39 @@ struct AllocRotatedModel {
   }
 };
 
+// False after a failure that leaves the model unusable. While the model is in use, what the preparations set does not
+// undo the preprocessing.
+bool PrepareSearches(PatObject& model) {
+  const ModelInUse inUse(model);
+  if (model.overscan) return !Failed(PreprocessOverscanModel(model));
+  if (model.HasClassicAngleSearch()) PrepareAngleSearchData(model);
+  return true;
+}
+
 struct PreprocModelCore {
   static constexpr Operation kOperation{L"KpatPreprocModel", 0x40008C0E, KpatPreprocModelUnpack};
   using Params = ParamList<IdParam<ObjectType::kImage, Direction::kOptionalSearchedImage>, ModelInOut, Int32>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheck;
 
   static Refusal Check(KovId image, KovId, int64_t) { return image == K_NULL ? Refusal() : CheckMono8(image); }
   static void Run(KovId, KovId id, int64_t) {
     PatObject& model = PatObjectOf(id);
     PreprocessModel(model.Model());
-    if (model.overscan) PreprocessOverscanModel(model);
-    if (model.HasClassicAngleSearch()) PrepareAngleSearchData(model);
+    if (!PrepareSearches(model)) InvalidateEngineModel(model);
   }
 };
 
 struct CopyModelCore {
   static constexpr Operation kOperation{L"KpatCopy", 0x40808C05, KpatCopyUnpack};
   using Params = ParamList<ModelIn, IdParam<ObjectType::kImage, Direction::kImageOut>, Int32>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheck;
 
   static Refusal Check(KovId, KovId image, int64_t) { return CheckMono8(image); }
   static void Run(KovId id, KovId image, int64_t what) {
     const PatObject& model = PatObjectOf(id);
-    if (model.overscan && (what & K_COPY_WITH_MARGIN) != 0) return CopyOverscanModel(model, image);
-    ReportEngineError(CopyModelToImage(model.Handle(), image, EngineControl(what)));
+    const bool withMargin = model.overscan && (what & K_COPY_WITH_MARGIN) != 0;
+    ReportEngineError(withMargin ? CopyOverscanModel(model, image, EngineControl(what))
+                                 : CopyModelToImage(model.Handle(), image, EngineControl(what)));
   }
 
   static int64_t EngineControl(int64_t what) {
@@ -130,6 +145,7 @@ struct CopyModelCore {
 struct Free {
   static constexpr Operation kOperation{L"KpatFree", 0x40028C0A, KpatFreeUnpack};
   using Params = ParamList<ModelOrResultIn>;
+  static constexpr OptionalMember kOptional = OptionalMember::kNone;
 
   static void Run(KovId object) { FreePatObjectCore(object); }
 };

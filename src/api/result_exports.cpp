@@ -23,6 +23,7 @@ KovId AllocResultCore(KovId system, int64_t entries) {
 struct AllocResult {
   static constexpr Operation kOperation{L"KpatAllocResult", 0x40098C03, KpatAllocResultUnpack};
   using Params = ParamList<SystemIn, Int64, NewResultOut>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheckSafety | OptionalMember::kReturns;
   using Returns = ReturnedResult;
 
   static Refusal CheckSafety(KovId, int64_t entries, KovId*) {
@@ -36,6 +37,7 @@ struct AllocResult {
 struct GetNumberCore {
   static constexpr Operation kOperation{L"KpatGetNumber", 0x40088C0B, KpatGetNumberUnpack};
   using Params = ParamList<ResultIn, NumberOut>;
+  static constexpr OptionalMember kOptional = OptionalMember::kReturns;
   using Returns = ReturnedNumber;
 
   static int64_t Run(KovId result, int64_t* count) { return AlsoStore(count, OccurrenceCount(PatObjectOf(result))); }
@@ -63,6 +65,7 @@ struct ValueArray : PointerParam<double> {
 struct GetResult {
   static constexpr Operation kOperation{L"KpatGetResult", 0x40088C0C, KpatGetResultUnpack};
   using Params = ParamList<ResultIn, Int32, ValueArray>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheck | OptionalMember::kCheckSafety;
 
   static Refusal Check(KovId result, int64_t type, double*) { return CheckResultType(PatObjectOf(result), type); }
   static Refusal CheckSafety(KovId, int64_t, double* values) { return CheckHasArray(values); }
@@ -76,6 +79,7 @@ struct GetResult {
 struct RequestResultsWindow {
   static constexpr Operation kOperation = GetResult::kOperation;
   using Params = ParamList<ResultIn, Int32, ValueArray, Int64>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheck | OptionalMember::kAdjust;
   static constexpr int kSwitchIndex = 4;
   static constexpr int64_t kInteractive = 1;
 
@@ -114,6 +118,7 @@ void AnnounceArraySize(CallRecord* record) {
 // It has no record, and so no twin.
 struct GetResultOutputUnits {
   using Params = ParamList<ResultIn, Int32, Int32, PointerParam<double>>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheckSafety;
 
   static Refusal CheckSafety(KovId, int64_t, int64_t, double* values) { return CheckHasArray(values); }
   static void Run(KovId result, int64_t type, int64_t units, double* values) {

@@ -32,6 +32,7 @@ int64_t ZeroIfUnlimited(int64_t value) { return value == K_EVERY || value == K_D
 struct SetAcceptanceCore {
   static constexpr Operation kOperation{L"KpatSetAcceptance", 0x40008C13, KpatSetAcceptanceUnpack};
   using Params = ParamList<ModelInOut, Double>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheckSafety;
 
   static Refusal CheckSafety(KovId, double score) { return CheckIsNumber(score); }
   static void Run(KovId id, double score) {
@@ -45,6 +46,7 @@ struct SetAcceptanceCore {
 struct SetCertaintyCore {
   static constexpr Operation kOperation{L"KpatSetCertainty", 0x40008C17, KpatSetCertaintyUnpack};
   using Params = ParamList<ModelInOut, Double>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheckSafety;
 
   static Refusal CheckSafety(KovId, double score) { return CheckIsNumber(score); }
   static void Run(KovId id, double score) {
@@ -58,6 +60,7 @@ struct SetCertaintyCore {
 struct SetAccuracyCore {
   static constexpr Operation kOperation{L"KpatSetAccuracy", 0x40008C14, KpatSetAccuracyUnpack};
   using Params = ParamList<ModelInOut, Int32>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheck;
 
   static Refusal Check(KovId, int64_t accuracy) {
     return CheckGrade(accuracy, L"Accuracy value not in supported list.");
@@ -73,6 +76,7 @@ struct SetAccuracyCore {
 struct SetSpeedCore {
   static constexpr Operation kOperation{L"KpatSetSpeed", 0x40008C1C, KpatSetSpeedUnpack};
   using Params = ParamList<ModelInOut, Int32>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheck;
 
   static Refusal Check(KovId, int64_t speed) { return CheckGrade(speed, L"Speed factor value not in supported list."); }
   static void Run(KovId id, int64_t speed) {
@@ -86,6 +90,7 @@ struct SetSpeedCore {
 struct SetNumberCore {
   static constexpr Operation kOperation{L"KpatSetNumber", 0x40008C19, KpatSetNumberUnpack};
   using Params = ParamList<ModelInOut, Int64>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheckSafety;
 
   static Refusal CheckSafety(KovId, int64_t number) {
     return Require(number >= 0, L"Number of occurrences must be > 0.").Overriding();
@@ -102,6 +107,7 @@ struct SetNumberCore {
 struct SetCenterCore {
   static constexpr Operation kOperation{L"KpatSetCenter", 0x40008C16, KpatSetCenterUnpack};
   using Params = ParamList<ModelInOut, Double, Double>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheckSafety;
 
   static Refusal CheckSafety(KovId, double x, double y) {
     constexpr double kLimit = std::numeric_limits<float>::max();
@@ -123,6 +129,7 @@ struct SetCenterCore {
 struct SetPositionCore {
   static constexpr Operation kOperation{L"KpatSetPosition", 0x40008C1A, KpatSetPositionUnpack};
   using Params = ParamList<ModelInOut, Int64, Int64, Int64, Int64>;
+  static constexpr OptionalMember kOptional = OptionalMember::kNone;
 
   static void Run(KovId id, int64_t x, int64_t y, int64_t width, int64_t height) {
     PatObject& model = PatObjectOf(id);
@@ -136,6 +143,7 @@ struct SetPositionCore {
 struct SetDontCareCore {
   static constexpr Operation kOperation{L"KpatSetDontCare", 0x40008C18, KpatSetDontCareUnpack};
   using Params = ParamList<ModelInOut, ImageIn, Int64, Int64, Int64>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheck | OptionalMember::kCheckSafety;
 
   static Refusal Check(KovId, KovId mask, int64_t, int64_t, int64_t) { return CheckMono8(mask); }
   static Refusal CheckSafety(KovId id, KovId mask, int64_t x, int64_t y, int64_t) {
@@ -154,6 +162,7 @@ struct SetDontCareCore {
 struct SetSearchParameterCore {
   static constexpr Operation kOperation{L"KpatSetSearchParameter", 0x40008C1B, KpatSetSearchParameterUnpack};
   using Params = ParamList<IdParam<ObjectType::kModelOrResult, Direction::kInOut>, Int32, Double>;
+  static constexpr OptionalMember kOptional = OptionalMember::kCheckSafety;
 
   static Refusal CheckSafety(KovId, int64_t, double value) { return CheckIsNumber(value); }
   static void Run(KovId id, int64_t code, double given) {

@@ -1,9 +1,14 @@
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "api/find_core.h"
+#include "api/frame/call_record_frame.h"
 #include "api/roads.h"
+#include "engine/objects/pat_object.h"
 #include "support/api_fixture.h"
 #include "support/guarded_buffer.h"
 
@@ -157,6 +162,61 @@ TEST_F(FindTest, HostLearnsWhichKernelsServedTheSearch) {
   }
   if (__builtin_cpu_supports("avx2")) {
     EXPECT_EQ(pathWith(kAllFeatures), 74);
+  }
+}
+
+// Outside any call a report reaches the error callback at once, which can then see whether the model is in use.
+class UseCountsAtReports {
+ public:
+  explicit UseCountsAtReports(KovId model) : model_(model) { KovSetErrorCallback(&Hear, this); }
+  ~UseCountsAtReports() { KovSetErrorCallback(nullptr, nullptr); }
+  UseCountsAtReports(const UseCountsAtReports&) = delete;
+  UseCountsAtReports& operator=(const UseCountsAtReports&) = delete;
+
+  const std::vector<int>& Counts() const { return counts_; }
+
+ private:
+  static void Hear(int64_t, const char*, void* self) {
+    auto& reports = *static_cast<UseCountsAtReports*>(self);
+    reports.counts_.push_back(pat::PatObjectOf(reports.model_).Model().useCount);
+  }
+
+  KovId model_;
+  std::vector<int> counts_;
+};
+
+// As the host would, but outside any call.
+void PreprocessThroughTheTwin(KovId model) {
+  const pat::CallRecordFrame frame({.twin = KpatPreprocModelUnpack});
+  HostCallAddId(frame.Record(), 1, K_NULL, {ObjectType::kImage});
+  HostCallAddId(frame.Record(), 2, model, {ObjectType::kModel});
+  HostCallAddInt32(frame.Record(), 3, K_DEFAULT);
+  KpatPreprocModelUnpack(frame.Record());
+}
+
+TEST_F(FindTest, ModelsStayInUseUntilTheModelsBesideThemAreSearchedAndTheirSearchesPrepared) {
+  const Model angled = TeachForEvery(kFirst);
+  KpatSetAngle(angled, K_ANGLE_SWITCH, K_ON);
+  KpatSetAngle(angled, K_ANGLE_RANGE_BELOW, 10);
+  const Model overscan = Teach(image_, {100, 80, 40, 30}, K_MODEL_OVERSCAN);
+  const Result first = NewResult();
+  const Result second = NewResult();
+  const std::array<KovId, 2> models = {first_, second_};
+  const std::array<KovId, 2> results = {first, second};
+  const std::pair<KovId, std::function<void()>> cases[] = {
+      {first_, [&] { pat::FindMultipleModelCore(image_, models, results, pat::FindMode::kSeparate); }},
+      {angled, [&] { PreprocessThroughTheTwin(angled); }},
+      {overscan, [&] { PreprocessThroughTheTwin(overscan); }},
+  };
+  for (const auto& [model, work] : cases) {
+    const UseCountsAtReports reports(model);
+    {
+      // The first that the host makes lies within the searches or their preparation.
+      const FailingAllocationScope failing(1);
+      work();
+    }
+    ASSERT_FALSE(reports.Counts().empty());
+    for (const int count : reports.Counts()) EXPECT_EQ(count, 1);
   }
 }
 

@@ -62,6 +62,7 @@ int64_t ProbeTwin(CallRecord* record);
 struct Probe {
   static constexpr Operation kOperation{L"Probe", 0x40088C21, ProbeTwin};
   using Params = ParamList<ImageIn, Int32, Double>;
+  static constexpr OptionalMember kOptional = OptionalMember::kReturns;
   using Returns = ReturnedNumber;
 
   static inline CallDescription description;

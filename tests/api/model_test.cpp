@@ -133,6 +133,28 @@ TEST_F(ModelTest, WholeImageCanBeTaughtTurned) {
   }
 }
 
+TEST_F(ModelTest, TurningAWholeImageWithoutAMaskLeavesTheImageAsItWas) {
+  Picture picture = Render(Workpiece{48, 48});
+  Picture raised = picture;
+  for (int64_t x = 0; x < 48; ++x) {
+    picture.At(x, 20) = 0;
+    raised.At(x, 20) = 1;
+  }
+  const HostImage image = ToImage(picture);
+  const auto turned = [](KovId source) {
+    return Model(
+        pat::AllocRotatedModelFromImage(K_HOST_SYSTEM, source, K_NULL, 30, K_INTERPOLATE_BILINEAR, K_MODEL_CLASSIC));
+  };
+  const Model model = turned(image);
+  EXPECT_EQ(ToPicture(image), picture);
+
+  const Model expected = turned(ToImage(raised));
+  const Picture canvas(Ask(expected, K_INQUIRE_WIDTH), Ask(expected, K_INQUIRE_HEIGHT), 9);
+  for (const int64_t what : {int64_t{K_DEFAULT}, int64_t{K_COPY_MASK | 200}}) {
+    EXPECT_EQ(Copied(model, canvas, what), Copied(expected, canvas, what));
+  }
+}
+
 TEST_F(ModelTest, WithoutCheckingOtherPixelTypesAreConverted) {
   const ArgumentCheckingScope unchecked(K_OFF);
   const HostImage deep(KovImageAllocBands(60, 50, 1, 16));

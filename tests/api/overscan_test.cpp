@@ -56,13 +56,21 @@ TEST_F(OverscanTest, KeepsAsMuchOfItsMarginAsTheImageHas) {
     EXPECT_EQ(Ask(model, K_INQUIRE_WIDTH_WITH_MARGIN), size.width);
     EXPECT_EQ(Ask(model, K_INQUIRE_HEIGHT_WITH_MARGIN), size.height);
 
-    const HostImage copy(size.width + 5, 20);
-    KpatCopy(model, copy, K_COPY_WITH_MARGIN | K_COPY_MASK);
+    const HostImage copy = ToImage(Picture(size.width + 5, 20, 9));
+    KpatCopy(model, copy, K_COPY_WITH_MARGIN);
     EXPECT_EQ(ToPicture(copy).Crop(0, 0, size.width, 20),
               source.Crop(at.x - margin.width, at.y - margin.height, size.width, 20));
-    EXPECT_EQ(ToPicture(copy).Crop(size.width, 0, 5, 20), Picture(5, 20));
+    EXPECT_EQ(ToPicture(copy).Crop(size.width, 0, 5, 20), Picture(5, 20, 9));
     KpatCopy(model, copy, K_DEFAULT);
     EXPECT_EQ(ToPicture(copy).Crop(0, 0, 40, 20), source.Crop(at.x, at.y, 40, 20));
+
+    // The margin has no don't-care pixels to mark.
+    const HostImage mask = ToImage(Picture(size.width + 5, 20, 9));
+    KpatCopy(model, mask, K_COPY_WITH_MARGIN | K_COPY_MASK | 7);
+    EXPECT_EQ(ToPicture(mask), Picture(size.width + 5, 20, 9));
+    KpatCopy(model, mask, K_COPY_WITH_MARGIN | K_COPY_MASK | K_COPY_CLEAR_REST | 7);
+    EXPECT_EQ(ToPicture(mask).Crop(0, 0, size.width, 20), Picture(size.width, 20));
+    EXPECT_EQ(ToPicture(mask).Crop(size.width, 0, 5, 20), Picture(5, 20, 9));
   }
 }
 

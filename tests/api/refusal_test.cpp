@@ -134,6 +134,12 @@ TEST_F(RefusalTest, CheckingRefusesWhatTheInterfaceDoesNotAllow) {
 }
 
 TEST_F(RefusalTest, EveryRoadRefusesWhatCannotBeDone) {
+  // Not even the questions whose 0 reads as K_EVERY.
+  const auto expectNoAnswer = [&](int64_t question) {
+    double answer = -1;
+    EXPECT_EQ(KpatInquire(result_, question, &answer), 0);
+    EXPECT_EQ(answer, 0);
+  };
   OnEveryRoad([&](Road) {
     ExpectAllRefused({
         {kOutside,
@@ -175,7 +181,10 @@ TEST_F(RefusalTest, EveryRoadRefusesWhatCannotBeDone) {
         {kBadValue, [&] { KpatSetSearchParameter(model_, K_PARAM_TARGET_CACHE, K_ON); }},
         {kBadValue, [&] { KpatSetSearchParameter(result_, K_PARAM_FIRST_LEVEL, 1); }},
         {kBadValue, [&] { EXPECT_EQ(KpatInquire(model_, K_PARAM_THOROUGH, nullptr), 0); }},
-        {kBadValue, [&] { KpatInquire(result_, K_INQUIRE_WIDTH, nullptr); }},
+        {kBadValue, [&] { expectNoAnswer(K_INQUIRE_WIDTH); }},
+        {kBadValue, [&] { expectNoAnswer(K_INQUIRE_WINDOW_WIDTH); }},
+        {kBadValue, [&] { expectNoAnswer(K_INQUIRE_WINDOW_HEIGHT); }},
+        {kBadValue, [&] { expectNoAnswer(K_INQUIRE_NUMBER); }},
         {kBadValue, [&] { KpatCopy(model_, image_, K_COPY_LEVEL + 9); }},
         {kBadValue,
          [&] {

@@ -105,6 +105,8 @@ TEST(WideString, Edits) {
   }
   EXPECT_EQ(WideString::Format(L"%5000d", 1).Length(), 5000);
   EXPECT_TRUE(WideString::Format(L"%").IsEmpty());
+  EXPECT_EQ(Text(WideString::Format(L"%s=%d", "cafe", 1)), L"cafe=1");
+  EXPECT_TRUE(WideString::Format(L"%s=%d", "caf\xc3\xa9", 1).IsEmpty());
   EXPECT_EQ(WideString(L"one two").Find(L"two"), 4);
   EXPECT_TRUE(WideString(L"Key").EqualsNoCase(L"kEY"));
   EXPECT_FALSE(WideString(L"Key").EqualsNoCase(L"kEYs"));

@@ -9,12 +9,14 @@
 //   int64_t KpatSetSpeedUnpack(KpatCallRecord* record) { return Unpack<SetSpeed>(record); }
 //
 // The two functions stand in the global namespace: inside another, the library would not export them.
-// A description may also have, with the arguments of Run:
+// A description may also have, with the arguments of Run, the members below, and lists those that it has in kOptional:
 //
 //   Check        refuses what the interface does not allow; runs in the twin, while argument checking is on
 //   CheckSafety  refuses what Run could not survive; always runs, after Check
 //   Adjust       takes the CallDescription first, to make the opcode or the flags depend on the arguments
 //   Returns      the kind of return slot, if Run gives a value; a refused call returns 0
+//
+//     static constexpr OptionalMember kOptional = OptionalMember::kCheck;  // or OptionalMember::kNone
 //
 // An application's call is recorded: export, record, host, twin, Run. A call that the module makes on itself is
 // direct: export, Run. On both roads every id parameter is live and of its kind by the time a check or Run sees it.
@@ -50,6 +52,22 @@ class Frame;
 
 template <typename Op, typename... Kinds>
 class Frame<Op, ParamList<Kinds...>> {
+  // Whether kOptional lists the member just when the operation has it.
+  static constexpr bool IsListedAsItIs(OptionalMember member, bool isPresent) {
+    return IsListed(Op::kOptional, member) == isPresent;
+  }
+  static constexpr bool kHasCheck = requires { &Op::Check; };
+  static constexpr bool kHasCheckSafety = requires { &Op::CheckSafety; };
+  static constexpr bool kHasAdjust = requires { &Op::Adjust; };
+  static constexpr bool kHasReturns = requires { typename Op::Returns; };
+  static_assert(
+      requires { Op::kOptional; }, "An operation lists its optional members in kOptional.");
+  static_assert(IsListedAsItIs(OptionalMember::kCheck, kHasCheck), "kOptional differs from the members: Check");
+  static_assert(IsListedAsItIs(OptionalMember::kCheckSafety, kHasCheckSafety),
+                "kOptional differs from the members: CheckSafety");
+  static_assert(IsListedAsItIs(OptionalMember::kAdjust, kHasAdjust), "kOptional differs from the members: Adjust");
+  static_assert(IsListedAsItIs(OptionalMember::kReturns, kHasReturns), "kOptional differs from the members: Returns");
+
  public:
   static int64_t RunDirectly(typename Kinds::Value... args) {
     const DirectCallScope call;
@@ -61,7 +79,7 @@ class Frame<Op, ParamList<Kinds...>> {
     int index = 0;
     (Add<Kinds>(frame.Record(), ++index, args, args...), ...);
     int64_t returned = 0;
-    if constexpr (kReturns) Op::Returns::Add(frame.Record(), kReturnSlot, &returned);
+    if constexpr (kHasReturns) Op::Returns::Add(frame.Record(), kReturnSlot, &returned);
     HostCallExecute(frame.Record());
     return returned;
   }
@@ -69,7 +87,7 @@ class Frame<Op, ParamList<Kinds...>> {
   static int64_t Unpack(CallRecord* record) {
     const auto run = [&](auto... args) { return RunIfAccepted(HostCallCheckArgs(record), args...); };
     const int64_t returned = std::apply(run, Arguments(record));
-    if constexpr (kReturns) AlsoStore(Op::Returns::Get(record, kReturnSlot), returned);
+    if constexpr (kHasReturns) AlsoStore(Op::Returns::Get(record, kReturnSlot), returned);
     return returned;
   }
 
@@ -78,7 +96,6 @@ class Frame<Op, ParamList<Kinds...>> {
   }
 
  private:
-  static constexpr bool kReturns = requires { typename Op::Returns; };
   static constexpr int kReturnSlot = sizeof...(Kinds) + 1;
 
   template <int... Indexes>
@@ -87,9 +104,9 @@ class Frame<Op, ParamList<Kinds...>> {
   }
 
   static CallDescription Describe([[maybe_unused]] typename Kinds::Value... args) {
-    const uint32_t countWord = kReturns ? kReturnSlot + kHasReturnSlot : sizeof...(Kinds);
+    const uint32_t countWord = kHasReturns ? kReturnSlot + kHasReturnSlot : sizeof...(Kinds);
     CallDescription description{Op::kOperation.name, countWord, Op::kOperation.twin, Op::kOperation.opcode, K_DEFAULT};
-    if constexpr (requires { &Op::Adjust; }) Op::Adjust(description, args...);
+    if constexpr (kHasAdjust) Op::Adjust(description, args...);
     return description;
   }
 
@@ -111,17 +128,17 @@ class Frame<Op, ParamList<Kinds...>> {
   }
 
   static Refusal Verdict([[maybe_unused]] bool isChecking, [[maybe_unused]] typename Kinds::Value... args) {
-    if constexpr (requires { &Op::Check; }) {
+    if constexpr (kHasCheck) {
       if (const Refusal refusal = isChecking ? Op::Check(args...) : Refusal()) return refusal;
     }
-    if constexpr (requires { &Op::CheckSafety; }) return Op::CheckSafety(args...);
+    if constexpr (kHasCheckSafety) return Op::CheckSafety(args...);
     return {};
   }
 
   static int64_t RunIfAccepted(bool isChecking, typename Kinds::Value... args) noexcept {
     return ContainExceptions([&]() -> int64_t {
       if (Verdict(isChecking, args...).Report()) return 0;
-      if constexpr (kReturns) {
+      if constexpr (kHasReturns) {
         return Op::Run(args...);
       } else {
         Op::Run(args...);

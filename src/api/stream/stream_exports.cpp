@@ -19,6 +19,7 @@ struct FileNameParam : PointerParam<const wchar_t> {
 struct SaveModelCore {
   static constexpr Operation kOperation{L"KpatSave", 0x40088C12, KpatSaveUnpack};
   using Params = ParamList<FileNameParam<Direction::kOut>, ModelIn>;
+  static constexpr OptionalMember kOptional = OptionalMember::kNone;
 
   static void Run(const wchar_t* fileName, KovId model) { WriteModelFile(fileName, model); }
 };
@@ -26,6 +27,7 @@ struct SaveModelCore {
 struct RestoreModelCore {
   static constexpr Operation kOperation{L"KpatRestore", 0x40098C11, KpatRestoreUnpack};
   using Params = ParamList<SystemIn, FileNameParam<Direction::kIn>, NewModelOut>;
+  static constexpr OptionalMember kOptional = OptionalMember::kReturns;
   using Returns = ReturnedModel;
 
   static KovId Run(KovId system, const wchar_t* fileName, KovId* model) {
@@ -71,6 +73,8 @@ struct Stream {
   using Params = ParamList<StreamParam<PointerParam<void>, AddStreamTargetParameter>,
                            StreamParam<SystemIn, AddStreamSystemParameter>, Int32, Int32, Double, Int32,
                            StreamParam<PointerParam<KovId>, AddStreamModelParameter>, NumberOut>;
+  static constexpr OptionalMember kOptional =
+      OptionalMember::kCheck | OptionalMember::kCheckSafety | OptionalMember::kAdjust;
 
   static void Adjust(CallDescription& description, void*, KovId, int64_t operation, int64_t kind, double, int64_t,
                      KovId*, int64_t*) {

@@ -126,14 +126,16 @@ KovId AllocRotatedModelFromImage(KovId system, KovId image, KovId mask, double a
   const PixelSize size = SizeAfterRotation(ImageSize(image), angle, RotatedSizeOf(interpolation));
   const HostBufferHolder turnedImage(HostBufAlloc2d(size));
   const HostBufferHolder turnedMask(HostBufAlloc2d(size));
-  if (!turnedImage || !turnedMask) {
+  // The caller's image stays as it is.
+  HostBufferHolder raised;
+  if (!turnedImage || !turnedMask || (mask == K_NULL && !raised.Alloc(ImageSize(image)))) {
     ReportNoTemporaryBuffer();
     return K_NULL;
   }
 
   const Sampling sampling{InterpolationOfMode(interpolation), Outside::kZero};
-  if (mask == K_NULL) HostImMatrixOp(image, image, Replacement::kZeros, 1);
-  HostImRotate(image, turnedImage.Id(), angle, sampling);
+  if (mask == K_NULL) HostImMatrixOp(image, raised.Id(), Replacement::kZeros, 1);
+  HostImRotate(mask == K_NULL ? raised.Id() : image, turnedImage.Id(), angle, sampling);
   if (mask == K_NULL) {
     HostImMatrixOp(turnedImage.Id(), turnedMask.Id(), Replacement::kNonZeros, kCare);
   } else {

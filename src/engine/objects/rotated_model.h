@@ -32,7 +32,7 @@ KovId AllocRotatedModelCore(KovId system, KovId source, const Rotation& rotation
 
 // Teaches a model of any type from the whole image turned, where `interpolation` may include K_SIZE_ANY_ANGLE. Pixels
 // at which the mask is 0 are don't-care, as are the uncovered corners. Without a mask, the image's own black pixels
-// are raised to 1 to tell them from those corners. K_NULL after a report.
+// are raised to 1 in the model, to tell them from those corners; the image is left as it is. K_NULL after a report.
 KovId AllocRotatedModelFromImage(KovId system, KovId image, KovId mask, double angle, int64_t interpolation,
                                  int64_t modelType);
 

@@ -58,6 +58,8 @@ double InquireOverscanParameter(const PatObject& object, int64_t question);
 inline double OverscanInquireValue(const PatObject& object, BufItem item) {
   return static_cast<double>(object.overscan->InquireBuffer(item));
 }
-inline void CopyOverscanModel(const PatObject& object, KovId destination) { object.overscan->CopyBuffer(destination); }
+inline Status CopyOverscanModel(const PatObject& object, KovId destination, int64_t control) {
+  return object.overscan->CopyBuffer(destination, control);
+}
 
 }  // namespace kov::pat

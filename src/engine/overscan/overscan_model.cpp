@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/model/image_transfer.h"
 #include "engine/model/warper.h"
 #include "foundation/geometry/angles.h"
 
@@ -189,6 +190,20 @@ PixelRect OverscanModel::GetModelBufferInfo() const {
 
 int64_t OverscanModel::InquireBuffer(BufItem item) const {
   return modelBuffer_ ? HostBufInquire(ModelBuffer(), item) : -1;
+}
+
+Status OverscanModel::CopyBuffer(KovId destination, int64_t control) const {
+  if ((control & model_copy::kMarkDontCare) == 0) {
+    HostBufCopy(ModelBuffer(), destination);
+    return Status::kOk;
+  }
+  if ((control & model_copy::kClearUnmarked) == 0) return Status::kOk;
+  const PixelSize size{std::min(ImageWidth(ModelBuffer()), ImageWidth(destination)),
+                       std::min(ImageHeight(ModelBuffer()), ImageHeight(destination))};
+  const ChildBufferHolder covered(destination, {0, 0, size.width, size.height});
+  if (!covered) return Status::kNoMemory;
+  HostBufClear(covered.Id(), 0);
+  return Status::kOk;
 }
 
 }  // namespace kov::pat

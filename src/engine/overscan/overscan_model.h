@@ -14,6 +14,7 @@
 #include "engine/overscan/overscan_record.h"
 #include "engine/overscan/overscan_status.h"
 #include "foundation/resources/host_id_holder.h"
+#include "kernels/status.h"
 
 namespace kov::pat {
 
@@ -116,7 +117,10 @@ class OverscanModel {
   KovId ModelBuffer() const { return modelBuffer_.Id(); }
   PixelRect GetModelBufferInfo() const;
   int64_t InquireBuffer(BufItem item) const;  // -1 without a buffer
-  void CopyBuffer(KovId destination) const { HostBufCopy(ModelBuffer(), destination); }
+  // Into the top-left corner of the destination, as far as it fits. `control` is that of CopyModelToImage: a model
+  // with its margin has no don't-care pixels to mark, so a copy of its mask writes only the 0 of kClearUnmarked.
+  // Fails only with kNoMemory.
+  Status CopyBuffer(KovId destination, int64_t control) const;
 
   // ---- What a search works with ----
 

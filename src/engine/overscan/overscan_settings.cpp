@@ -141,6 +141,7 @@ void OverscanModel::SetCertainty(double score) {
   for (const PatObjectHolder& model : fineModels_) KpatSetCertainty(model.Id(), score);
 }
 
+// Each sub-model set is handed again only what it uses of the parameter.
 void OverscanModel::SetSearchParameter(int64_t parameter, double value) {
   const int64_t whole = Truncate(value, Overflow::kSaturate);
   switch (parameter) {
@@ -152,16 +153,19 @@ void OverscanModel::SetSearchParameter(int64_t parameter, double value) {
       return;
     case K_PARAM_FIRST_LEVEL:
       record_.firstLevel = record_.coarseSettings.firstLevel = whole;
-      break;
+      ApplyCoarseSettings();
+      return;
     case K_PARAM_LAST_LEVEL:
       record_.lastLevel = record_.fineSettings.lastLevel = whole;
-      break;
+      ApplyFineSettings();
+      return;
     case K_PARAM_LEVEL_STEP:
       record_.fineSettings.levelStep = whole;
       break;
     case K_PARAM_NUMBER_MODE:
       record_.numberMode = static_cast<int32_t>(whole) == K_EVERY ? K_EVERY : K_DEFAULT;
-      break;
+      ApplyCoarseSettings();
+      return;
     default:
       if (!StoreCommonParameter(record_.fineSettings, parameter, value)) return;
       StoreCommonParameter(record_.coarseSettings, parameter, value);

@@ -92,10 +92,26 @@ std::optional<Vector> SolveReducedProblem(const Matrix& scatter) {
   return conic;
 }
 
-double RootMeanSquareResidual(const Matrix& design, const Vector& conic) {
-  Vector residuals(design.GetRows());
-  MultiplyVector(design, conic, residuals);
-  return std::sqrt(Dot(residuals, residuals) / static_cast<double>(design.GetRows()));
+// Centred on the points, and divided by their spread along each axis.
+Frame StandardFrame(const Scatter& scatter) {
+  const auto factor = [&](double moment) { return moment > 0 ? std::sqrt(scatter.weight / moment) : 1; };
+  return {scatter.centroid, {factor(scatter.xx), factor(scatter.yy)}};
+}
+
+// The error that both fits report, whatever frame `conic` is written in: the root mean square of its values at the
+// points once it is scaled to -1 at their centroid, in the standard frame, divided by the geometric mean of the
+// standard frame's units per unit of the result.
+double StandardisedResidual(const ContourRun& run, const Frame& frame, const Vector& conic, double scale) {
+  const Scatter scatter = Scatter::Of(run.visited);
+  const double atCentroid = -Dot(conic, frame.TermsOf(scatter.centroid));
+  double sumOfSquares = 0;
+  for (const WeightedPoint& visited : run.visited) {
+    const double value = Dot(conic, frame.TermsOf(visited.point)) / atCentroid;
+    sumOfSquares += value * value;
+  }
+  const Point2D standardUnitsPerResultUnit = scale * StandardFrame(scatter).factors;
+  return std::sqrt(sumOfSquares / static_cast<double>(run.visited.size())) /
+         std::sqrt(standardUnitsPerResultUnit.x * standardUnitsPerResultUnit.y);
 }
 
 // A normalised conic whose points p stand for origin + unit p in the result's units.
@@ -136,26 +152,22 @@ std::optional<Solution> SolveInScaledFrame(const ContourRun& run, double scale, 
   ConicEigenvector(m, eigenvalue, conic);
   ProjectOntoPoints(conic, frame, fixedPoints);
   NormalizeConic(conic);
-  const double halfB = conic[kConicB] / 2;
-  const double meanSquare = (halfB * halfB - 4 * conic[kConicA] * conic[kConicC]) / eigenvalue / scatter.weight;
-  const double unit = 1 / (factor * scale);
-  return Solution{conic, std::sqrt(meanSquare) * std::abs(unit), {}, unit};
+  return Solution{conic, StandardisedResidual(run, frame, conic, scale), {}, 1 / (factor * scale)};
 }
 
 std::optional<Solution> SolveInStandardFrame(const ContourRun& run, double scale,
                                              std::span<const Point2D> fixedPoints) {
   const Scatter scatter = Scatter::Of(run.visited);
   if (!scatter.SpansPlane()) return std::nullopt;
-  const Frame frame{scatter.centroid, {std::sqrt(scatter.weight / scatter.xx), std::sqrt(scatter.weight / scatter.yy)}};
+  const Frame frame = StandardFrame(scatter);
   const Matrix design = DesignMatrix(run, frame);
   std::optional<Vector> conic = SolveReducedProblem(ScatterOfTerms(design));
   if (!conic) return std::nullopt;
   ProjectOntoPoints(*conic, frame, fixedPoints);
   NormalizeConic(*conic);
 
+  const double error = StandardisedResidual(run, frame, *conic, scale);
   const Point2D frameUnitsPerResultUnit = scale * frame.factors;
-  const double error =
-      RootMeanSquareResidual(design, *conic) / std::sqrt(frameUnitsPerResultUnit.x * frameUnitsPerResultUnit.y);
   const Vector rescaling = ConicTerms(frameUnitsPerResultUnit);
   for (int64_t i = 0; i < kConicCoefficientCount; ++i) (*conic)[i] *= rescaling[i];
   return Solution{*conic, error, scatter.centroid.Scaled(1 / scale)};

@@ -11,8 +11,11 @@ namespace kov::pat {
 // How many ends of the major axis a run passes, judged from its first, middle and last point.
 enum class ArcKind { kNoVertex = 0, kOneVertex = 1, kBothVertices = 2 };
 
-// The error is algebraic: it follows the points' distances from the ellipse, but by a factor that depends on the
-// ellipse and on the method.
+// Both fits report the same error, a length in the result's units. Let sx and sy be the standard deviations of the
+// points along x and y, in those units. Write the fitted conic for coordinates that are centred on the points and
+// divided by sx and sy, and scale it to -1 at their centre. The error is the root mean square of its values at the
+// points, times sqrt(sx sy). It grows in proportion to the points' distances from the ellipse, by a factor that depends
+// on the ellipse's shape alone: about sqrt(2) for a circle.
 struct EllipseFitResult : FitResult, Ellipse {
   double startAngle = 0;
   double endAngle = 0;  // a full turn after every successful fit
@@ -21,10 +24,12 @@ struct EllipseFitResult : FitResult, Ellipse {
   double oppositeVertexY = 0;  // when it passes both
 };
 
-// Solves for all six coefficients at once, in coordinates that are only scaled. Where those are too ill conditioned,
-// as for exact points or an ellipse far from the origin, the result is that of FitEllipseVariant.
-// The conic is projected onto each fixed point in turn, so it passes through the last one.
-// Only `result.succeeded` tells whether there is an ellipse; the error is returned.
+// Solves for all six coefficients at once, in coordinates that are only scaled. The result is that of
+// FitEllipseVariant where this cannot decide: where the scatter of the terms is ill conditioned (condition number
+// above 1e10, as for exact points or an ellipse far from the origin), where no eigenvalue of the constrained problem is
+// below -1e-19, where the conic found is open (a parabola or a hyperbola), and where its error is not finite (the
+// points' centre on the conic). The conic is projected onto each fixed point in turn, so it passes through the last
+// one. Only `result.succeeded` tells whether there is an ellipse; the error is returned.
 double FitEllipse(EllipseFitResult& result, const PointArray& points, double scale = 1, const CyclicRange& range = {},
                   std::span<const Point2D> fixedPoints = {});
 

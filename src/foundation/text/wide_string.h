@@ -33,7 +33,8 @@ class WideString {
   ~WideString() = default;
   WideString& operator=(const WideString& other);
 
-  // printf formats, without the locale; a wide text needs %ls. An invalid format gives the empty string.
+  // printf formats, without the locale; a wide text needs %ls, and a narrow one (%s) must be ASCII. An invalid format,
+  // or a narrow text with any other byte, gives the empty string.
   static WideString Format(const wchar_t* format, ...);
   void FormatV(const wchar_t* format, va_list arguments);
 
@@ -62,6 +63,7 @@ class WideString {
 
   void SetLength(int64_t length, wchar_t fill = L' ');
   void DropLast(int64_t count);
+  // A negative index counts as 0, and `count` runs from there: Delete(-3, 5) removes the first five characters.
   // Returns the new length.
   int64_t Delete(int64_t index, int64_t count);
   void RemoveAt(int64_t index, int64_t count) { Delete(index, count); }
@@ -84,6 +86,8 @@ class WideString {
 
   WideString Left(int64_t count) const;
   WideString Right(int64_t count) const;
+  // A negative start counts as 0, and `length` runs from there, as for Delete. A negative length other than kToEnd
+  // gives the empty string.
   WideString Substring(int64_t start, int64_t length = kToEnd) const;
 
   int64_t Find(wchar_t character, int64_t start = 0) const;

@@ -87,6 +87,40 @@ TEST_F(OverscanModelTest, RebuildsOnlyTheSubModelsThatASettingTouches) {
   EXPECT_EQ(Ask(model_.CoarseModels().back().Id(), K_INQUIRE_SPEED), K_SPEED_CAREFUL);
 }
 
+TEST_F(OverscanModelTest, ASearchParameterIsHandedAgainOnlyToTheSubModelsThatUseIt) {
+  ASSERT_EQ(model_.Prepare(), OverscanStatus::kOk);
+  // Every setting is handed again together, so a speed of the sub-models' own shows whether that happened.
+  const auto markSubModels = [&] {
+    for (const auto* models : {&model_.FineModels(), &model_.CoarseModels()}) {
+      for (const PatObjectHolder& model : *models) KpatSetSpeed(model.Id(), K_SPEED_EVERY_PIXEL);
+    }
+  };
+  const auto isHandedAgain = [](const OverscanModel::SubModels& models) {
+    return Ask(models.back().Id(), K_INQUIRE_SPEED) != K_SPEED_EVERY_PIXEL;
+  };
+  struct Case {
+    int64_t parameter;
+    double value;
+    bool fine;
+    bool coarse;
+  };
+  for (const Case& c : {Case{K_PARAM_FIRST_LEVEL, 3, false, true},
+                        {K_PARAM_LAST_LEVEL, 1, true, false},
+                        {K_PARAM_NUMBER_MODE, K_EVERY, false, true},
+                        {K_PARAM_LEVEL_STEP, 2, true, true},
+                        {K_PARAM_BORDER_MODE, K_OFF, true, true},
+                        {K_PARAM_SOURCE_X, 90, false, false},
+                        {K_PARAM_SCORE_SIGN, K_ON, false, false}}) {
+    SCOPED_TRACE(c.parameter);
+    markSubModels();
+    model_.SetSearchParameter(c.parameter, c.value);
+    EXPECT_EQ(isHandedAgain(model_.FineModels()), c.fine);
+    EXPECT_EQ(isHandedAgain(model_.CoarseModels()), c.coarse);
+  }
+  EXPECT_EQ(Ask(model_.CoarseModels().back().Id(), K_PARAM_FIRST_LEVEL), 3);
+  EXPECT_EQ(Ask(model_.FineModels().back().Id(), K_PARAM_LAST_LEVEL), 1);
+}
+
 TEST_F(OverscanModelTest, TheDriftTurnsWithTheFineAngle) {
   ASSERT_EQ(model_.Prepare(), OverscanStatus::kOk);
   const Point2D middle = DriftAt(model_.Record().drift, 1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "contour_samples.h"
 
 namespace kov::pat {
@@ -45,19 +47,39 @@ TEST(FitEllipse, RecoversShapesInEveryQuadrant) {
   }
 }
 
-TEST(FitEllipse, ReportsTheResidualOfItsNormalisedConic) {
+TEST(FitEllipse, BothReportTheResidualOfTheConicNormalisedAtTheCentroid) {
   const PointArray points = WholeContour({40, 20, {60, 50}, 0}, 0.3);
-  const auto residual = [&](const Ellipse& shape, Point2D origin) {
+  const Scatter scatter = Scatter::Of(ContourRun::Of(points, {}).visited);
+  const auto residual = [&](const Ellipse& shape) {
     double sum = 0;
-    for (const Point2D point : points) sum += std::pow(Level(shape, point) / Level(shape, origin), 2);
+    for (const Point2D point : points) sum += std::pow(Level(shape, point) / Level(shape, scatter.centroid), 2);
     return std::sqrt(sum / kCount);
   };
-  const Scatter scatter = Scatter::Of(ContourRun::Of(points, {}).visited);
-  EllipseFitResult result;
-  double error = FitEllipse(result, points);
-  EXPECT_NEAR(error / residual(result, {}), (scatter.centroid.x + scatter.centroid.y) / 2, 1e-3);
-  error = FitEllipseVariant(result, points);
-  EXPECT_NEAR(error / residual(result, scatter.centroid), std::sqrt(std::sqrt(scatter.xx * scatter.yy) / kCount), 1e-9);
+  for (const auto fit : kFits) {
+    EllipseFitResult result;
+    const double error = fit(result, points, 1, {}, {});
+    EXPECT_NEAR(error / residual(result), std::sqrt(std::sqrt(scatter.xx * scatter.yy) / kCount), 1e-9);
+  }
+}
+
+// Far from the origin the scatter of nearly exact points is too ill conditioned for FitEllipse, which then gives the
+// result of FitEllipseVariant; with more noise it solves the problem itself. The same offsets, scaled, must give an
+// error in proportion on both sides.
+TEST(FitEllipse, ErrorGrowsWithNoiseAcrossTheFallBack) {
+  int fellBack = 0;
+  std::optional<double> errorPerNoise;
+  for (const double noise : {0.01, 0.02, 0.05, 0.1, 0.2, 0.3}) {
+    SCOPED_TRACE(noise);
+    const PointArray points = WholeContour({40, 20, {200, 150}, 0.5}, noise);
+    EllipseFitResult result;
+    EllipseFitResult variant;
+    const double error = FitEllipse(result, points, 1, {}, {});
+    FitEllipseVariant(variant, points, 1, {}, {});
+    fellBack += result.major == variant.major ? 1 : 0;
+    if (!errorPerNoise) errorPerNoise = error / noise;
+    EXPECT_NEAR(error / noise, *errorPerNoise, 0.01 * *errorPerNoise);
+  }
+  EXPECT_EQ(fellBack, 3);
 }
 
 TEST(FitEllipse, PassesThroughAFixedPoint) {
