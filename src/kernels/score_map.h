@@ -33,6 +33,7 @@ inline double ScoreMapWork(const ScoreMap& map, const ModelView& model) {
 // The drivers return false, and touch nothing, when they cannot run: the vector ones need a model at least 4 wide, and
 // an image at least 8 wide (AVX2) or a map at least 4 wide (wide SSE2). When the temporaries cannot be had they set
 // Status::kNoMemory, clear the map and return true. Large maps are split into bands of rows over the host's workers.
+// Scores round to nearest, whatever the caller's rounding mode, so that they do not depend on the number of workers.
 //
 // The members differ in the last unit of a score, and in what pruning skips:
 //

@@ -238,6 +238,27 @@ TEST_P(ScoreMapMember, ScoresFlatWindowsWithoutTrappingAndRestoresTheMasks) {
   EXPECT_EQ(map.Read(), Scores(7, std::vector<int>(25)));
 }
 
+// The caller's thread rounds to nearest as the workers do, so the number of workers changes no score.
+TEST_P(ScoreMapMember, ScoresAlikeOnAnyNumberOfWorkersWhateverTheCallersRoundingMode) {
+  const Scene scene(12, 12, 60, 30, Waves(1));
+  const Scores expected = Expected(member, scene.image, scene.model);
+  const SplitEverythingScope split;
+  for (const uint32_t rounding : {kRoundTowardZero, kRoundUp, kRoundDown}) {
+    for (const int64_t workers : {1, 4}) {
+      const WorkerCountScope workerCount(workers);
+      Scores map;
+      EXPECT_EQ(RunWithFloatControl(kDefaultFloatControl | rounding,
+                                    [&] { map = Computed(member.full, scene.image, scene.model); }),
+                kDefaultFloatControl | rounding);
+      int64_t differences = 0;
+      for (size_t y = 0; y < expected.size(); ++y) {
+        for (size_t x = 0; x < expected[y].size(); ++x) differences += map[y][x] != expected[y][x];
+      }
+      EXPECT_EQ(differences, 0) << "rounding " << rounding << ", " << workers << " workers";
+    }
+  }
+}
+
 // A sum with its top bit set converts as a signed number, to which 2^32 is then added: it is rounded twice, where a
 // direct conversion would round once. Here the numerator becomes 2^31 - 2147483520 = 128, and not 384.
 TEST(ScoreMap, NarrowMembersConvertLargeSumsThroughSignedNumbers) {
