@@ -135,6 +135,7 @@ void ScoreBands(const Member& member, Evaluation evaluation, const ScoreMapBandB
 }
 
 bool Drive(const Member& member, Evaluation evaluation, const ScoreMapJob& job, Status& status) {
+  if (Failed(status)) return false;
   const FloatingPointBracket bracket;
   const ScoreMap map = PositionsOf(job);
   if (!CanRun(member, job, map)) return false;

@@ -259,6 +259,25 @@ TEST_P(ScoreMapMember, ScoresAlikeOnAnyNumberOfWorkersWhateverTheCallersRounding
   }
 }
 
+TEST_P(ScoreMapMember, DoesNothingOnAStatusThatHoldsAFailure) {
+  const Scene scene(8, 8, 21, 5, Waves(1));
+  TestMap map(scene.image, scene.model.pixels);
+  Status status = Status::kOk;
+  WindowSums sums;
+  AllocWindowSums(sums, 21, 5, status);
+  sums.sums.FillBytes(7);
+  for (WindowSums* given : {static_cast<WindowSums*>(nullptr), &sums}) {
+    const ScoreMapJob job{scene.image, scene.model, map.View(), given};
+    status = Status::kInvalidParameter;
+    EXPECT_FALSE(member.full(job, status));
+    EXPECT_FALSE(member.pruned(job, status));
+    ComputeScoreMap(job, member.path, Evaluation::kFull, status);
+    EXPECT_EQ(status, Status::kInvalidParameter);
+  }
+  EXPECT_TRUE(map.IsUntouched());
+  EXPECT_EQ(sums.sums.As<uint32_t>().At(20, 4), 0x07070707U);
+}
+
 // A sum with its top bit set converts as a signed number, to which 2^32 is then added: it is rounded twice, where a
 // direct conversion would round once. Here the numerator becomes 2^31 - 2147483520 = 128, and not 384.
 TEST(ScoreMap, NarrowMembersConvertLargeSumsThroughSignedNumbers) {
