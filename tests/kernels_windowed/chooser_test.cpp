@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "host/host_api.h"
 #include "kernels_windowed/region.h"
@@ -18,12 +19,16 @@ constexpr WindowedPaths kPlain{0}, kSse2{0x4}, kOtherSse2{0x8}, kSse41{0x40}, kA
 constexpr WindowedPaths kAll = kSse2 | kSse41 | kAvx2;
 constexpr Score kCoefficient = kWholeMapScores[0], kCovariance = kWholeMapScores[4], kDifference{ScoreKind{3}};
 
-class WindowedChooser : public testing::Test {
- protected:
-  void SetUp() override {
-    if (!CanRun(Arithmetic::kAvx2Sum32)) GTEST_SKIP() << "the processor lacks AVX2";
-  }
+const auto kCaps = testing::Values(kAllFeatures, kFeatureSse, int64_t{0});
 
+std::string CapName(const testing::TestParamInfo<int64_t>& cap) {
+  return cap.param == kAllFeatures ? "Avx2" : cap.param == kFeatureSse ? "Sse41" : "Plain";
+}
+
+// Runs as if the processor had at most the instruction sets of the parameter, so that a processor without AVX2, or
+// this one under the cap, still tests every path that it has.
+class WindowedChooser : public testing::TestWithParam<int64_t> {
+ protected:
   struct Call {
     Score score = kCoefficient;
     WindowedPaths paths = kAll;
@@ -31,7 +36,33 @@ class WindowedChooser : public testing::Test {
     Size beyondPositions = {0, 0};
   };
 
-  // Fills and checks a map of each element type, and returns the status that both calls gave.
+  // The paths that the processor has, as far as the cap lets the test use them.
+  static WindowedPaths Available() {
+    const int64_t features = HostCacheInquire(ProcessorItem::kFeatures);
+    const WindowedPaths sse = (features & kFeatureSse) != 0 ? kSse2 | kOtherSse2 | kSse41 : kPlain;
+    return (features & kFeatureAvx2) != 0 ? sse | kAvx2 : sse;
+  }
+
+  static bool CanTake(WindowedPaths paths) {
+    return (static_cast<uint64_t>(paths) & ~static_cast<uint64_t>(Available())) == 0;
+  }
+
+  // Whether a request that may take every available path can end as `status` says.
+  static bool CanEndAs(int64_t status) {
+    switch (status) {
+      case 74:
+        return CanTake(kAvx2);
+      case 62:
+        return CanTake(kSse41);
+      case 26:
+        return CanTake(kSse2);
+      default:
+        return true;
+    }
+  }
+
+  // Fills and checks a map of each element type, and returns the status that both calls gave. Of the call's paths, it
+  // offers only those that the processor has.
   static int64_t RunAndCheck(const Scene& scene, const Call& call) {
     const Size size{scene.Positions().width + call.beyondPositions.width,
                     scene.Positions().height + call.beyondPositions.height};
@@ -39,9 +70,11 @@ class WindowedChooser : public testing::Test {
     const Plane<float> floats(size);
     auto wordRequest = scene.Request(words, call.score.kind, call.score.subKind, 4294967295.0);
     const auto floatRequest = scene.Request(floats, call.score.kind, call.score.subKind, 1000);
+    const auto paths =
+        static_cast<WindowedPaths>(static_cast<uint64_t>(call.paths) & static_cast<uint64_t>(Available()));
 
-    const WindowedStatus status = ComputeWindowedCorrelationU16(wordRequest, scene.Step(), call.paths);
-    EXPECT_EQ(ComputeWindowedCorrelationFloat(floatRequest, scene.Step(), call.paths), status);
+    const WindowedStatus status = ComputeWindowedCorrelationU16(wordRequest, scene.Step(), paths);
+    EXPECT_EQ(ComputeWindowedCorrelationFloat(floatRequest, scene.Step(), paths), status);
 
     wordRequest.scale = 32767;
     EXPECT_TRUE(HoldsScores(words, scene, wordRequest, call.expected));
@@ -49,12 +82,16 @@ class WindowedChooser : public testing::Test {
     return static_cast<int64_t>(status);
   }
 
+  const FeatureMaskScope cap_{GetParam()};
   const WorkerCountScope oneWorker_{1};
 };
 
-using WindowedChooserOnThreads = WindowedChooser;
+INSTANTIATE_TEST_SUITE_P(UpTo, WindowedChooser, kCaps, CapName);
 
-TEST_F(WindowedChooser, TakesTheFastestPathThatCanServeTheRequest) {
+using WindowedChooserOnThreads = WindowedChooser;
+INSTANTIATE_TEST_SUITE_P(UpTo, WindowedChooserOnThreads, kCaps, CapName);
+
+TEST_P(WindowedChooser, TakesTheFastestPathThatCanServeTheRequest) {
   using enum Arithmetic;
   const struct {
     const char* what;
@@ -79,38 +116,47 @@ TEST_F(WindowedChooser, TakesTheFastestPathThatCanServeTheRequest) {
       {"mean difference", {{20, 2}, {10, 2}}, {kDifference}, 26},
   };
   for (const auto& [what, setup, call, status] : cases) {
+    if (!CanEndAs(status)) continue;
     SCOPED_TRACE(what);
     EXPECT_EQ(RunAndCheck(Scene(setup), call), status);
   }
 }
 
-TEST_F(WindowedChooser, GivesLargeModelsWideSums) {
+TEST_P(WindowedChooser, GivesLargeModelsWideSums) {
   const Scene scene({{300, 230}, {8, 2}, Noise(1, 254, 2), Noise(2, 254, 2)});
-  EXPECT_EQ(RunAndCheck(scene, {kCoefficient, kAvx2, Arithmetic::kAvx2Sum64}), 74);
-  EXPECT_EQ(RunAndCheck(scene, {kCoefficient, kSse41, Arithmetic::kSse41Sum64}), 62);
+  if (CanTake(kAvx2)) {
+    EXPECT_EQ(RunAndCheck(scene, {kCoefficient, kAvx2, Arithmetic::kAvx2Sum64}), 74);
+  }
+  if (CanTake(kSse41)) {
+    EXPECT_EQ(RunAndCheck(scene, {kCoefficient, kSse41, Arithmetic::kSse41Sum64}), 62);
+  }
 
   // Large enough for 32 bits to overflow even with step 2 and a mask.
   for (const bool masked : {false, true}) {
     for (const int64_t step : {1, 2}) {
       const Scene large({{600, 600}, {1, 1}, Noise(1, 254, 2), Noise(2, 254, 2), Guard::kAfter, masked, step});
-      for (const WindowedPaths paths : {kPlain, kSse2, kAvx2}) RunAndCheck(large, {kCoefficient, paths});
+      for (const WindowedPaths paths : {kPlain, kSse2, kAvx2}) {
+        if (CanTake(paths)) RunAndCheck(large, {kCoefficient, paths});
+      }
     }
   }
 }
 
-TEST_F(WindowedChooserOnThreads, WideSumsBeginAt65536Pixels) {
+TEST_P(WindowedChooserOnThreads, WideSumsBeginAt65536Pixels) {
   // Only the dispatchers with wide sums split whatever the threshold.
+  if (!CanTake(kAvx2)) GTEST_SKIP() << "the processor lacks AVX2";
   const WorkerCountScope workerCount(2);
   const ThresholdScope never(INT64_MAX);
   EXPECT_EQ(RunAndCheck(Scene({{255, 257}, {8, 3}}), {kCoefficient, kAvx2, Arithmetic::kAvx2Sum32}), 74);
   EXPECT_EQ(RunAndCheck(Scene({{256, 256}, {8, 3}}), {kCoefficient, kAvx2, Arithmetic::kAvx2Sum64}), 64);
 }
 
-TEST_F(WindowedChooser, RowRunnersMatchBruteForceForEveryScoreMaskAndStep) {
+TEST_P(WindowedChooser, RowRunnersMatchBruteForceForEveryScoreMaskAndStep) {
   for (const bool masked : {false, true}) {
     for (const int64_t step : {1, 2}) {
       const Scene scene({{37, 5}, {6, 4}, PartlyFlat(38), Noise(2), Guard::kAfter, masked, step});
       for (const auto& [paths, status] : {std::pair{kPlain, 1000}, {kSse2, 26}, {kAvx2, 74}}) {
+        if (!CanTake(paths)) continue;
         SCOPED_TRACE(testing::Message() << "masked " << masked << ", step " << step << ", status " << status);
         for (const Score score : kWholeMapScores) {
           EXPECT_EQ(RunAndCheck(scene, {score, paths, Arithmetic::kRowRunner, {1, 2}}), status);
@@ -121,7 +167,7 @@ TEST_F(WindowedChooser, RowRunnersMatchBruteForceForEveryScoreMaskAndStep) {
   }
 }
 
-TEST_F(WindowedChooser, RowRunnersStoreZeroForScoresThatNoIntegerHolds) {
+TEST_P(WindowedChooser, RowRunnersStoreZeroForScoresThatNoIntegerHolds) {
   Scene scene({{30, 30}, {1, 1}, Noise(1), Noise(1)});
   const Plane<uint16_t> result({1, 1});
   const auto storedFor = [&](Score score, double scale) {
@@ -135,7 +181,7 @@ TEST_F(WindowedChooser, RowRunnersStoreZeroForScoresThatNoIntegerHolds) {
   EXPECT_EQ(storedFor(kDifference, 1), 0);
 }
 
-TEST_F(WindowedChooserOnThreads, RowRunnersSplitFromTheThresholdOfTheirKernelOn) {
+TEST_P(WindowedChooserOnThreads, RowRunnersSplitFromTheThresholdOfTheirKernelOn) {
   const struct {
     WindowedPaths paths;
     Score score;
@@ -151,6 +197,7 @@ TEST_F(WindowedChooserOnThreads, RowRunnersSplitFromTheThresholdOfTheirKernelOn)
                {kAvx2, kDifference, 2, HostMpPositionDiffThresholdAvx2Step2}};
   const WorkerCountScope workerCount(3);
   for (const auto& [paths, score, step, threshold] : cases) {
+    if (!CanTake(paths)) continue;
     const Scene scene({.model = {32, 3}, .positions = {5, 11}, .step = step});
     const Call call{score, paths, Arithmetic::kRowRunner, {1, 1}};
     const ThresholdScope neverForOtherKernels(INT64_MAX);
@@ -163,10 +210,10 @@ TEST_F(WindowedChooserOnThreads, RowRunnersSplitFromTheThresholdOfTheirKernelOn)
   }
 }
 
-TEST_F(WindowedChooser, WritesNothingForAnUnknownScoreOrStepOrAModelThatDoesNotFit) {
+TEST_P(WindowedChooser, WritesNothingForAnUnknownScoreOrStepOrAModelThatDoesNotFit) {
   const Scene scene({{9, 4}, {20, 3}});
   const Plane<float> result(scene.Positions());
-  for (const WindowedPaths paths : {kPlain, kAll}) {
+  for (const WindowedPaths paths : {kPlain, Available()}) {
     for (const auto& [kind, subKind, step] :
          {std::tuple{0, 4000, 1}, {4, 4000, 1}, {1, 3999, 1}, {1, 4004, 2}, {1, 4000, 0}, {2, 0, 3}}) {
       const auto request = scene.Request(result, ScoreKind{kind}, ScoreSubKind{subKind}, 1);
