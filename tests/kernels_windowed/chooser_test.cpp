@@ -8,6 +8,7 @@
 #include "host/host_api.h"
 #include "kernels_windowed/region.h"
 #include "kernels_windowed/windowed_scene.h"
+#include "support/child_process.h"
 #include "support/host_scopes.h"
 
 namespace kov::test {
@@ -179,6 +180,86 @@ TEST_P(WindowedChooser, RowRunnersStoreZeroForScoresThatNoIntegerHolds) {
   EXPECT_EQ(storedFor(kCoefficient, std::nan("")), 0);
   scene.model.pixelCount = 0;
   EXPECT_EQ(storedFor(kDifference, 1), 0);
+}
+
+// In a child process, because a trap would end the process that it hits.
+TEST_P(WindowedChooser, RowRunnersRaiseNoExceptionThatTheCallerUnmaskedAndRestoreItsControl) {
+  const struct {
+    const char* what;
+    Score score;
+    double scale;
+    void (*tamper)(WindowedModelView& model);
+  } cases[] = {
+      {"mean difference over no pixels", kDifference, 1, [](WindowedModelView& model) { model.pixelCount = 0; }},
+      {"squared coefficient at scale 0", kWholeMapScores[1], 0, [](WindowedModelView&) {}},
+      {"coefficient of a model with a negative term", kCoefficient, 32767,
+       [](WindowedModelView& model) { model.modelTerm = -model.modelTerm; }},
+  };
+  constexpr uint32_t kHostile = kTrapInvalidAndDivide | kRoundTowardZero;
+  constexpr uint32_t kInvalidAndDivideFlags = 0x05;
+  for (const auto& c : cases) {
+    // Too narrow a result for the dispatchers; some windows are flat.
+    Scene scene({.model = {32, 3}, .positions = {5, 4}, .paintImage = PartlyFlat(35)});
+    c.tamper(scene.model);
+    for (const WindowedPaths paths : {kPlain, kSse2, kAvx2}) {
+      if (!CanTake(paths)) continue;
+      ChildProcess child([&] {
+        const Plane<uint16_t> words(scene.Positions());
+        const Plane<float> floats(scene.Positions());
+        const auto wordRequest = scene.Request(words, c.score.kind, c.score.subKind, c.scale);
+        const auto floatRequest = scene.Request(floats, c.score.kind, c.score.subKind, c.scale);
+        const uint32_t after = RunWithFloatControl(kHostile | kAllFloatFlags, [&] {
+          ComputeWindowedCorrelationU16(wordRequest, 1, paths);
+          ComputeWindowedCorrelationFloat(floatRequest, 1, paths);
+        });
+        return after == (kHostile | (kAllFloatFlags & ~kInvalidAndDivideFlags)) &&
+               HoldsScores(words, scene, wordRequest, Arithmetic::kRowRunner) &&
+               HoldsScores(floats, scene, floatRequest, Arithmetic::kRowRunner);
+      });
+      EXPECT_TRUE(child.Succeeded()) << c.what << ", paths " << static_cast<uint64_t>(paths);
+    }
+  }
+}
+
+// The caller's thread rounds to nearest as the workers do, so the number of workers changes no score.
+TEST_P(WindowedChooserOnThreads, ScoresAlikeOnAnyNumberOfWorkersWhateverTheCallersRoundingMode) {
+  const Scene scene({{12, 12}, {60, 30}, Waves(1), Waves(2)});
+  const SplitEverythingScope split;
+  const struct {
+    WindowedPaths paths;
+    Arithmetic arithmetic;
+  } routes[] = {{kPlain, Arithmetic::kRowRunner},
+                {kSse2, Arithmetic::kRowRunner},
+                {kSse41, Arithmetic::kSse41Sum32},
+                {kAvx2, Arithmetic::kAvx2Sum32}};
+  for (const auto& route : routes) {
+    const WindowedPaths paths = route.paths;
+    const Arithmetic arithmetic = route.arithmetic;
+    if (!CanTake(paths)) continue;
+    for (const uint32_t rounding : {kRoundTowardZero, kRoundUp, kRoundDown}) {
+      for (const int64_t workers : {1, 4}) {
+        const WorkerCountScope workerCount(workers);
+        for (const Score score : kWholeMapScores) {
+          const Plane<uint16_t> words(scene.Positions());
+          const Plane<float> floats(scene.Positions());
+          const auto wordRequest = scene.Request(words, score.kind, score.subKind, 32767);
+          const auto floatRequest = scene.Request(floats, score.kind, score.subKind, 1000);
+          EXPECT_EQ(RunWithFloatControl(kDefaultFloatControl | rounding,
+                                        [&] {
+                                          ComputeWindowedCorrelationU16(wordRequest, 1, paths);
+                                          ComputeWindowedCorrelationFloat(floatRequest, 1, paths);
+                                        }) &
+                        ~kAllFloatFlags,
+                    kDefaultFloatControl | rounding);
+          SCOPED_TRACE(testing::Message()
+                       << "paths " << static_cast<uint64_t>(paths) << ", rounding " << rounding << ", " << workers
+                       << " workers, sub-kind " << static_cast<int64_t>(score.subKind));
+          EXPECT_TRUE(HoldsScores(words, scene, wordRequest, arithmetic));
+          EXPECT_TRUE(HoldsScores(floats, scene, floatRequest, arithmetic));
+        }
+      }
+    }
+  }
 }
 
 TEST_P(WindowedChooserOnThreads, RowRunnersSplitFromTheThresholdOfTheirKernelOn) {
