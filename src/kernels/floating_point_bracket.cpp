@@ -23,11 +23,15 @@ void RestoreExceptionMasks(uint32_t saved) {
 }
 
 void FloatingPointBracket::Open() {
-  savedMasks_ = SaveExceptionMasks();
+  savedControl_ = _mm_getcsr() & (kExceptionMasks | kRoundingMode);
   SetExceptionMasks(kInvalidAndDivideMasks);
+  _mm_setcsr(_mm_getcsr() & ~kRoundingMode);
 }
 
-void FloatingPointBracket::Close() const { RestoreExceptionMasks(savedMasks_); }
+void FloatingPointBracket::Close() const {
+  RestoreExceptionMasks(savedControl_);
+  _mm_setcsr((_mm_getcsr() & ~kRoundingMode) | (savedControl_ & kRoundingMode));
+}
 
 RoundToNearestBracket::RoundToNearestBracket() : savedControl_(_mm_getcsr()) {
   _mm_setcsr((savedControl_ & ~kRoundingMode) | kInvalidAndDivideMasks);

@@ -23,8 +23,9 @@ uint32_t SaveExceptionMasks();
 void SetExceptionMasks(uint32_t masks);      // clears the status flags, then adds the masks
 void RestoreExceptionMasks(uint32_t saved);  // clears the status flags, then puts all six masks back
 
-// Masks the invalid-operation and divide-by-zero exceptions for its lifetime and leaves the rounding mode alone.
-// Afterwards no status flag is set, not even one that the caller had raised before.
+// Masks the invalid-operation and divide-by-zero exceptions and rounds to nearest for its lifetime, so that a score
+// computed on the caller's thread equals one computed on a worker. Afterwards the caller's masks and rounding mode are
+// back and no status flag is set, not even one that the caller had raised before.
 class FloatingPointBracket {
  public:
   FloatingPointBracket() { Open(); }
@@ -36,7 +37,7 @@ class FloatingPointBracket {
   void Open();
   void Close() const;
 
-  uint32_t savedMasks_ = 0;
+  uint32_t savedControl_ = 0;
 };
 
 // Masks the same two exceptions and rounds to nearest for its lifetime. Afterwards their two status flags are clear.

@@ -118,7 +118,8 @@ const WindowSums* PrepareSums(const Member& member, const ScoreMapJob& job, cons
   return sums;
 }
 
-// Workers run with the floating-point exceptions masked, so their bands need no bracket.
+// Workers round to nearest with the floating-point exceptions masked, as the driver's bracket makes the caller's
+// thread do, so their bands need no bracket.
 void ScoreBands(const Member& member, Evaluation evaluation, const ScoreMapBandBlock& block) {
   const ScoreMapBandFn scoreBand = evaluation == Evaluation::kPruned ? member.prunedBand : member.fullBand;
   const int64_t rows = block.map.height;
@@ -134,6 +135,7 @@ void ScoreBands(const Member& member, Evaluation evaluation, const ScoreMapBandB
 }
 
 bool Drive(const Member& member, Evaluation evaluation, const ScoreMapJob& job, Status& status) {
+  if (Failed(status)) return false;
   const FloatingPointBracket bracket;
   const ScoreMap map = PositionsOf(job);
   if (!CanRun(member, job, map)) return false;

@@ -31,8 +31,10 @@ inline double ScoreMapWork(const ScoreMap& map, const ModelView& model) {
 }
 
 // The drivers return false, and touch nothing, when they cannot run: the vector ones need a model at least 4 wide, and
-// an image at least 8 wide (AVX2) or a map at least 4 wide (wide SSE2). When the temporaries cannot be had they set
-// Status::kNoMemory, clear the map and return true. Large maps are split into bands of rows over the host's workers.
+// an image at least 8 wide (AVX2) or a map at least 4 wide (wide SSE2); none runs on a status that holds a failure
+// already. When the temporaries cannot be had they set Status::kNoMemory, clear the map and return true. Large maps
+// are split into bands of rows over the host's workers. Scores round to nearest, whatever the caller's rounding mode,
+// so that they do not depend on the number of workers.
 //
 // The members differ in the last unit of a score, and in what pruning skips:
 //
@@ -56,8 +58,8 @@ bool ComputeScoreMapNarrowSse(const ScoreMapJob& job, Status& status);
 bool ComputeScoreMapPrunedC(const ScoreMapJob& job, Status& status);
 bool ComputeScoreMapC(const ScoreMapJob& job, Status& status);
 
-// Tries the AVX2 and the SSE2 driver as far as the flags allow, then the plain one, which always runs. The width of
-// the sums is the one that UsesWideSums gives.
+// Tries the AVX2 and the SSE2 driver as far as the flags allow, then the plain one, which runs unless the status holds
+// a failure. The width of the sums is the one that UsesWideSums gives.
 void ComputeScoreMap(const ScoreMapJob& job, ProcessingPathFlags flags, Evaluation evaluation, Status& status);
 
 }  // namespace kov::pat

@@ -1,5 +1,6 @@
 #include "kernels_windowed/chooser.h"
 
+#include "kernels/floating_point_bracket.h"
 #include "kernels_windowed/dispatchers.h"
 #include "kernels_windowed/position_kernel_choice.h"
 #include "kernels_windowed/region.h"
@@ -68,7 +69,13 @@ WindowedStatus RunRowByRow(const Routes<Element>& routes, const WindowedRequest<
   WorkerTeam team(isWorthSplitting ? region.rows / step : 0);
   RowRunnerJob<Element> job{request, step, region, choice.kernel, team.Size()};
   if (job.scale == kUseDefaultScale) job.scale = kDefaultScale;
-  return team.Run([&](int64_t worker) { routes.runScoreRows(job, worker); }, choice.statusOnCaller);
+  // The runner is out of line, so none of its arithmetic can move out of the bracket.
+  return team.Run(
+      [&](int64_t worker) {
+        const RoundToNearestBracket bracket;
+        routes.runScoreRows(job, worker);
+      },
+      choice.statusOnCaller);
 }
 
 template <ScoreElement Element>

@@ -23,7 +23,9 @@ constexpr bool Allows(WindowedPaths paths, WindowedPaths path) {
 // position is scored either way. An unknown kind, sub-kind or step gives kNotRun.
 //
 // Larger unmasked requests at step 1 go to a dispatcher (dispatchers.h), all others to a row runner (row_runner.h).
-// The first rounds 16-bit scores and the second truncates them, so they can differ by 1.
+// The first rounds 16-bit scores and the second truncates them, so they can differ by 1. Both compute as on a thread
+// that rounds to nearest, raise no invalid-operation or divide-by-zero exception, and leave the caller's rounding mode
+// and exception masks as they were.
 WindowedStatus ComputeWindowedCorrelationU16(const WindowedRequest<uint16_t>& request, int64_t step,
                                              WindowedPaths paths);
 WindowedStatus ComputeWindowedCorrelationFloat(const WindowedRequest<float>& request, int64_t step,

@@ -19,7 +19,8 @@ struct RowRunnerJob : WindowedRequest<Element> {
 };
 
 // Score one worker's share of the rows. A 16-bit element gets the low bits of the truncated score; 0 for a NaN, or for
-// a score that no 32-bit integer holds.
+// a score that no 32-bit integer holds. The caller masks the invalid-operation and divide-by-zero exceptions and
+// rounds to nearest, as a whole-map kernel does for itself.
 void RunScoreRowsU16(const RowRunnerJob<uint16_t>& job, int64_t worker);
 void RunScoreRowsFloat(const RowRunnerJob<float>& job, int64_t worker);
 

@@ -111,5 +111,8 @@ uint32_t RunWithFloatControl(uint32_t control, const std::function<void()>& work
 inline constexpr uint32_t kDefaultFloatControl = 0x1F80;
 inline constexpr uint32_t kTrapInvalidAndDivide = 0x1D00;
 inline constexpr uint32_t kRoundTowardZero = 0x6000;
+inline constexpr uint32_t kRoundUp = 0x4000;
+inline constexpr uint32_t kRoundDown = 0x2000;
+inline constexpr uint32_t kAllFloatFlags = 0x3F;
 
 }  // namespace kov::test

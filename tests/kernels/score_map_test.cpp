@@ -238,6 +238,46 @@ TEST_P(ScoreMapMember, ScoresFlatWindowsWithoutTrappingAndRestoresTheMasks) {
   EXPECT_EQ(map.Read(), Scores(7, std::vector<int>(25)));
 }
 
+// The caller's thread rounds to nearest as the workers do, so the number of workers changes no score.
+TEST_P(ScoreMapMember, ScoresAlikeOnAnyNumberOfWorkersWhateverTheCallersRoundingMode) {
+  const Scene scene(12, 12, 60, 30, Waves(1));
+  const Scores expected = Expected(member, scene.image, scene.model);
+  const SplitEverythingScope split;
+  for (const uint32_t rounding : {kRoundTowardZero, kRoundUp, kRoundDown}) {
+    for (const int64_t workers : {1, 4}) {
+      const WorkerCountScope workerCount(workers);
+      Scores map;
+      EXPECT_EQ(RunWithFloatControl(kDefaultFloatControl | rounding,
+                                    [&] { map = Computed(member.full, scene.image, scene.model); }),
+                kDefaultFloatControl | rounding);
+      int64_t differences = 0;
+      for (size_t y = 0; y < expected.size(); ++y) {
+        for (size_t x = 0; x < expected[y].size(); ++x) differences += map[y][x] != expected[y][x];
+      }
+      EXPECT_EQ(differences, 0) << "rounding " << rounding << ", " << workers << " workers";
+    }
+  }
+}
+
+TEST_P(ScoreMapMember, DoesNothingOnAStatusThatHoldsAFailure) {
+  const Scene scene(8, 8, 21, 5, Waves(1));
+  TestMap map(scene.image, scene.model.pixels);
+  Status status = Status::kOk;
+  WindowSums sums;
+  AllocWindowSums(sums, 21, 5, status);
+  sums.sums.FillBytes(7);
+  for (WindowSums* given : {static_cast<WindowSums*>(nullptr), &sums}) {
+    const ScoreMapJob job{scene.image, scene.model, map.View(), given};
+    status = Status::kInvalidParameter;
+    EXPECT_FALSE(member.full(job, status));
+    EXPECT_FALSE(member.pruned(job, status));
+    ComputeScoreMap(job, member.path, Evaluation::kFull, status);
+    EXPECT_EQ(status, Status::kInvalidParameter);
+  }
+  EXPECT_TRUE(map.IsUntouched());
+  EXPECT_EQ(sums.sums.As<uint32_t>().At(20, 4), 0x07070707U);
+}
+
 // A sum with its top bit set converts as a signed number, to which 2^32 is then added: it is rounded twice, where a
 // direct conversion would round once. Here the numerator becomes 2^31 - 2147483520 = 128, and not 384.
 TEST(ScoreMap, NarrowMembersConvertLargeSumsThroughSignedNumbers) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/host_api.h"
 #include "kernels/fixtures.h"
 #include "kernels_windowed/request.h"
 #include "support/guarded_buffer.h"
@@ -179,7 +180,10 @@ inline bool IsAvx2(Arithmetic arithmetic) {
   return arithmetic == Arithmetic::kAvx2Sum32 || arithmetic == Arithmetic::kAvx2Sum64;
 }
 
-inline bool CanRun(Arithmetic arithmetic) { return Runs(IsAvx2(arithmetic) ? kAvx2Path : kSsePath); }
+// As far as the host's cap on the instruction set lets the tests use what the processor has.
+inline bool CanRun(Arithmetic arithmetic) {
+  return (HostCacheInquire(ProcessorItem::kFeatures) & (IsAvx2(arithmetic) ? kFeatureAvx2 : kFeatureSse)) != 0;
+}
 
 template <typename Element>
 double ReferenceScore(const pat::WindowedRequest<Element>& request, Arithmetic arithmetic, const BruteForceSums& s) {
