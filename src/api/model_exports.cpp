@@ -1,5 +1,6 @@
 // The life of a model: teaching, turning, preprocessing, copying and freeing.
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "engine/model/image_transfer.h"
 #include "engine/model/model_data.h"
 #include "engine/objects/error_reports.h"
+#include "engine/objects/exported_calls.h"
 #include "engine/objects/pat_object.h"
 #include "engine/objects/record_settings.h"
 #include "engine/objects/rotated_model.h"
@@ -123,6 +125,20 @@ struct PreprocModelCore {
   }
 };
 
+// The image that a copy of the model lands in: the destination itself when it is nowhere larger than the model, else
+// the destination's top-left corner of the smaller of the two sizes, held by `corner`, so that the copy is clipped.
+// K_NULL, after a report, when that corner cannot be made.
+KovId CopyTargetBuffer(KovId destination, KovId model, bool withMargin, HostBufferHolder& corner) {
+  const PixelSize size = withMargin ? PixelSize{InquireInteger(model, K_INQUIRE_WIDTH_WITH_MARGIN),
+                                                InquireInteger(model, K_INQUIRE_HEIGHT_WITH_MARGIN)}
+                                    : InquireModelSize(model);
+  const PixelSize available = {ImageWidth(destination), ImageHeight(destination)};
+  if (available.width <= size.width && available.height <= size.height) return destination;
+  const PixelRect area = {0, 0, std::min(size.width, available.width), std::min(size.height, available.height)};
+  if (corner.AllocChild(destination, area) == K_NULL) ReportNoWorkBuffer();
+  return corner.Id();
+}
+
 struct CopyModelCore {
   static constexpr Operation kOperation{L"KpatCopy", 0x40808C05, KpatCopyUnpack};
   using Params = ParamList<ModelIn, IdParam<ObjectType::kImage, Direction::kImageOut>, Int32>;
@@ -132,8 +148,13 @@ struct CopyModelCore {
   static void Run(KovId id, KovId image, int64_t what) {
     const PatObject& model = PatObjectOf(id);
     const bool withMargin = model.overscan && (what & K_COPY_WITH_MARGIN) != 0;
-    ReportEngineError(withMargin ? CopyOverscanModel(model, image, EngineControl(what))
-                                 : CopyModelToImage(model.Handle(), image, EngineControl(what)));
+    HostBufferHolder corner;
+    const KovId target = CopyTargetBuffer(image, id, withMargin, corner);
+    if (target == K_NULL) return;
+    const Status status = withMargin ? CopyOverscanModel(model, target, EngineControl(what))
+                                     : CopyModelToImage(model.Handle(), target, EngineControl(what));
+    HostBufControl(target, BufItem::kChanged, 0);
+    ReportEngineError(status);
   }
 
   static int64_t EngineControl(int64_t what) {

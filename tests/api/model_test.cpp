@@ -4,6 +4,7 @@
 #include "engine/objects/rotated_model.h"
 #include "engine/objects/usable_image.h"
 #include "support/api_fixture.h"
+#include "support/host_scopes.h"
 
 namespace kov::test {
 namespace {
@@ -35,6 +36,17 @@ TEST_F(ModelTest, CopyLandsInTheTopLeftCornerAndIsClipped) {
   EXPECT_EQ(larger.Crop(20, 0, 10, 30), Picture(10, 30, 7));
   EXPECT_EQ(larger.Crop(0, 10, 30, 20), Picture(30, 20, 7));
   EXPECT_EQ(Copied(model, Picture(15, 5), K_COPY_WITH_MARGIN), picture_.Crop(40, 40, 15, 5));
+}
+
+TEST_F(ModelTest, CopyIntoALargerImageThatFindsNoMemoryForItsCornerChangesNothing) {
+  const Model model = Teach(image_, {40, 40, 20, 10});
+  const HostImage larger = ToImage(Picture(30, 30, 7));
+  {
+    const FailingAllocationScope failure(1);
+    KpatCopy(model, larger, K_DEFAULT);
+  }
+  EXPECT_TRUE(CallFailedWith(K_ERROR_MEMORY, "Cannot allocate work buffer"));
+  EXPECT_EQ(ToPicture(larger), Picture(30, 30, 7));
 }
 
 TEST_F(ModelTest, DontCarePixelsAreThoseUnderTheMaskValueAndReplaceEarlierOnes) {
