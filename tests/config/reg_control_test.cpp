@@ -65,6 +65,12 @@ TEST_F(ConfigTable, TheDialogsAreOnUnlessTheMachineSaysZero) {
   EXPECT_FALSE(InteractiveDialogsEnabled());
   Given(Section("General") + "UseInteractiveDialogs = string:\"0\"\n");
   EXPECT_TRUE(InteractiveDialogsEnabled());
+  Given(Section("General") + "UseInteractiveDialogs = 0\n");
+  EXPECT_TRUE(InteractiveDialogsEnabled());
+  Given(
+      "[Software\\Vantrel\\Vantrel Imaging Library\\Runtime\\Controls\\General]  # switch the dialogs off\n"
+      "UseInteractiveDialogs = dword:0\n");
+  EXPECT_FALSE(InteractiveDialogsEnabled());
 }
 
 TEST_F(ConfigTable, TheCursorsVisitEveryDeclaredKey) {
