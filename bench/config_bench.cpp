@@ -12,6 +12,8 @@
 namespace kov::pat {
 namespace {
 
+using namespace std::chrono_literals;
+
 // Every declared key with a value, below the key that the table reads. `padding` more keys elsewhere make it larger.
 std::string FullStore(int padding) {
   RegControl declared;
@@ -31,6 +33,8 @@ void DialogSwitch(benchmark::State& state) {
   const test::ScratchRegistry registry;
   const std::string store = FullStore(static_cast<int>(state.range()));
   test::WriteTextFile(registry.MachineFile(), store);
+  // A store that was written a moment ago is compared byte for byte at every read, so make this one older.
+  std::filesystem::last_write_time(registry.MachineFile(), std::filesystem::file_time_type::clock::now() - 1h);
   InteractiveDialogsEnabled();  // once read
   for (auto _ : state) benchmark::DoNotOptimize(InteractiveDialogsEnabled());
   state.counters["store_bytes"] = static_cast<double>(store.size());
