@@ -1,12 +1,16 @@
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <set>
 
 #include "config/folders/directory_removal.h"
 #include "config/folders/file_finder.h"
 #include "config/folders/special_folders.h"
 #include "config/registry_fixture.h"
+#include "support/child_process.h"
 
 namespace kov::pat {
 namespace {
@@ -62,6 +66,33 @@ TEST_F(Folders, RemovalTakesTheWholeTreeButNothingBehindALink) {
   EXPECT_TRUE(RemoveDirectoryTree(Wide("tree/").c_str()));
   EXPECT_FALSE(fs::exists(At("tree")));
   EXPECT_TRUE(fs::exists(At("top-link/file")));
+}
+
+// The mount lives in a mount namespace of a child process, so that nothing else ever sees it.
+TEST_F(Folders, RemovalLeavesAFileSystemMountedInTheTreeAlone) {
+  WriteTextFile(At("precious/important"), "x");
+  WriteTextFile(At("doomed/inner/file"), "x");
+  fs::create_directories(At("doomed/inner/mnt"));
+  const fs::path report = At("report");
+  test::ChildProcess child([&] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(At("precious").c_str(), At("doomed/inner/mnt").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      WriteTextFile(report, std::string("skipped: no private mount namespace and bind mount here (") +
+                                std::strerror(errno) + "); they need root, as in CI");
+      return true;
+    }
+    FileFinder finder;
+    const bool seen = finder.FindFirst(Wide("doomed/inner/mnt")) && finder.IsDirectory() && finder.IsReparsePoint();
+    const bool removed = Remove("doomed");
+    WriteTextFile(report, "seen as a mount " + std::to_string(seen) + ", removed " + std::to_string(removed) +
+                              ", mount point kept " + std::to_string(fs::exists(At("doomed/inner/mnt/important"))));
+    return true;
+  });
+  ASSERT_TRUE(child.Succeeded());
+  const std::string outcome = test::ReadTextFile(report);
+  if (outcome.starts_with("skipped")) GTEST_SKIP() << outcome;
+  EXPECT_EQ(outcome, "seen as a mount 1, removed 0, mount point kept 1");
+  EXPECT_TRUE(fs::exists(At("precious/important")));
 }
 
 TEST_F(Folders, RemovalTakesReadOnlyFilesOnlyOnRequest) {

@@ -1,10 +1,13 @@
 #include "config/table/reg_control.h"
 
+#include <sys/inotify.h>
+
 #include <thread>
 #include <tuple>
 
 #include "config/interactive_dialogs.h"
 #include "config/registry_fixture.h"
+#include "platform/os/file_descriptor.h"
 
 namespace kov::pat {
 namespace {
@@ -65,6 +68,12 @@ TEST_F(ConfigTable, TheDialogsAreOnUnlessTheMachineSaysZero) {
   EXPECT_FALSE(InteractiveDialogsEnabled());
   Given(Section("General") + "UseInteractiveDialogs = string:\"0\"\n");
   EXPECT_TRUE(InteractiveDialogsEnabled());
+  Given(Section("General") + "UseInteractiveDialogs = 0\n");
+  EXPECT_TRUE(InteractiveDialogsEnabled());
+  Given(
+      "[Software\\Vantrel\\Vantrel Imaging Library\\Runtime\\Controls\\General]  # switch the dialogs off\n"
+      "UseInteractiveDialogs = dword:0\n");
+  EXPECT_FALSE(InteractiveDialogsEnabled());
 }
 
 TEST_F(ConfigTable, TheCursorsVisitEveryDeclaredKey) {
@@ -187,6 +196,38 @@ TEST_F(ConfigTable, SavesOnlyWhatIsModified) {
 
   EXPECT_TRUE(RegControl::DeleteRegistrySections());
   EXPECT_TRUE(SectionExists(L"") && !SectionExists(L"MP"));
+}
+
+// The system tells of every file that is renamed within the folder, which is how the store is replaced.
+int RenamesIn(const FileDescriptor& watch) {
+  int renames = 0;
+  alignas(inotify_event) char events[1 << 16];
+  for (ssize_t size = 0; (size = read(watch.Get(), events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(sizeof(inotify_event))) {
+      at += reinterpret_cast<const inotify_event*>(events + at)->len;
+      ++renames;
+    }
+  }
+  return renames;
+}
+
+TEST_F(ConfigTable, ASaveRewritesTheStoreOnce) {
+  RegistryKey::EnableWriteAnyRoot();
+  Given(Section("MP") + "Stray = dword:1\n");
+  RegControl table;
+  for (int section = 0; section < table.SectionCount(); ++section) {
+    for (const KeyRecord* key : table.SectionAt(section)->keys) table.SetValue(section, key->Name(), 7, true);
+  }
+  table.ClearValue(kSectionMp, L"UseMP");
+  table.RemoveSection(kSectionGpu);
+
+  const FileDescriptor watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  ASSERT_GE(inotify_add_watch(watch.Get(), registry_.Folder().c_str(), IN_MOVED_FROM), 0);
+  ASSERT_TRUE(table.SaveModified());
+  EXPECT_EQ(RenamesIn(watch), 1);
+  EXPECT_EQ(Stored(L"Display", L"NoDib"), 7);
+  EXPECT_EQ(Stored(L"MP", L"Stray"), 1);
+  EXPECT_EQ(Stored(L"MP", L"UseMP"), kDefault);
 }
 
 TEST_F(ConfigTable, ARemovedSectionIsDeletedBeforeLaterValuesAreWritten) {

@@ -62,6 +62,22 @@ TEST_F(RegistryKeys, AFailedOpeningLeavesTheObjectReset) {
   EXPECT_TRUE(key.Clear());
 }
 
+TEST_F(RegistryKeys, OpeningAndClosingKeepThePlaceOnlyOnRequest) {
+  GivenUserFile("[a]\n");
+  RegistryKey key(User(L"a"), kFail);
+  EXPECT_FALSE(key.Open(kFail, KeyAccess::kRead, KeyState::kReset)) << "a key is open already";
+  EXPECT_TRUE(key.IsOpen() && key.Close(KeyState::kKeep));
+  EXPECT_FALSE(key.IsOpen() || key.Close(KeyState::kKeep));
+  EXPECT_EQ(key.GetFullPath().Data(), User(L"a"));
+
+  GivenUserFile("");
+  EXPECT_FALSE(key.Open(kFail, KeyAccess::kWrite, KeyState::kKeep));
+  EXPECT_EQ(key.GetFullPath().Data(), User(L"a"));
+  EXPECT_TRUE(key.Open(kCreate, KeyAccess::kRead, KeyState::kKeep) && Exists(User(L"a")));
+  EXPECT_TRUE(key.Close(KeyState::kReset) && key.GetFullPath().IsEmpty());
+  EXPECT_FALSE(key.Open(kFail, KeyAccess::kRead, KeyState::kReset) || key.IsOpen());
+}
+
 TEST_F(RegistryKeys, MovesRelatively) {
   GivenUserFile("[a\\b\\c]\n[a\\d]\n[e]\n");
   const struct {

@@ -29,11 +29,13 @@ class TreeRemover {
     return folder.ReachedEnd();
   }
 
+  // A mount point goes as a link does, if it can: the system refuses while something is mounted there.
   bool RemoveEntry(int folder, const char* name, int depth) const {
-    struct stat info {};
-    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (S_ISDIR(info.st_mode)) return RemoveFolder(folder, name, depth);
-    return (takeReadOnlyFiles_ || (info.st_mode & S_IWUSR) != 0) && unlinkat(folder, name, 0) == 0;
+    struct statx info {};
+    if (statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE, &info) != 0) return false;
+    if (S_ISDIR(info.stx_mode) && IsMountRoot(folder, info)) return unlinkat(folder, name, AT_REMOVEDIR) == 0;
+    if (S_ISDIR(info.stx_mode)) return RemoveFolder(folder, name, depth);
+    return (takeReadOnlyFiles_ || (info.stx_mode & S_IWUSR) != 0) && unlinkat(folder, name, 0) == 0;
   }
 
   bool takeReadOnlyFiles_;

@@ -94,7 +94,7 @@ std::optional<FileFinder::FindData> FileFinder::Describe(int folder, const std::
       .permissions = static_cast<uint32_t>(info.stx_mode & ALLPERMS),
       .isDirectory = S_ISDIR(info.stx_mode) || (S_ISLNK(info.stx_mode) && IsFolderBehindLink(folder, name)),
       .isReadOnly = (info.stx_mode & S_IWUSR) == 0,
-      .isLink = S_ISLNK(info.stx_mode),
+      .isReparsePoint = S_ISLNK(info.stx_mode) || (S_ISDIR(info.stx_mode) && IsMountRoot(folder, info)),
       .creationTime = (info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime.tv_sec : info.stx_mtime.tv_sec,
       .lastAccessTime = info.stx_atime.tv_sec,
       .lastWriteTime = info.stx_mtime.tv_sec,

@@ -31,8 +31,8 @@ class FileFinder {
   // The owner has no write permission.
   bool IsReadOnly() const { return findData_.isReadOnly; }
   bool IsHidden() const { return findData_.name.starts_with(L'.'); }
-  // A symbolic link.
-  bool IsReparsePoint() const { return findData_.isLink; }
+  // A symbolic link, or a folder on which a file system is mounted.
+  bool IsReparsePoint() const { return findData_.isReparsePoint; }
   bool IsDotEntry() const { return findData_.name == L"." || findData_.name == L".."; }
 
   // Gives the owner write permission. IsReadOnly goes on telling what the search found.
@@ -52,7 +52,7 @@ class FileFinder {
     uint32_t permissions = 0;
     bool isDirectory = false;
     bool isReadOnly = false;
-    bool isLink = false;
+    bool isReparsePoint = false;
     int64_t creationTime = 0;
     int64_t lastAccessTime = 0;
     int64_t lastWriteTime = 0;

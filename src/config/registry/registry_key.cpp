@@ -27,7 +27,7 @@ bool RegistryKey::SetRoot(RegistryRootId root, WideView relativePath, IfMissing 
   std::optional<RegistryLocation> location = BaseOfRoot(root, rtxMode_);
   if (!location || !PrepareVolatilePath(L"", relative, root, ifMissing)) return false;
   location->path += relative.View();
-  return Open(location, ifMissing);
+  return OpenAt(location, ifMissing);
 }
 
 bool RegistryKey::OpenLocalMachineRuntime(WideView relativePath, IfMissing ifMissing) {
@@ -45,7 +45,7 @@ bool RegistryKey::ParsePath(WideView fullPath, IfMissing ifMissing) {
   if (const RegistryRootId root = RootNamed(rootName); root != RegistryRootId::kNone)
     return SetRoot(root, subPath, ifMissing);
   return PrepareVolatilePath(rootName, subPath, RegistryRootId::kNone, ifMissing) &&
-         Open(ResolveFullPath(path, rtxMode_), ifMissing);
+         OpenAt(ResolveFullPath(path, rtxMode_), ifMissing);
 }
 
 bool RegistryKey::OpenRelative(WideView expression) {
@@ -56,17 +56,22 @@ bool RegistryKey::OpenRelative(WideView expression) {
 }
 
 bool RegistryKey::Reopen(KeyAccess access) {
-  if (!CloseHandle(key_)) return false;
-  key_ = OpenOrCreate(IfMissing::kFail, access);
-  if (key_ || access == KeyAccess::kRead) return IsOpen();
-  key_ = OpenOrCreate(IfMissing::kFail, KeyAccess::kRead);
-  if (!key_) Reset();
+  if (!Close(KeyState::kKeep)) return false;
+  if (Open(IfMissing::kFail, access, KeyState::kKeep) || access == KeyAccess::kRead) return IsOpen();
+  if (!Open(IfMissing::kFail, KeyAccess::kRead, KeyState::kKeep)) Reset();
   return false;
 }
 
-bool RegistryKey::Close() {
+bool RegistryKey::Open(IfMissing ifMissing, KeyAccess access, KeyState state) {
+  if (state == KeyState::kReset && key_) return false;
+  key_ = OpenOrCreate(ifMissing, access);
+  if (!key_ && state == KeyState::kReset) Reset();
+  return IsOpen();
+}
+
+bool RegistryKey::Close(KeyState state) {
   if (!CloseHandle(key_)) return false;
-  Reset();
+  if (state == KeyState::kReset) Reset();
   return true;
 }
 
@@ -104,14 +109,14 @@ WideString RegistryKey::RootNameOf(WideView tail) const {
   return name.Append(tail);
 }
 
-bool RegistryKey::Open(const std::optional<RegistryLocation>& location, IfMissing ifMissing) {
-  if (location) {
-    rootKey_ = location->hive;
-    path_.Assign(location->path);
-    key_ = OpenOrCreate(ifMissing, KeyAccess::kRead);
+bool RegistryKey::OpenAt(const std::optional<RegistryLocation>& location, IfMissing ifMissing) {
+  if (!location) {
+    Reset();
+    return false;
   }
-  if (!key_) Reset();
-  return IsOpen();
+  rootKey_ = location->hive;
+  path_.Assign(location->path);
+  return Open(ifMissing, KeyAccess::kRead, KeyState::kReset);
 }
 
 std::optional<RegistryHandle> RegistryKey::OpenOrCreate(IfMissing ifMissing, KeyAccess access) {

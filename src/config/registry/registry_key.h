@@ -25,6 +25,8 @@ enum class RegistryValueType {
 
 enum class IfMissing { kFail, kCreate };
 enum class KeyAccess { kRead, kWrite };
+// Whether closing, or a failure to open, forgets the root and the path as well, or keeps them for another opening.
+enum class KeyState { kReset, kKeep };
 
 enum class VolatilePathClass {
   kRefused = -1,
@@ -65,9 +67,12 @@ class RegistryKey {
   bool OpenRelative(WideView expression);
   // After a failure to reopen for writing the key stays open for reading, if it can.
   bool Reopen(KeyAccess access);
+  // Opens the root and path that the object stands on. With kReset it fails at once if a key is open already.
+  bool Open(IfMissing ifMissing, KeyAccess access, KeyState state);
 
   // False if no key was open.
-  bool Close();
+  bool Close(KeyState state);
+  bool Close() { return Close(KeyState::kReset); }
   bool Clear();
   void Reset();
   // Back to the state of a new object.
@@ -175,7 +180,7 @@ class RegistryKey {
  private:
   struct CopyExclusions;
 
-  bool Open(const std::optional<RegistryLocation>& location, IfMissing ifMissing);
+  bool OpenAt(const std::optional<RegistryLocation>& location, IfMissing ifMissing);
   std::optional<RegistryHandle> OpenOrCreate(IfMissing ifMissing, KeyAccess access);
   static bool CloseHandle(std::optional<RegistryHandle>& handle);
   // Another object with the same access flags; closed if the key cannot be opened.

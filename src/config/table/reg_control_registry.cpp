@@ -74,6 +74,7 @@ bool RegControl::ReadDword(RegistryKey& key, const WideString& name, uint32_t& v
 }
 
 bool RegControl::LoadDeclared() {
+  const HiveReadScope oneWalk;
   RegistryKey key;
   if (!OpenRegistryLocation(key, IfMissing::kFail)) return true;
   const bool loaded = WalkSections([&](const SectionRecord& section) {
@@ -94,6 +95,7 @@ bool RegControl::LoadDeclaredValues(RegistryKey& key) {
 }
 
 bool RegControl::LoadAll() {
+  const HiveReadScope oneWalk;
   RegistryKey key;
   if (!OpenRegistryLocation(key, IfMissing::kFail)) return true;
   bool loaded = WalkSections([&](const SectionRecord& section) {
@@ -143,10 +145,11 @@ bool RegControl::LoadUnknownSection(RegistryKey& key, const WideString& sectionN
 bool RegControl::SaveModified() {
   if (!registryEnabled_) return false;
   if (!dirty_) return true;
+  HiveWriteBatch oneRewrite;
   RegistryKey key;
   if (!OpenRegistryLocation(key, IfMissing::kCreate)) return false;
   const bool saved = WalkSections([&](SectionRecord& section) { return SaveSection(key, section); });
-  dirty_ = !(saved && key.Flush() && key.Close());
+  dirty_ = !(saved && key.Flush() && oneRewrite.Commit() && key.Close());
   return !dirty_;
 }
 

@@ -191,8 +191,14 @@ int64_t WideString::Find(WideView text) const { return IndexOrNotFound(View().fi
 
 bool WideString::EqualsNoCase(WideView text) const { return pat::EqualsNoCase(View(), text); }
 
+// Most names that the registry compares are equal, letter case and all.
 bool EqualsNoCase(WideView left, WideView right) {
-  return std::ranges::equal(left, right, {}, ToLowerAscii, ToLowerAscii);
+  if (left.size() != right.size()) return false;
+  if (left == right) return true;
+  for (size_t i = 0; i < left.size(); ++i) {
+    if (left[i] != right[i] && ToLowerAscii(left[i]) != ToLowerAscii(right[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace kov::pat

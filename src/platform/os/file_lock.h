@@ -1,14 +1,13 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 
 #include "platform/os/file_descriptor.h"
 
 namespace kov::pat {
 
-// An exclusive lock among all threads and processes that name the same file. The system frees it when its holder dies.
+// An exclusive lock among all threads and processes that name the same file. The system frees it when its holder dies;
+// a child that the holder forks holds nothing.
 class FileLock {
  public:
   // Creates the file if need be and waits for the lock. A symbolic link is refused.
@@ -18,12 +17,11 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
 
   // False in a child that was forked while the lock was held.
-  bool IsHeld() const;
+  bool IsHeld() const { return static_cast<bool>(file_); }
   void Release();
 
  private:
   FileDescriptor file_;
-  pid_t holder_;
 };
 
 }  // namespace kov::pat

@@ -1,6 +1,7 @@
 #include "platform/os/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -9,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <tuple>
+
+#include "platform/os/folder_reader.h"
 
 namespace kov::pat {
 namespace {
@@ -52,18 +55,19 @@ void SyncFolder(const fs::path& folder) {
   if (handle) fsync(handle.Get());
 }
 
-// A new file that is removed again unless it has taken the place of its target.
+// The names that temporary files beside `target` are given while they have to have one. Nothing else starts so.
+std::string TemporaryPrefix(const fs::path& target) { return "." + target.filename().string() + ".kov-"; }
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+// A new file that never outlives its writer in the folder. Where the file system can, it has no name until it is
+// complete, and then only for as long as it takes to rename it. Its writer holds a lock on it meanwhile, by which
+// RemoveAbandoned tells that a file with a name is no longer being written.
 class SiblingFile {
  public:
   SiblingFile(const fs::path& target, mode_t mode) : target_(target) {
-    static std::atomic<uint64_t> serial{0};
-    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-      const std::string name = ".kov-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp";
-      const fs::path candidate = target.parent_path() / name;
-      file_ = FileDescriptor(open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-      if (file_) path_ = candidate;
-      if (file_ || errno != EEXIST) break;
-    }
+    file_ = FileDescriptor(open(Folder().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (!file_) CreateNamed(mode);
+    if (file_ && flock(file_.Get(), LOCK_EX | LOCK_NB) != 0) file_.Close();
   }
   ~SiblingFile() {
     if (!path_.empty()) unlink(path_.c_str());
@@ -81,15 +85,63 @@ class SiblingFile {
   }
 
   bool ReplaceTarget() {
-    if (fsync(file_.Get()) != 0 || !file_.Close() || std::rename(path_.c_str(), target_.c_str()) != 0) return false;
+    if (fsync(file_.Get()) != 0 || (path_.empty() && !LinkNamed())) return false;
+    if (std::rename(path_.c_str(), target_.c_str()) != 0) return false;
     path_.clear();
-    SyncFolder(target_.parent_path());
-    return true;
+    SyncFolder(Folder());
+    return file_.Close();
+  }
+
+  // Removes the temporary files beside `target` whose writers are gone.
+  static void RemoveAbandoned(const fs::path& target) {
+    FolderReader folder(AT_FDCWD, target.parent_path().empty() ? "." : target.parent_path().c_str(), 0);
+    if (!folder.IsOpen()) return;
+    const std::string prefix = TemporaryPrefix(target);
+    while (const std::optional<std::string> name = folder.Next()) {
+      if (!name->starts_with(prefix) || !name->ends_with(kTemporarySuffix)) continue;
+      const FileDescriptor file(
+          openat(folder.Descriptor(), name->c_str(), O_RDONLY | O_NOFOLLOW | kOpenWithoutSideEffects));
+      if (file && flock(file.Get(), LOCK_EX | LOCK_NB) == 0) unlinkat(folder.Descriptor(), name->c_str(), 0);
+    }
   }
 
  private:
+  fs::path Folder() const { return target_.parent_path().empty() ? fs::path(".") : target_.parent_path(); }
+
+  // Tries names until one is new. `make` creates the file of the name, or fails with EEXIST if there is one.
+  template <typename Make>
+  bool Name(const Make& make) {
+    static std::atomic<uint64_t> serial{0};
+    const std::string prefix = TemporaryPrefix(target_) + std::to_string(getpid()) + "-";
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+      const fs::path candidate =
+          target_.parent_path() / (prefix + std::to_string(serial++) + std::string(kTemporarySuffix));
+      if (make(candidate)) {
+        path_ = candidate;
+        return true;
+      }
+      if (errno != EEXIST) break;
+    }
+    return false;
+  }
+
+  void CreateNamed(mode_t mode) {
+    Name([&](const fs::path& candidate) {
+      file_ = FileDescriptor(open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+      return static_cast<bool>(file_);
+    });
+  }
+
+  bool LinkNamed() {
+    const std::string self = "/proc/self/fd/" + std::to_string(file_.Get());
+    return Name([&](const fs::path& candidate) {
+      return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+             (errno != EEXIST && linkat(file_.Get(), "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0);
+    });
+  }
+
   fs::path target_;
-  fs::path path_;
+  fs::path path_;  // empty while the file has no name
   FileDescriptor file_;
 };
 
@@ -142,6 +194,7 @@ FileStatus ReplaceFile(const fs::path& path, std::span<const uint8_t> bytes) {
   SiblingFile sibling(*target, exists ? S_IRUSR | S_IWUSR : DEFFILEMODE);
   if (!sibling.File()) return FileStatus::kCannotOpen;
   if (exists) sibling.TakeOwnerAndPermissions(old);
+  SiblingFile::RemoveAbandoned(*target);
   return WriteAll(sibling.File(), bytes) && sibling.ReplaceTarget() ? FileStatus::kOk : FileStatus::kTransferFailed;
 }
 

@@ -40,7 +40,9 @@ int64_t ReadFileAt(const RegularFile& file, int64_t offset, std::span<uint8_t> b
 FileContents ReadRegularFile(const std::filesystem::path& path, size_t maxBytes = std::numeric_limits<size_t>::max());
 
 // Makes `bytes` the content of the file, which is created if need be. They go to a temporary file in the same folder,
-// which is synced and then renamed, so a failure or a crash at any moment leaves the old file whole.
+// which is synced and then renamed, so a failure or a crash at any moment leaves the old file whole. The temporary file
+// is gone when its writer is: a writer that is killed leaves, at most, one that the next writer removes. Writers of one
+// file must take turns, by a lock of their own, or one may remove a file that another has only just begun.
 // Symbolic links are followed and stay. An existing file keeps its permissions and is refused if they forbid writing.
 // A target that is no regular file, such as a device or a pipe that has a reader, is written in place.
 FileStatus ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);

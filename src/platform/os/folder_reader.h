@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <memory>
@@ -14,6 +16,15 @@
 namespace kov::pat {
 
 inline bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
+
+// Whether an entry of `folder`, as statx described it, is the root of a mounted file system or of a bind mount. What
+// lies below it belongs to another tree, which a walk must not enter.
+inline bool IsMountRoot(int folder, const struct statx& entry) {
+  if ((entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0)
+    return (entry.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  struct stat parent {};
+  return fstat(folder, &parent) == 0 && makedev(entry.stx_dev_major, entry.stx_dev_minor) != parent.st_dev;
+}
 
 // The names in a folder, "." and ".." among them, in the order of the file system.
 class FolderReader {

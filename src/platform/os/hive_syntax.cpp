@@ -194,12 +194,21 @@ std::string FormatName(std::wstring_view name) {
   return isPlainAscii && readsBack ? bare : Quote(name);
 }
 
+// A key's name may hold the comment marks, so a comment counts only after a closing bracket and blanks.
+std::string_view WithoutTrailingComment(std::string_view heading) {
+  if (heading.ends_with(']')) return heading;
+  for (size_t close = heading.find(']'); close != std::string_view::npos; close = heading.find(']', close + 1)) {
+    if (Scanner(heading.substr(close + 1)).AtCommentOrEnd()) return heading.substr(0, close + 1);
+  }
+  return heading;
+}
+
 }  // namespace
 
 bool StartsHeading(std::string_view line) { return Trim(line).starts_with('['); }
 
 std::optional<KeyPath> ParseHeading(std::string_view line) {
-  line = Trim(line);
+  line = WithoutTrailingComment(Trim(line));
   if (!line.starts_with('[') || !line.ends_with(']')) return std::nullopt;
   const std::optional<std::wstring> path = DecodeUtf8(line.substr(1, line.size() - 2));
   return path ? KeyPath::Parse(*path) : std::nullopt;

@@ -25,6 +25,10 @@ HiveText::HiveText(std::string_view text) : blocks_{Block{KeyPath()}} {
       blocks_.back().lines.push_back({std::string(line), ParseValueLine(line)});
     }
   }
+  for (size_t block = 0; block < blocks_.size(); ++block) {
+    blocks_[block].IndexLines();
+    Index(block, 1);
+  }
 }
 
 std::string HiveText::Text() const {
@@ -36,10 +40,7 @@ std::string HiveText::Text() const {
   return text;
 }
 
-bool HiveText::HasKey(const KeyPath& key) const {
-  return std::any_of(blocks_.begin(), blocks_.end(),
-                     [&](const Block& block) { return block.key && block.key->IsAtOrBelow(key); });
-}
+bool HiveText::HasKey(const KeyPath& key) const { return blocksAtOrBelow_.contains(key); }
 
 const StoredValue* HiveText::FindValue(const KeyPath& key, std::wstring_view name) const {
   const Line* line = FindLine(key, name);
@@ -55,9 +56,8 @@ void HiveText::CollectSubKeys(const KeyPath& key, std::vector<std::wstring>& nam
 }
 
 void HiveText::CollectValueNames(const KeyPath& key, std::vector<std::wstring>& names) const {
-  for (const Block& block : blocks_) {
-    if (block.key != key) continue;
-    for (const Line& line : block.lines) {
+  for (const size_t block : BlocksOf(key)) {
+    for (const Line& line : blocks_[block].lines) {
       if (line.value) AddOnce(names, line.value->name);
     }
   }
@@ -68,11 +68,13 @@ void HiveText::AddKey(const KeyPath& key) {
 }
 
 void HiveText::RemoveKey(const KeyPath& key) {
-  for (Block& block : blocks_) {
-    if (block.key != key) continue;
+  for (const size_t index : std::vector<size_t>(BlocksOf(key))) {
+    Index(index, -1);
+    Block& block = blocks_[index];
     block.key.reset();
     block.heading.clear();
     std::erase_if(block.lines, [](const Line& line) { return line.value || line.text.empty(); });
+    block.IndexLines();
   }
 }
 
@@ -87,23 +89,57 @@ void HiveText::SetValue(const KeyPath& key, std::wstring_view name, const Stored
   const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const Line& line) { return line.value.has_value(); });
   const ValueLine added{std::wstring(name), value};
   lines.insert(last.base(), {FormatValueLine(added), added});
+  BlockFor(key).IndexLines();
 }
 
 bool HiveText::RemoveValue(const KeyPath& key, std::wstring_view name) {
   size_t removed = 0;
-  for (Block& block : blocks_) {
-    if (block.key == key) removed += std::erase_if(block.lines, [&](const Line& line) { return line.Defines(name); });
+  for (const size_t index : BlocksOf(key)) {
+    Block& block = blocks_[index];
+    if (!block.lastLineOf.contains(name)) continue;
+    removed += std::erase_if(block.lines, [&](const Line& line) { return line.Defines(name); });
+    block.IndexLines();
   }
   return removed > 0;
 }
 
+const std::vector<size_t>& HiveText::BlocksOf(const KeyPath& key) const {
+  static const std::vector<size_t> kNone;
+  const auto found = blocksOfKey_.find(key);
+  return found != blocksOfKey_.end() ? found->second : kNone;
+}
+
+void HiveText::Index(size_t block, int count) {
+  if (!blocks_[block].key) return;
+  const KeyPath& key = *blocks_[block].key;
+  std::vector<size_t>& blocks = blocksOfKey_[key];
+  if (count > 0) {
+    blocks.push_back(block);
+  } else {
+    std::erase(blocks, block);
+  }
+  if (blocks.empty()) blocksOfKey_.erase(key);
+  for (KeyPath at = key;; at = at.Parent()) {
+    size_t& below = blocksAtOrBelow_[at];
+    below += count;
+    if (below == 0) blocksAtOrBelow_.erase(at);
+    if (at.Depth() == 0) break;
+  }
+}
+
+void HiveText::Block::IndexLines() {
+  lastLineOf.clear();
+  for (size_t line = 0; line < lines.size(); ++line) {
+    if (lines[line].value) lastLineOf.insert_or_assign(lines[line].value->name, line);
+  }
+}
+
 const HiveText::Line* HiveText::FindLine(const KeyPath& key, std::wstring_view name) const {
   const Line* last = nullptr;
-  for (const Block& block : blocks_) {
-    if (block.key != key) continue;
-    for (const Line& line : block.lines) {
-      if (line.Defines(name)) last = &line;
-    }
+  for (const size_t index : BlocksOf(key)) {
+    const Block& block = blocks_[index];
+    if (const auto found = block.lastLineOf.find(name); found != block.lastLineOf.end())
+      last = &block.lines[found->second];
   }
   return last;
 }
@@ -112,12 +148,13 @@ HiveText::Block& HiveText::AppendBlock(const KeyPath& key) {
   const std::string text = Text();
   if (!text.empty() && !text.ends_with("\n\n")) blocks_.back().lines.emplace_back();
   blocks_.push_back({key, FormatHeading(key)});
+  Index(blocks_.size() - 1, 1);
   return blocks_.back();
 }
 
 HiveText::Block& HiveText::BlockFor(const KeyPath& key) {
-  const auto found = std::find_if(blocks_.begin(), blocks_.end(), [&](const Block& block) { return block.key == key; });
-  return found != blocks_.end() ? *found : AppendBlock(key);
+  const std::vector<size_t>& blocks = BlocksOf(key);
+  return blocks.empty() ? AppendBlock(key) : blocks_[blocks.front()];
 }
 
 }  // namespace kov::pat

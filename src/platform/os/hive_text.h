@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/text/wide_string.h"
@@ -49,13 +50,24 @@ class HiveText {
     std::optional<KeyPath> key;  // nothing under a heading that makes no sense or was removed
     std::string heading;
     std::vector<Line> lines;
+    std::unordered_map<std::wstring, size_t, NoCaseHash, NoCaseEqual> lastLineOf{};  // by value name
+
+    // After lines were added or removed.
+    void IndexLines();
   };
+
+  // The blocks under the headings of one key, in the order of the file.
+  const std::vector<size_t>& BlocksOf(const KeyPath& key) const;
+  // Notes a block's key in the two indexes below, or with `count` -1 takes it out.
+  void Index(size_t block, int count);
 
   const Line* FindLine(const KeyPath& key, std::wstring_view name) const;
   Block& AppendBlock(const KeyPath& key);
   Block& BlockFor(const KeyPath& key);
 
   std::vector<Block> blocks_;
+  std::unordered_map<KeyPath, std::vector<size_t>, KeyPath::Hash> blocksOfKey_;
+  std::unordered_map<KeyPath, size_t, KeyPath::Hash> blocksAtOrBelow_;
 };
 
 }  // namespace kov::pat

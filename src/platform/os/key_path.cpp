@@ -41,15 +41,41 @@ std::optional<KeyPath> KeyPath::Descend(std::wstring_view relative) const {
     relative.remove_prefix(std::min(name.size() + 1, relative.size()));
     if (name.empty()) continue;
     if (!IsKeyName(name) || path.Depth() == kMaxKeyDepth) return std::nullopt;
-    path.names_.emplace_back(name);
+    path.Push(name);
   }
   return path;
 }
 
 KeyPath KeyPath::Parent() const {
   KeyPath parent = *this;
-  if (!parent.names_.empty()) parent.names_.pop_back();
+  if (!parent.names_.empty()) parent.Pop();
   return parent;
+}
+
+// FNV-1a over the letters in lower case.
+size_t NoCaseHash::operator()(std::wstring_view name) const {
+  constexpr uint64_t kOffsetBasis = 14695981039346656037U;
+  constexpr uint64_t kPrime = 1099511628211U;
+  uint64_t hash = kOffsetBasis;
+  for (const wchar_t c : name) hash = (hash ^ static_cast<uint64_t>(ToLowerAscii(c))) * kPrime;
+  return hash;
+}
+
+bool NoCaseEqual::operator()(std::wstring_view left, std::wstring_view right) const {
+  return left.size() == right.size() && EqualsNoCase(left, right);
+}
+
+void KeyPath::Push(std::wstring_view name) {
+  constexpr size_t kMixer = 31;
+  hashes_.push_back(hash_);
+  hash_ = hash_ * kMixer + NoCaseHash()(name);
+  names_.emplace_back(name);
+}
+
+void KeyPath::Pop() {
+  names_.pop_back();
+  hash_ = hashes_.back();
+  hashes_.pop_back();
 }
 
 bool KeyPath::IsAtOrBelow(const KeyPath& ancestor) const {

@@ -19,8 +19,9 @@ constexpr uint32_t kKeyRead = 0x20019;
 constexpr uint32_t kKeyAllAccess = 0xF003F;
 
 // An open key. It holds no resource and no lock: every call sees the files as they are at that moment, and a change is
-// on disk when the call returns. All calls fail once the key has been deleted, or if its file cannot be read.
-// One handle is for one thread at a time; any number of handles, in any process, may work on the same key.
+// on disk when the call returns, except where this thread has a HiveReadScope or a HiveWriteBatch. All calls fail once
+// the key has been deleted, or if its file cannot be read. One handle is for one thread at a time; any number of
+// handles, in any process, may work on the same key.
 class RegistryHandle {
  public:
   using NameList = std::vector<std::wstring>;

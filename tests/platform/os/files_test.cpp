@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <set>
 
 #include "platform/os/file_descriptor.h"
 #include "support/child_process.h"
@@ -82,6 +85,21 @@ TEST_F(Files, AWriteThatFailsHalfWayLeavesTheOldFileAndNoOther) {
   EXPECT_TRUE(writer.Succeeded());
   EXPECT_EQ(ReadTextFile(At("file")), "old");
   EXPECT_EQ(EntryCount(), 1);
+}
+
+// A writer that is killed between naming its temporary file and renaming it leaves the file. Its lock on the file
+// shows whether it still lives.
+TEST_F(Files, ReplacingRemovesTheTemporaryFilesOfWritersThatAreGone) {
+  WriteTextFile(At("file"), "old");
+  for (const char* name : {".file.kov-1-0.tmp", ".file.kov-2-0.tmp", ".other.kov-1-0.tmp", ".file.kov-1-0.tmp~"})
+    WriteTextFile(At(name), "half");
+  const FileDescriptor alive(open(At(".file.kov-2-0.tmp").c_str(), O_RDONLY));
+  ASSERT_EQ(flock(alive.Get(), LOCK_EX), 0);
+
+  EXPECT_EQ(ReplaceFile(At("file"), new_), FileStatus::kOk);
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder_.Path())) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"file", ".file.kov-2-0.tmp", ".other.kov-1-0.tmp", ".file.kov-1-0.tmp~"}));
 }
 
 }  // namespace

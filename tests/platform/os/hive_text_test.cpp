@@ -53,6 +53,19 @@ TEST(HiveSyntax, AwkwardNamesAndValuesSurviveTheFile) {
   }
 }
 
+TEST(HiveSyntax, AHeadingMayEndInAComment) {
+  const std::pair<const char*, const wchar_t*> cases[] = {
+      {"[a\\b]  # switch the dialogs off", L"a\\b"},
+      {" [a]\t; note", L"a"},
+      {"[a] #", L"a"},
+      {"[a#b] ; c ] d", L"a#b"},
+      {"[a #]", L"a #"},
+      {"[a]]", L"a]"},
+  };
+  for (const auto& [line, key] : cases) EXPECT_EQ(ParseHeading(line), KeyPath::Parse(key)) << line;
+  for (const char* line : {"[a] b", "[a #", "[a] b # c"}) EXPECT_FALSE(ParseHeading(line)) << line;
+}
+
 TEST(HiveText, ReadsWhatAPersonMayWrite) {
   const HiveText text(
       "\xEF\xBB\xBF  [A\\B]\r\n"

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "support/child_process.h"
@@ -58,6 +60,33 @@ TEST(NamedMutex, ExcludesAnotherProcessUntilThatDies) {
   EXPECT_TRUE(IsWaiting(rival));
   holder.Kill();
   EXPECT_TRUE(rival.get());
+}
+
+// The holder forks a child that does not exec and lives on, and then lets go, or dies. The mutex must be free at
+// once: a rival that still waits after ten seconds waits for the child, which is then killed to end the test.
+TEST(NamedMutex, AForkedChildHoldsNothing) {
+  for (const bool holderDies : {false, true}) {
+    const test::ScratchRegistry registry;
+    const std::filesystem::path sign = registry.Folder() / "child";
+    test::ChildProcess holder([&] {
+      NamedMutex mutex;
+      if (!mutex.Lock("m")) return false;
+      const pid_t child = fork();
+      if (child == 0) _exit(pause());
+      if (!holderDies) mutex.Unlock();
+      test::WriteTextFile(sign, std::to_string(child));
+      return pause() != 0;
+    });
+    while (test::ReadTextFile(sign).empty()) std::this_thread::sleep_for(1ms);
+    const pid_t child = std::stoi(test::ReadTextFile(sign));
+    if (holderDies) holder.Kill();
+
+    std::future<bool> rival = LockElsewhere("m");
+    const bool tookItAtOnce = rival.wait_for(10s) == std::future_status::ready;
+    kill(child, SIGKILL);
+    EXPECT_TRUE(tookItAtOnce) << (holderDies ? "after the holder died" : "after the holder unlocked");
+    EXPECT_TRUE(rival.get());
+  }
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+// What the configuration costs a caller: the dialog switch, read on every call that may open a dialog, and a save of
+// every declared key. The store holds a value for each of them, as a machine that has been set up in full does.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "config/interactive_dialogs.h"
+#include "config/table/reg_control.h"
+#include "host/api/utf8.h"
+#include "support/scratch_registry.h"
+
+namespace kov::pat {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every declared key with a value, below the key that the table reads. `padding` more keys elsewhere make it larger.
+std::string FullStore(int padding) {
+  RegControl declared;
+  std::string text;
+  for (int section = 0; section < declared.SectionCount(); ++section) {
+    const SectionRecord& record = *declared.SectionAt(section);
+    text += test::ScratchRegistry::RuntimeHeading("Controls\\" + EncodeUtf8(record.name.View()));
+    for (const KeyRecord* key : record.keys) text += EncodeUtf8(key->Name().View()) + " = dword:1\n";
+  }
+  for (int key = 0; key < padding; ++key) {
+    text += "[Elsewhere\\Key" + std::to_string(key) + "]\nSomeValue = string:\"" + std::string(40, 'x') + "\"\n";
+  }
+  return text;
+}
+
+void DialogSwitch(benchmark::State& state) {
+  const test::ScratchRegistry registry;
+  const std::string store = FullStore(static_cast<int>(state.range()));
+  test::WriteTextFile(registry.MachineFile(), store);
+  // A store that was written a moment ago is compared byte for byte at every read, so make this one older.
+  std::filesystem::last_write_time(registry.MachineFile(), std::filesystem::file_time_type::clock::now() - 1h);
+  InteractiveDialogsEnabled();  // once read
+  for (auto _ : state) benchmark::DoNotOptimize(InteractiveDialogsEnabled());
+  state.counters["store_bytes"] = static_cast<double>(store.size());
+}
+BENCHMARK(DialogSwitch)->Arg(0)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void SaveEveryKey(benchmark::State& state) {
+  const test::ScratchRegistry registry;
+  test::WriteTextFile(registry.MachineFile(), FullStore(0));
+  RegistryKey::EnableWriteAnyRoot();
+  RegControl table;
+  uint32_t value = 0;
+  for (auto _ : state) {
+    ++value;
+    for (int section = 0; section < table.SectionCount(); ++section) {
+      for (KeyRecord* key : table.SectionAt(section)->keys) table.SetValue(section, key->Name(), value, true);
+    }
+    if (!table.SaveModified()) state.SkipWithError("the save failed");
+  }
+  RegistryKey::DisableWriteAnyRoot();
+}
+BENCHMARK(SaveEveryKey)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kov::pat
+
+BENCHMARK_MAIN();

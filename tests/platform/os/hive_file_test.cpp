@@ -1,0 +1,81 @@
+#include "platform/os/hive_file.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scratch_registry.h"
+
+namespace kov::pat {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class Hive : public testing::Test {
+ protected:
+  // The number in the root's value "v", or -1.
+  int64_t Value(HiveFile& file) const {
+    const HiveText* text = file.Read();
+    const StoredValue* value = text != nullptr ? text->FindValue(KeyPath(), L"v") : nullptr;
+    return value != nullptr ? static_cast<int64_t>(DecodeNumber(value->data)) : -1;
+  }
+
+  static void SetValue(HiveFile& file, uint8_t number) {
+    ASSERT_TRUE(file.Update([&](HiveText& text) {
+      text.SetValue(KeyPath(), L"v", {StoredType::kDword, {number, 0, 0, 0}});
+      return true;
+    }));
+  }
+
+  const test::ScratchRegistry registry_;
+  const fs::path path_ = registry_.Folder() / "hive.conf";
+  HiveFile file_{path_, KeyLifetime::kPersistent};
+};
+
+TEST_F(Hive, ReadsEveryChangeThatAnotherWriterMakes) {
+  test::WriteTextFile(path_, "v = dword:1\n");
+  EXPECT_EQ(Value(file_), 1);
+  test::WriteTextFile(path_, "v = dword:2\n");
+  EXPECT_EQ(Value(file_), 2) << "rewritten in place, with the same size, within the same second";
+
+  const fs::file_time_type anHourAgo = fs::file_time_type::clock::now() - 1h;
+  fs::last_write_time(path_, anHourAgo);
+  EXPECT_EQ(Value(file_), 2);
+  test::WriteTextFile(registry_.Folder() / "other", "v = dword:3\n");
+  fs::last_write_time(registry_.Folder() / "other", anHourAgo);
+  fs::rename(registry_.Folder() / "other", path_);
+  EXPECT_EQ(Value(file_), 3) << "replaced by a file of the same size and time";
+
+  fs::remove(path_);
+  EXPECT_EQ(Value(file_), -1);
+  fs::create_directory(path_);
+  EXPECT_EQ(file_.Read(), nullptr);
+}
+
+TEST_F(Hive, AScopeSeesOneStateOfTheFileAndItsOwnChanges) {
+  HiveFile other(path_, KeyLifetime::kPersistent);
+  SetValue(file_, 1);
+  {
+    const HiveReadScope scope;
+    EXPECT_EQ(Value(file_), 1);
+    test::WriteTextFile(path_, "v = dword:2\n");
+    EXPECT_EQ(Value(other), 1);
+    SetValue(other, 3);
+    EXPECT_EQ(Value(file_), 3);
+  }
+  test::WriteTextFile(path_, "v = dword:4\n");
+  EXPECT_EQ(Value(file_), 4);
+}
+
+TEST_F(Hive, ABatchWritesWhenItEndsAndOnlyThenShowsElsewhere) {
+  SetValue(file_, 1);
+  HiveWriteBatch batch;
+  SetValue(file_, 2);
+  SetValue(file_, 3);
+  EXPECT_EQ(Value(file_), 3);
+  EXPECT_EQ(test::ReadTextFile(path_), "v = dword:1\n");
+  EXPECT_TRUE(batch.Commit());
+  EXPECT_EQ(test::ReadTextFile(path_), "v = dword:3\n");
+}
+
+}  // namespace
+}  // namespace kov::pat
