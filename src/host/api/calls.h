@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "host/api/errors.h"
+#include "host/api/floating_point.h"
 #include "host/api/objects.h"
 
 namespace kov {
@@ -25,13 +26,17 @@ KOV_API void HostControl(CallNotice notice);
 // As the outermost call, it clears the thread's error.
 inline void BeginDirectCall() { HostControl(CallNotice::kBeginDirectCall); }
 
-// Sends the two notices around its scope.
+// Sends the two notices around its scope, and computes in the default floating-point modes, so that a result does
+// not depend on the modes of the calling thread or on which thread computes it.
 class DirectCallScope {
  public:
   DirectCallScope() { BeginDirectCall(); }
   ~DirectCallScope() { HostControl(CallNotice::kEndDirectCall); }
   DirectCallScope(const DirectCallScope&) = delete;
   DirectCallScope& operator=(const DirectCallScope&) = delete;
+
+ private:
+  DefaultFloatingPointModes modes_;
 };
 
 // ---- Call state ----

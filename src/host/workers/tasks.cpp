@@ -1,7 +1,6 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <cfenv>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/api/floating_point.h"
 #include "host/api/workers.h"
 #include "host/runtime/overrides.h"
 #include "host/runtime/thread_state.h"
@@ -39,11 +39,8 @@ class WorkerScope {
   WorkerScope() : thread_(host::ThisThread()), ownError_(std::exchange(thread_.error, {})) {
     ++thread_.callDepth;
     ++thread_.parallelDepth;
-    std::fegetenv(&ownEnvironment_);
-    std::fesetenv(FE_DFL_ENV);
   }
   ~WorkerScope() {
-    std::fesetenv(&ownEnvironment_);
     --thread_.parallelDepth;
     --thread_.callDepth;
     thread_.error = std::move(ownError_);
@@ -56,7 +53,7 @@ class WorkerScope {
  private:
   host::ThreadState& thread_;
   ErrorReport ownError_;
-  std::fenv_t ownEnvironment_;
+  DefaultFloatingPointModes modes_;
 };
 
 // Keeps what the job with the lowest index offered, so that the outcome does not depend on timing.
