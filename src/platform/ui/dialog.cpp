@@ -203,7 +203,7 @@ void Dialog::UpdateScreen() {
 // and the area goes to the screen in one step.
 void Dialog::PaintDoubleBuffered(const Rect& area) {
   Painter painter(surface_->BackBuffer(ClientSize()), Measure(), area);
-  PaintTree(painter);
+  ForwardToDefaultProc(painter);
   surface_->Present(area);
 }
 
