@@ -14,7 +14,7 @@ thread_local std::weak_ptr<EventLoop> loopOfThisThread;
 bool IsInput(EventType type) { return type != EventType::kExposed && type != EventType::kResized; }
 
 // Whether a dialog can own one that opens now: it is shown and has an area. One that is still being set up, or that
-// waits hidden until it is shown, would take its new dialog out of sight with it.
+// waits hidden until it is shown, could keep its new dialog out of sight.
 bool FindOwnerWindowProc(const Dialog* dialog) { return dialog->IsVisible() && !dialog->ClientRect().IsEmpty(); }
 
 }  // namespace
