@@ -45,7 +45,7 @@ void CResultsDialog::OnInitDialog() {
   // Leaves "Close" room below the other buttons.
   const ui::Rect lowest = deleteAllButton_.Bounds();
   const int gap = lowest.top - deleteButton_.Bounds().bottom;
-  SetMinimumSize({kMinimumWidth, lowest.bottom + 2 * (2 * gap + lowest.Height())});
+  minTrackSize_ = {kMinimumWidth, lowest.bottom + 2 * (2 * gap + lowest.Height())};
   SetText(caption_);
 }
 

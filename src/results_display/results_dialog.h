@@ -30,6 +30,7 @@ class CResultsDialog final : public ui::Dialog {
   void OnSizing(ui::SizingEdge edge) override { sizingEdge_ = edge; }
   void OnSize(ui::SizeType type, ui::Size size) override;
   void OnDestroy() override { initialized_ = false; }
+  ui::Size OnGetMinMaxInfo() const override { return initialized_ ? minTrackSize_ : Dialog::OnGetMinMaxInfo(); }
 
   void DoDataExchange();
   void FollowSize(int dx, int dy);
@@ -47,6 +48,7 @@ class CResultsDialog final : public ui::Dialog {
   ui::Size lastClientSize_;
   ui::SizingEdge sizingEdge_ = ui::SizingEdge::kUnknown;
   bool initialized_ = false;
+  ui::Size minTrackSize_;
   ui::Button copyButton_;
   ui::Button copyWithHeadersButton_;
   ui::Button deleteButton_;

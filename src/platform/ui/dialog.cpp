@@ -60,7 +60,8 @@ void Dialog::Destroy() {
 
 void Dialog::ResizeByUser(Size size, SizingEdge edge, SizeType type) {
   if (type != SizeType::kMinimized) {
-    size = {std::max(size.width, minimumSize_.width), std::max(size.height, minimumSize_.height)};
+    const Size minimum = MinimumSize();
+    size = {std::max(size.width, minimum.width), std::max(size.height, minimum.height)};
     bounds_ = Rect::At({}, size);
     Invalidate();
   }
@@ -203,12 +204,12 @@ void Dialog::UpdateScreen() {
 // and the area goes to the screen in one step.
 void Dialog::PaintDoubleBuffered(const Rect& area) {
   Painter painter(surface_->BackBuffer(ClientSize()), Measure(), area);
-  PaintTree(painter);
+  ForwardToDefaultProc(painter);
   surface_->Present(area);
 }
 
 void Dialog::UpdateFrame() {
-  Frame frame{text_, ClientSize(), minimumSize_, resizable_, closable_, visible_};
+  Frame frame{text_, ClientSize(), MinimumSize(), resizable_, closable_, visible_};
   if (frame == shownFrame_) return;
   surface_->SetFrame(frame);
   shownFrame_ = std::move(frame);

@@ -36,7 +36,8 @@ class Dialog : public Window {
   void SetResizable(bool resizable) { resizable_ = resizable; }
   bool IsResizable() const { return resizable_; }
   void SetMinimumSize(Size size) { minimumSize_ = size; }
-  Size MinimumSize() const { return minimumSize_; }
+  // The smallest client size that the user can drag the frame to.
+  Size MinimumSize() const { return OnGetMinMaxInfo(); }
   // Greys the frame's close box. A desktop may ignore that, so OnClose can still be called.
   void SetCloseBoxEnabled(bool enabled) { closable_ = enabled; }
   bool IsCloseBoxEnabled() const { return closable_; }
@@ -62,6 +63,8 @@ class Dialog : public Window {
   // The frame's close box.
   virtual void OnClose() { OnCancel(); }
   virtual void OnSizing(SizingEdge /*edge*/) {}
+  // Asked whenever the minimum size matters; this version answers with the one set last.
+  virtual Size OnGetMinMaxInfo() const { return minimumSize_; }
 
   void OnPaint(Painter& painter) override;
   bool OnKeyDown(const KeyEvent& event) override;

@@ -13,6 +13,10 @@ thread_local std::weak_ptr<EventLoop> loopOfThisThread;
 
 bool IsInput(EventType type) { return type != EventType::kExposed && type != EventType::kResized; }
 
+// Whether a dialog can own one that opens now: it is shown and has an area. One that is still being set up, or that
+// waits hidden until it is shown, could keep its new dialog out of sight.
+bool FindOwnerWindowProc(const Dialog* dialog) { return dialog->IsVisible() && !dialog->ClientRect().IsEmpty(); }
+
 }  // namespace
 
 std::shared_ptr<EventLoop> EventLoop::Open() {
@@ -31,7 +35,8 @@ EventLoop::EventLoop(std::shared_ptr<Backend> backend) : backend_(std::move(back
 EventLoop::~EventLoop() { mailbox_->SetWaker(nullptr); }
 
 std::unique_ptr<Surface> EventLoop::Add(Dialog& dialog) {
-  Surface* owner = dialogs_.empty() ? nullptr : dialogs_.back()->surface_.get();
+  const auto found = std::find_if(dialogs_.rbegin(), dialogs_.rend(), FindOwnerWindowProc);
+  Surface* owner = found == dialogs_.rend() ? nullptr : (*found)->surface_.get();
   dialogs_.push_back(&dialog);
   return backend_->OpenSurface(owner);
 }

@@ -26,7 +26,7 @@ class EventLoop {
   // Oldest first.
   const std::vector<Dialog*>& Dialogs() const { return dialogs_; }
 
-  // Opens a surface for the dialog, above the dialog that was added last.
+  // Opens a surface for the dialog, above the topmost of the others that is shown and has an area.
   std::unique_ptr<Surface> Add(Dialog& dialog);
   void Remove(Dialog& dialog);
 

@@ -170,11 +170,11 @@ Point Window::MousePosition() const {
   return root == nullptr ? Point{} : FromRoot(root->mousePosition_);
 }
 
-void Window::PaintTree(Painter& painter) {
+void Window::ForwardToDefaultProc(Painter& painter) {
   OnPaint(painter);
   for (Window* child : children_) {
     Painter inner = painter.Within(child->bounds_);
-    if (child->visible_ && !inner.Clip().IsEmpty()) child->PaintTree(inner);
+    if (child->visible_ && !inner.Clip().IsEmpty()) child->ForwardToDefaultProc(inner);
   }
   OnPaintOverChildren(painter);
 }

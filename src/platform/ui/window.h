@@ -13,11 +13,21 @@ namespace kov::pat::ui {
 
 class Dialog;
 
+// How a buffered paint has a window draw its background, itself and its children into an off-screen painter, so that
+// the screen receives the result in one step.
+class DefaultProcForwarder {
+ public:
+  virtual void ForwardToDefaultProc(Painter& painter) = 0;
+
+ protected:
+  ~DefaultProcForwarder() = default;
+};
+
 // A rectangle in a dialog that paints itself and takes input; as it stands, a transparent container.
 //
 // A window does not own its children: they are usually members of their parent's class. A window can be set up before
 // it is attached, and parent and child may be destroyed in either order. Only the dialog's thread may touch it.
-class Window {
+class Window : private DefaultProcForwarder {
  public:
   Window() = default;
   virtual ~Window();
@@ -116,7 +126,7 @@ class Window {
   void Unlink();
   void WithdrawFromInput();
   bool IsWithin(const Window& ancestor) const;
-  void PaintTree(Painter& painter);
+  void ForwardToDefaultProc(Painter& painter) final;
   Window& InputTargetAt(Point point);
   void CollectTabStops(std::vector<Window*>& stops);
 

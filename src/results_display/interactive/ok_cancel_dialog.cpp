@@ -102,7 +102,7 @@ void COkCancelInteractiveDialog::OnInitDialog() {
   if (configuration.resizable) AddSizeGrip();
   sizingEdge_ = ui::SizingEdge::kUnknown;
   initialised_ = true;
-  SetMinimumSize(ClientSize());
+  minTrackSize_ = ClientSize();
 }
 
 ui::Size COkCancelInteractiveDialog::MeasureContext() const {

@@ -99,6 +99,7 @@ class COkCancelInteractiveDialog final : public ui::Dialog {
   void OnClose() override;
   void OnSizing(ui::SizingEdge edge) override { sizingEdge_ = edge; }
   void OnSize(ui::SizeType type, ui::Size size) override;
+  ui::Size OnGetMinMaxInfo() const override { return initialised_ ? minTrackSize_ : Dialog::OnGetMinMaxInfo(); }
 
   void DoDataExchange();
   bool IsBusy() const { return disableCount_ > 0; }
@@ -128,6 +129,7 @@ class COkCancelInteractiveDialog final : public ui::Dialog {
   ui::Size lastClientSize_;
   ui::Rect paneRect_;
   bool initialised_ = false;
+  ui::Size minTrackSize_;
 };
 
 }  // namespace kov::pat

@@ -383,9 +383,9 @@ ui::Point CTabImage::ViewToImage(ui::Point point) const { return point - ImageWi
 
 KovId CTabImage::GetOverlayBuffer() const { return HostDispInquire(display_, DispItem::kOverlay); }
 
-bool CTabImage::OnMouseDown(const ui::MouseEvent& event) {
-  if (event.button != ui::MouseButton::kLeft || !imageWindow_ || !IsPointInImage(event.position)) return false;
-  drawing_.DragBegin(ViewToImage(event.position), zoom_, 0, 0, imageWidth_, imageHeight_);
+bool CTabImage::OnLButtonDown(ui::Point point) {
+  if (!imageWindow_ || !IsPointInImage(point)) return false;
+  drawing_.DragBegin(ViewToImage(point), zoom_, 0, 0, imageWidth_, imageHeight_);
   CaptureMouse();
   return true;
 }
@@ -421,14 +421,14 @@ void CTabImage::ShowReadout(ui::Point point) {
                              : Formatted(L" x: %d   y: %d    I:%d", WholePart(x), WholePart(y), shown));
 }
 
-bool CTabImage::OnMouseUp(const ui::MouseEvent& /*event*/) {
+bool CTabImage::OnLButtonUp() {
   if (!imageWindow_ || !drawing_.IsDragging()) return false;
   drawing_.DragEnd(drawing_.GetLastPoint());
   ReleaseMouse();
   return true;
 }
 
-std::optional<ui::Cursor> CTabImage::CursorAt(ui::Point /*point*/) const {
+ui::Cursor CTabImage::OnSetCursor() const {
   if (IsPointInImage(lastMouse_)) return resources::kImageCursor;
   return ui::Cursor{};
 }

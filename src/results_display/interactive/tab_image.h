@@ -63,10 +63,15 @@ class CTabImage : public ui::Window {
   void OnSize(ui::SizeType, ui::Size) override;
   void OnDestroy() override { ReleaseImage(); }
   void OnPaint(ui::Painter& painter) override;
-  bool OnMouseDown(const ui::MouseEvent& event) override;
+  bool OnMouseDown(const ui::MouseEvent& event) override {
+    return event.button == ui::MouseButton::kLeft && OnLButtonDown(event.position);
+  }
   bool OnMouseMove(const ui::MouseEvent& event) override;
-  bool OnMouseUp(const ui::MouseEvent& event) override;
-  std::optional<ui::Cursor> CursorAt(ui::Point point) const override;
+  bool OnMouseUp(const ui::MouseEvent& event) override {
+    return event.button == ui::MouseButton::kLeft && OnLButtonUp();
+  }
+  // Always answers, so that the frame's arrow never shows through.
+  std::optional<ui::Cursor> CursorAt(ui::Point /*point*/) const override { return OnSetCursor(); }
 
  private:
   enum class ImageOrigin { kFile, kBuffer };
@@ -91,6 +96,10 @@ class CTabImage : public ui::Window {
   ui::Size ZoomedSize() const;
   ui::Rect ImageWindowInView() const;
   void ShowReadout(ui::Point point);
+  // Each false when the button leaves the drawing alone.
+  bool OnLButtonDown(ui::Point point);
+  bool OnLButtonUp();
+  ui::Cursor OnSetCursor() const;
 
   ImageDrawing drawing_;
   std::unique_ptr<CImageWindow> imageWindow_;

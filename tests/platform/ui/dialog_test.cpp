@@ -106,6 +106,25 @@ TEST(Dialog, TakesNoInputBehindAModalDialog) {
   EXPECT_EQ(dialog.pressed, L"yesc");
 }
 
+TEST(Dialog, StaysAboveTheTopmostDialogThatIsShown) {
+  ScriptedDesktop desktop;
+  ThreeButtons shown, hidden, empty, opened;
+  ASSERT_TRUE(shown.Create());
+  shown.SetVisible(true);
+  for (ThreeButtons* dialog : {&hidden, &empty}) ASSERT_TRUE(dialog->Create());
+  empty.Resize({0, 40});
+  empty.SetVisible(true);
+  ASSERT_TRUE(opened.Create());
+  const std::vector<test::ScriptedSurface*>& surfaces = desktop.Backend().surfaces;
+  ASSERT_EQ(surfaces.size(), 4U);
+  EXPECT_EQ(surfaces[0]->Owner(), nullptr);
+  for (int later : {1, 2, 3}) EXPECT_EQ(surfaces[later]->Owner(), surfaces[0]);
+  shown.SetVisible(false);
+  ThreeButtons alone;
+  ASSERT_TRUE(alone.Create());
+  EXPECT_EQ(surfaces.back()->Owner(), nullptr);
+}
+
 TEST(Dialog, PaintsChildrenClippedInStackingOrderAndSurvivesTheirDestruction) {
   ScriptedDesktop desktop;
   Dialog dialog({L"", {100, 100}});

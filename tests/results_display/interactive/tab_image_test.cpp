@@ -51,8 +51,10 @@ TEST_F(ImageTab, ReadsThePixelUnderThePointerOnTheEdgesToo) {
   // The image is shown, with the host's colours, where the tab says.
   EXPECT_EQ(desktop.PixelAt(window, {5, 7}), 105 * 0x010101U);
 
-  // Dragging out to the right shows the width, and the selection ends on the last column.
+  // Dragging out to the right shows the width, and the selection ends on the last column. A right click on the way
+  // leaves the drag going.
   desktop.MouseDown(window, {10, 10});
+  desktop.RightClick(window, {20, 12});
   desktop.MouseMove(window, {400, 20});
   EXPECT_EQ(tab.Readout(), L" x: 40.00   y: 10.00   I:110");  // as read where the button went down
   desktop.MouseUp(window, {400, 20});

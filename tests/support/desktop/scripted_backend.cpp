@@ -8,7 +8,8 @@
 
 namespace kov::test {
 
-ScriptedSurface::ScriptedSurface(std::vector<ScriptedSurface*>& openSurfaces) : openSurfaces_(openSurfaces) {
+ScriptedSurface::ScriptedSurface(std::vector<ScriptedSurface*>& openSurfaces, const ui::Surface* owner)
+    : openSurfaces_(openSurfaces), owner_(owner) {
   openSurfaces_.push_back(this);
 }
 
@@ -50,8 +51,8 @@ void ScriptedSurface::DrawPixels(const ui::Rect& area, std::span<const ui::Colou
   std::erase_if(texts_, [&](const DrawnText& drawn) { return area.Contains(drawn.anchor); });
 }
 
-std::unique_ptr<ui::Surface> ScriptedBackend::OpenSurface(ui::Surface*) {
-  return std::make_unique<ScriptedSurface>(surfaces);
+std::unique_ptr<ui::Surface> ScriptedBackend::OpenSurface(ui::Surface* owner) {
+  return std::make_unique<ScriptedSurface>(surfaces, owner);
 }
 
 ui::Event ScriptedBackend::NextEvent(ui::Wait wait) {

@@ -18,11 +18,13 @@ namespace ui = pat::ui;
 // Keeps the pixels that were painted, and the texts as strings instead of glyphs.
 class ScriptedSurface final : public ui::Surface, private ui::Canvas {
  public:
-  explicit ScriptedSurface(std::vector<ScriptedSurface*>& openSurfaces);
+  ScriptedSurface(std::vector<ScriptedSurface*>& openSurfaces, const ui::Surface* owner);
   ~ScriptedSurface() override;
 
   const ui::Frame& ShownFrame() const { return frame_; }
   const ui::Cursor& ShownCursor() const { return cursor_; }
+  // The surface that this one stays above, or null.
+  const ui::Surface* Owner() const { return owner_; }
   ui::Colour PixelAt(ui::Point point) const { return pixels_.at(IndexOf(point)); }
   // The texts that begin in an area and have not been painted over, in reading order.
   std::vector<std::wstring> TextsIn(const ui::Rect& area) const;
@@ -44,6 +46,7 @@ class ScriptedSurface final : public ui::Surface, private ui::Canvas {
   size_t IndexOf(ui::Point point) const { return static_cast<size_t>(point.y) * size_.width + point.x; }
 
   std::vector<ScriptedSurface*>& openSurfaces_;
+  const ui::Surface* owner_;
   ui::Frame frame_;
   ui::Cursor cursor_;
   ui::Size size_;
