@@ -20,6 +20,16 @@ struct WindowSums {
   uint64_t SumAt(int64_t x, int64_t y) const { return Read(sums, x, y); }
   uint64_t SquaresAt(int64_t x, int64_t y) const { return Read(squares, x, y); }
 
+  // The same, for maps known to hold `Sum`s.
+  template <typename Sum>
+  Sum SumAs(int64_t x, int64_t y) const {
+    return sums.As<Sum>().At(x, y);
+  }
+  template <typename Sum>
+  Sum SquaresAs(int64_t x, int64_t y) const {
+    return squares.As<Sum>().At(x, y);
+  }
+
  private:
   static uint64_t Read(const WorkImage& map, int64_t x, int64_t y) {
     return map.ElementSize() == sizeof(uint32_t) ? map.As<uint32_t>().At(x, y) : map.As<uint64_t>().At(x, y);

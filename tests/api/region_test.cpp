@@ -196,7 +196,7 @@ TEST_F(RegionTest, WindowAndWorkBufferHaveTheSizesOfTheRectangle) {
 TEST_F(RegionTest, CroppedRegionHoldsOnlyTheRectangle) {
   pat::SearchRegion region;
   KovImageSetRegionRectangle(image_, 299.6, -5, 50, 14.6, 0, K_UNITS_PIXEL);
-  ASSERT_EQ(region.SetupCropped(image_), pat::RegionSetup::kReady);
+  ASSERT_TRUE(pat::SetupSearchRegionCropped(region, image_));
   EXPECT_EQ(ToPicture(region.WorkBuffer()), scene_.Crop(300, 0, 20, 11));
 
   pat::SearchRegion copy;
@@ -212,13 +212,14 @@ TEST_F(RegionTest, CroppedRegionHoldsOnlyTheRectangle) {
   EXPECT_EQ(matrix, (std::array<float, 6>{2, 0, 301, 0, 2, 1})) << "the way back stays";
 
   KovImageSetRegionRectangle(image_, 100, 4, 8, 3, 90, K_UNITS_PIXEL);
-  ASSERT_EQ(region.SetupCropped(image_), pat::RegionSetup::kReady);
+  ASSERT_TRUE(pat::SetupSearchRegionCropped(region, image_));
   const Picture turned = ToPicture(region.WorkBuffer());
   EXPECT_EQ(turned.At(3, 2), scene_.At(102, 1));
   EXPECT_EQ(turned.At(7, 2), scene_.At(0, 0)) << "what lies outside takes the first pixel's value";
 
   KovImageSetRegionRectangle(image_, 400, 0, 5, 5, 0, K_UNITS_PIXEL);
   EXPECT_EQ(region.SetupCropped(image_), pat::RegionSetup::kRefused);
+  EXPECT_FALSE(pat::SetupSearchRegionCropped(region, image_));
 }
 
 using CalibrationTest = RegionTest;

@@ -66,4 +66,9 @@ class SearchRegion {
   std::array<Point2D, 4> imageOutline_;
 };
 
+// Whether a find can go on in the cropped region of `image`; if not, it has reported why.
+inline bool SetupSearchRegionCropped(SearchRegion& region, KovId image) {
+  return region.SetupCropped(image) == RegionSetup::kReady;
+}
+
 }  // namespace kov::pat

@@ -32,7 +32,7 @@ void ScanPeaksParallel(const PositionScorer& scorer, const ScoreMap& map, MapPea
 void ScanPeaks(const PositionScorer& scorer, const ScoreMap& map, MapPeak& best) {
   const bool isLarge = scorer.ModelArea() / (scorer.Step() * scorer.Step()) > HostMpPeakScanThreshold1.load();
   if (isLarge) return ScanPeaksParallel(scorer, map, best);
-  ScanBoxPositions(scorer, map, Neighbourhood(map, best), Evaluation::kFull, best);
+  ScanPeakRows(scorer, map, Neighbourhood(map, best), best);
 }
 
 bool HasHigherNeighbour(const ScoreMap& map, const MapPeak& peak) {

@@ -34,43 +34,55 @@ struct BandScan {
   Evaluation evaluation;
   int64_t workers;
   DynArray<MapPeak>& bestOfBand;
+
+  PixelRect Band(Share rows) const { return {part.x, part.y + rows.first, part.width, rows.count}; }
 };
 
 using BandWorker = void (*)(const BandScan& scan, int64_t worker);
 
-void ScanBand(const BandScan& scan, int64_t worker, Share rows) {
-  const PixelRect& part = scan.part;
-  MapPeak bestHere;
-  ScanBoxPositions(scan.scorer, scan.map, {part.x, part.y + rows.first, part.width, rows.count}, scan.evaluation,
-                   bestHere);
-  scan.bestOfBand[worker] = bestHere;
-}
-
 // Scans the worker's band of rows of a box, the last band taking the rows that the others leave.
 void BoxScanWorker(const BandScan& scan, int64_t worker) {
-  ScanBand(scan, worker, ShareWithLongLast(scan.part.height, scan.workers, worker));
+  const PixelRect band = scan.Band(ShareWithLongLast(scan.part.height, scan.workers, worker));
+  ScanBoxPositions(scan.scorer, scan.map, band, scan.evaluation, scan.bestOfBand[worker]);
 }
 
 // Scans the worker's rows of a peak's neighbourhood: as many as the first worker takes, the last one the rest.
 void PeakScanWorker(const BandScan& scan, int64_t worker) {
-  ScanBand(scan, worker, ShareInRoundedUpBlocks(scan.part.height, scan.workers, worker));
+  const PixelRect band = scan.Band(ShareInRoundedUpBlocks(scan.part.height, scan.workers, worker));
+  ScanPeakRows(scan.scorer, scan.map, band, scan.bestOfBand[worker]);
 }
 
 // Runs `worker` on one band each of as many workers as can start, up to one per row, and keeps the first best of the
-// bands in their order, so that the split changes no result.
+// bands in their order, so that the split changes no result. Without a second worker the caller's thread scans it all
+// as one band.
 void ScanInBands(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, Evaluation evaluation,
                  MapPeak& best, BandWorker worker) {
   TaskContext task;
-  const int64_t workers = task.TryStartThreads(part.height);
-  if (workers < 2) {
-    ScanBoxPositions(scorer, map, part, evaluation, best);
-    return;
-  }
-  DynArray<MapPeak> bestOfBand(workers);
+  const int64_t started = task.TryStartThreads(part.height);
+  const int64_t workers = started < 2 ? 1 : started;
+  DynArray<MapPeak> bestOfBand(workers, MapPeak{});
   const BandScan scan = {scorer, map, part, evaluation, workers, bestOfBand};
-  task.RunAll([&](int64_t index) { worker(scan, index); });
+  if (workers == 1) {
+    worker(scan, 0);
+  } else {
+    task.RunAll([&](int64_t index) { worker(scan, index); });
+  }
   for (const MapPeak& peak : bestOfBand) {
     if (peak.score > best.score) best = peak;
+  }
+}
+
+template <typename Sum>
+void EvaluateRows(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, Evaluation evaluation,
+                  MapPeak& best) {
+  for (int64_t y = part.y; y < part.y + part.height; ++y) {
+    for (int64_t x = part.x; x < part.x + part.width; ++x) {
+      if (ScoreAt(map, x, y) != kNotScored) continue;
+      const RawScore score = scorer.Score<Sum>(x, y);
+      map.At(x, y) = score;
+      if (score > best.score) best = {x, y, score};
+      if (score == 0 && evaluation == Evaluation::kPruned) PruneAfter(map, part, x, y);
+    }
   }
 }
 
@@ -98,31 +110,35 @@ PositionScorer::PositionScorer(const ImageView& area, const LevelRecord& model, 
       kernel_(SelectModelSumKernel(windowSums != nullptr ? WindowSumsSource::kPreset : WindowSumsSource::kKernel,
                                    model_, step_, flags)) {}
 
-PositionSums PositionScorer::SumsAt(int64_t x, int64_t y) const {
-  PositionSums sums = {&area_.At(x, y), area_.pitch, &model_, step_};
-  if (windowSums_ != nullptr) {
-    sums.s1 = windowSums_->SumAt(x, y);
-    sums.s2 = windowSums_->SquaresAt(x, y);
-  }
-  kernel_(sums);
-  return sums;
-}
-
 void MarkNotScored(const ScoreMap& map) {
   for (int64_t y = 0; y < map.height; ++y) std::fill_n(map.Row(y), map.width, static_cast<uint16_t>(kNotScored));
 }
 
+void EvaluateBoxRows32(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, Evaluation evaluation,
+                       MapPeak& best) {
+  EvaluateRows<uint32_t>(scorer, map, part, evaluation, best);
+}
+
+void EvaluateBoxRows64(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, Evaluation evaluation,
+                       MapPeak& best) {
+  EvaluateRows<uint64_t>(scorer, map, part, evaluation, best);
+}
+
+void EvaluateNeighbourRows32(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, MapPeak& best) {
+  EvaluateRows<uint32_t>(scorer, map, part, Evaluation::kFull, best);
+}
+
+void EvaluateNeighbourRows64(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, MapPeak& best) {
+  EvaluateRows<uint64_t>(scorer, map, part, Evaluation::kFull, best);
+}
+
 void ScanBoxPositions(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, Evaluation evaluation,
                       MapPeak& best) {
-  for (int64_t y = part.y; y < part.y + part.height; ++y) {
-    for (int64_t x = part.x; x < part.x + part.width; ++x) {
-      if (ScoreAt(map, x, y) != kNotScored) continue;
-      const RawScore score = scorer.Score(x, y);
-      map.At(x, y) = score;
-      if (score > best.score) best = {x, y, score};
-      if (score == 0 && evaluation == Evaluation::kPruned) PruneAfter(map, part, x, y);
-    }
-  }
+  (scorer.HasNarrowSums() ? EvaluateBoxRows32 : EvaluateBoxRows64)(scorer, map, part, evaluation, best);
+}
+
+void ScanPeakRows(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, MapPeak& best) {
+  (scorer.HasNarrowSums() ? EvaluateNeighbourRows32 : EvaluateNeighbourRows64)(scorer, map, part, best);
 }
 
 void ScanBoxPositionsParallel(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part,

@@ -33,6 +33,27 @@ inline int32_t CompareCandidateRawScore(const MapPeak& a, const MapPeak& b) {
 // Under any other mode the scores run from an inverted pattern at 0 over an unrelated one at half to a match.
 RawScore ScoreFromSums(const PositionSums& sums, const ModelConstants& model, int16_t scoreSignMode);
 
+// `position` with the sums that `kernel` gives. A kernel for preset sums takes S1 and S2 from the arguments and adds
+// S12; any other ignores them and computes all three.
+template <typename Preset>
+PositionSums SumsWithPresets(PositionSums position, Preset s1, Preset s2, PositionSumsFn kernel) {
+  position.s1 = static_cast<uint64_t>(s1);
+  position.s2 = static_cast<uint64_t>(s2);
+  kernel(position);
+  return position;
+}
+
+// The score of one position, for callers that hold its S1 and S2 as signed 32-bit or as 64-bit numbers. The search
+// itself scores through PositionScorer, which reads them from the window sums.
+inline RawScore ScoreFromSumsA(const PositionSums& position, int32_t s1, int32_t s2, PositionSumsFn kernel,
+                               const ModelConstants& model, int16_t scoreSignMode) {
+  return ScoreFromSums(SumsWithPresets(position, s1, s2, kernel), model, scoreSignMode);
+}
+inline RawScore ScoreFromSumsB(const PositionSums& position, uint64_t s1, uint64_t s2, PositionSumsFn kernel,
+                               const ModelConstants& model, int16_t scoreSignMode) {
+  return ScoreFromSums(SumsWithPresets(position, s1, s2, kernel), model, scoreSignMode);
+}
+
 // Position (x, y) puts the model's top-left pixel on that pixel of the area. Threads may share a scorer.
 class PositionScorer {
  public:
@@ -40,10 +61,23 @@ class PositionScorer {
   PositionScorer(const ImageView& area, const LevelRecord& model, const LevelPlan& plan, ProcessingPathFlags flags,
                  const WindowSums* windowSums = nullptr);
 
-  PositionSums SumsAt(int64_t x, int64_t y) const;
-  RawScore Score(int64_t x, int64_t y) const {
-    return ScoreFromSums(SumsAt(x, y), step_ == 2 ? model_.step2 : model_.step1, scoreSignMode_);
+  // `Sum` is the element type of the window sums, if there are any: uint32_t where HasNarrowSums.
+  template <typename Sum>
+  PositionSums SumsAt(int64_t x, int64_t y) const {
+    const PositionSums position = {&area_.At(x, y), area_.pitch, &model_, step_};
+    if (windowSums_ == nullptr) return SumsWithPresets<Sum>(position, 0, 0, kernel_);
+    return SumsWithPresets(position, windowSums_->SumAs<Sum>(x, y), windowSums_->SquaresAs<Sum>(x, y), kernel_);
   }
+  template <typename Sum>
+  RawScore Score(int64_t x, int64_t y) const {
+    return ScoreFromSums(SumsAt<Sum>(x, y), step_ == 2 ? model_.step2 : model_.step1, scoreSignMode_);
+  }
+  PositionSums SumsAt(int64_t x, int64_t y) const {
+    return HasNarrowSums() ? SumsAt<uint32_t>(x, y) : SumsAt<uint64_t>(x, y);
+  }
+  RawScore Score(int64_t x, int64_t y) const { return HasNarrowSums() ? Score<uint32_t>(x, y) : Score<uint64_t>(x, y); }
+
+  bool HasNarrowSums() const { return windowSums_ != nullptr && windowSums_->IsNarrow(); }
 
   int64_t ModelArea() const { return model_.pixels.width * model_.pixels.height; }
   int64_t Step() const { return step_; }
@@ -59,10 +93,22 @@ class PositionScorer {
 
 void MarkNotScored(const ScoreMap& map);
 
-// Scores, row by row, the elements of a part of the map that have no score yet. `best` is replaced by each that beats
+// Score, row by row, the elements of a part of the map that have no score yet. `best` is replaced by each that beats
 // it. Pruned evaluation gives 0, without scoring them, to the neighbours right of and below a position that scores 0.
+// The members differ only in the width of the scorer's window sums: 32 bits where it HasNarrowSums, else 64.
+void EvaluateBoxRows32(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, Evaluation evaluation,
+                       MapPeak& best);
+void EvaluateBoxRows64(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, Evaluation evaluation,
+                       MapPeak& best);
+// The same without pruning, for the neighbourhood of a peak.
+void EvaluateNeighbourRows32(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, MapPeak& best);
+void EvaluateNeighbourRows64(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, MapPeak& best);
+
+// The members of the two pairs above for the scorer's window sums.
 void ScanBoxPositions(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, Evaluation evaluation,
                       MapPeak& best);
+void ScanPeakRows(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, MapPeak& best);
+
 // The same in bands of rows, if there are workers. Pruning does not cross from one band into the next.
 void ScanBoxPositionsParallel(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part,
                               Evaluation evaluation, MapPeak& best);

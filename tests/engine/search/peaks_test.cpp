@@ -177,6 +177,56 @@ TEST_F(Peaks, AreReachedFromAnywhereInABoxButOnlyNearOnesByAShortClimb) {
   }
 }
 
+TEST_F(Peaks, ScoreAlikeWhetherTheirWindowSumsAreNarrowWideGivenByHandOrLeftToTheKernel) {
+  Replan({.firstLevel = 0});
+  const Picture area = Render({.width = 40, .height = 40, .grain = 16});
+  const Model model(area.Crop(7, 2, 32, 32));
+  const LevelRecord& level = model.Level(0);
+  constexpr int64_t kPositions = 9;  // per row and column
+  using Scores = std::array<uint16_t, kPositions * kPositions>;
+  const auto scan = [&](WindowSumsFn fill) {
+    WindowSums sums;
+    Status status = Status::kOk;
+    AllocWindowSums(sums, kPositions, kPositions, status);
+    if (fill != nullptr) fill(ViewOf(area), 32, 32, sums);
+    const PositionScorer scorer(ViewOf(area), level, plan_.levels[0], GetSimdFlags(), fill ? &sums : nullptr);
+    EXPECT_EQ(scorer.HasNarrowSums(), fill == WindowSums32C);
+    Scores scores{};
+    const ScoreMap map = {scores.data(), kPositions, kPositions, kPositions};
+    MarkNotScored(map);
+    MapPeak best;
+    ScanBoxPositions(scorer, map, {0, 0, kPositions, kPositions}, Evaluation::kFull, best);
+    EXPECT_EQ(best.x * 100 + best.y, 702);
+    EXPECT_EQ(best.score, kPerfectScore);
+    return scores;
+  };
+  const Scores byKernel = scan(nullptr);
+  EXPECT_EQ(scan(WindowSums32C), byKernel);
+  EXPECT_EQ(scan(WindowSums64C), byKernel);
+
+  // Sums of the area under the model, added up here.
+  const ModelView view = level.AsModelView();
+  const PositionSumsFn preset = SelectModelSumKernel(WindowSumsSource::kPreset, view, 1, GetSimdFlags());
+  for (int64_t y = 0; y < kPositions; ++y) {
+    for (int64_t x = 0; x < kPositions; ++x) {
+      int64_t s1 = 0;
+      int64_t s2 = 0;
+      for (int64_t row = y; row < y + 32; ++row) {
+        for (int64_t column = x; column < x + 32; ++column) {
+          s1 += area.At(column, row);
+          s2 += area.At(column, row) * area.At(column, row);
+        }
+      }
+      const PositionSums position = {&area.pixels[y * area.width + x], area.width, &view, 1};
+      const auto expected = static_cast<RawScore>(byKernel[y * kPositions + x]);
+      ASSERT_EQ(ScoreFromSumsB(position, s1, s2, preset, view.step1, kNotSet), expected) << x << ", " << y;
+      ASSERT_EQ(
+          ScoreFromSumsA(position, static_cast<int32_t>(s1), static_cast<int32_t>(s2), preset, view.step1, kNotSet),
+          expected);
+    }
+  }
+}
+
 TEST_F(Peaks, PrunedScanSkipsWhatFollowsAZeroButKeepsTheScoresItHas) {
   Replan({.firstLevel = 0});
   Picture stripes(10, 10);  // on which a model of them scores only in the odd columns
