@@ -15,7 +15,7 @@ namespace {
 
 constexpr char kUsage[] = R"(Usage: find_pattern [options] TARGET
 
-Finds a pattern in the image TARGET (PNG, JPEG, BMP or PGM) and prints its occurrences, best first.
+Finds a pattern in the image TARGET (PNG, JPEG, uncompressed BMP or 8-bit PGM) and prints its occurrences, best first.
 
 The model:
   --model IMAGE       teach it from this image (default: TARGET itself)
