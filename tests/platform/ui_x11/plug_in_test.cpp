@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/ui/backend_loader.h"
@@ -27,6 +30,20 @@ class PlugIn : public testing::Test {
   }
   ~PlugIn() override { SetBackendFactory(nullptr); }
 
+  // The name that a save dialog gives after `user` has worked it.
+  static std::optional<std::wstring> NameSaved(VirtualDesktop& desktop, const std::function<void()>& user) {
+    std::optional<std::wstring> chosen;
+    desktop.Run(
+        [&] {
+          chosen = RunFileDialog({FileDialogMode::kSave, L"Save", kModels});
+        },
+        [&] {
+          desktop.TurnTo("Save");
+          user();
+        });
+    return chosen;
+  }
+
   Dialog dialog{{L"Plain", {200, 100}, true}};
 };
 
@@ -36,16 +53,10 @@ TEST_F(PlugIn, TakesTypedTextAndLeavesTheLocaleAlone) {
   VirtualDesktop desktop;
   const test::TemporaryFolder folder;
   const std::string locale = std::setlocale(LC_ALL, nullptr);
-  std::optional<std::wstring> chosen;
-  desktop.Run(
-      [&] {
-        chosen = RunFileDialog({FileDialogMode::kSave, L"Save", kModels});
-      },
-      [&] {
-        desktop.TurnTo("Save");
-        desktop.Do("type '" + (folder.Path() / "Gear_7x").string() + "'");
-        desktop.Do("key BackSpace KP_Add Return");
-      });
+  const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
+    desktop.Do("type '" + (folder.Path() / "Gear_7x").string() + "'");
+    desktop.Do("key BackSpace KP_Add Return");
+  });
   EXPECT_EQ(chosen, (folder.Path() / "Gear_7+.mod").wstring());
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), locale);
 }
@@ -53,19 +64,13 @@ TEST_F(PlugIn, TakesTypedTextAndLeavesTheLocaleAlone) {
 TEST_F(PlugIn, TheNameBoxPastesWhatAnotherApplicationCopiedAndCutsToTheClipboard) {
   VirtualDesktop desktop;
   const test::TemporaryFolder folder;
-  std::optional<std::wstring> chosen;
-  desktop.Run(
-      [&] {
-        chosen = RunFileDialog({FileDialogMode::kSave, L"Save", kModels});
-      },
-      [&] {
-        desktop.TurnTo("Save");
-        desktop.CopyText(folder.Path().string() + "/");
-        desktop.Do("key ctrl+v");
-        desktop.Do("type Gear");
-        desktop.Do("key ctrl+a shift+Delete");
-        desktop.Do("key shift+Insert Return Escape");  // Escape ends a dialog that took no name
-      });
+  const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
+    desktop.CopyText(folder.Path().string() + "/");
+    desktop.Do("key ctrl+v");
+    desktop.Do("type Gear");
+    desktop.Do("key ctrl+a shift+Delete");
+    desktop.Do("key shift+Insert Return Escape");  // Escape ends a dialog that took no name
+  });
   EXPECT_EQ(chosen, (folder.Path() / "Gear.mod").wstring());
   EXPECT_EQ(desktop.ClipboardText(), (folder.Path() / "Gear").string());
 }
