@@ -82,17 +82,21 @@ Measurement Measure(const FindCase& findCase, const Options& options) {
 
 void PrintHeading() {
   std::puts(
-      "| Case, 128 x 128 model             | Copy, ms | Find, ms | Copies | Goal | 8 workers | Of one core | Goal "
-      "| Pose  |\n"
-      "|-----------------------------------|---------:|---------:|-------:|-----:|----------:|------------:|-----:"
-      "|-------|");
+      "| Case, 128 x 128 model             | Copy, ms | Find on one core, ms | Copies | Goal | Against it "
+      "| 8 workers | Of one core | Goal | Against it | Pose  |\n"
+      "|-----------------------------------|---------:|---------------------:|-------:|-----:|------------"
+      "|----------:|------------:|-----:|------------|-------|");
 }
 
+// A figure meets its goal when it is no larger.
+const char* AgainstGoal(double figure, double goal) { return figure <= goal ? "met" : "missed"; }
+
 void PrintRow(const FindCase& findCase, const Measurement& times) {
-  std::printf("| %-33s | %8.3f | %8.3f | %6.1f | %4g | %9.1f | %11.2f | %4g | %-5s |\n",
-              std::string(findCase.name).c_str(), times.copy, times.oneCore, times.oneCore / times.copy, findCase.goal,
-              times.shared / times.copy, times.shared / times.oneCore, findCase.sharedGoal,
-              times.foundThePoses ? "right" : "WRONG");
+  const double copies = times.oneCore / times.copy, ofOneCore = times.shared / times.oneCore;
+  std::printf("| %-33s | %8.3f | %20.3f | %6.1f | %4g | %-10s | %9.1f | %11.2f | %4g | %-10s | %-5s |\n",
+              std::string(findCase.name).c_str(), times.copy, times.oneCore, copies, findCase.goal,
+              AgainstGoal(copies, findCase.goal), times.shared / times.copy, ofOneCore, findCase.sharedGoal,
+              AgainstGoal(ofOneCore, findCase.sharedGoal), times.foundThePoses ? "right" : "WRONG");
   std::fflush(stdout);
 }
 

@@ -146,7 +146,10 @@ TEST_P(WindowedChooser, GivesLargeModelsWideSums) {
 
 TEST_P(WindowedChooserOnThreads, WideSumsBeginAt65536Pixels) {
   // Only the dispatchers with wide sums split whatever the threshold.
-  if (!CanTake(kAvx2)) GTEST_SKIP() << "the processor lacks AVX2";
+  if (!CanTake(kAvx2)) {
+    GTEST_SKIP() << (GetParam() == kAllFeatures ? "the processor lacks AVX2"
+                                                : "this suite's instruction-set cap rules out AVX2");
+  }
   const WorkerCountScope workerCount(2);
   const ThresholdScope never(INT64_MAX);
   EXPECT_EQ(RunAndCheck(Scene({{255, 257}, {8, 3}}), {kCoefficient, kAvx2, Arithmetic::kAvx2Sum32}), 74);
