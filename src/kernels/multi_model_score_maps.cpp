@@ -178,7 +178,9 @@ void ComputeMultiModelScoreMaps(const MultiModelJob& job, Evaluation evaluation,
   if (job.models.empty()) return;
   if (const VectorPath* path = ChooseVectorPath(job, mode)) {
     const ModelSize size = job.models.front().pixelCount <= kMaxSmallPixels ? ModelSize::kSmall : ModelSize::kLarge;
-    MultiModelScoreMapsVector(job, *path, size, evaluation);
+    // The vector members serve only one map for each model, where the generic member prunes nothing. Were they to
+    // prune, a peak below a row of zeros would be lost on some processors and kept on others.
+    MultiModelScoreMapsVector(job, *path, size, Evaluation::kFull);
   } else {
     MultiModelScoreMapsGeneric(job, evaluation, mode);
   }

@@ -37,6 +37,8 @@ enum class MultiModelMapMode : int64_t {
 };
 
 // Picks a member by the processor's feature word, the sizes and the mode. A model larger than the image writes nothing.
+// One map for each model is scored at every position whatever the evaluation, so that every processor gives the same
+// maps; pruning applies to the best-score modes, which the generic members alone serve.
 void ComputeMultiModelScoreMaps(const MultiModelJob& job, Evaluation evaluation, MultiModelMapMode mode);
 
 // The A members evaluate every position, the B members prune.

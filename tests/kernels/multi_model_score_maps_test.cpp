@@ -30,6 +30,9 @@ class Models {
   }
 
   MultiModelJob Job() const { return {image_.View(), records_, outputs_}; }
+  void ScaleModelTerms(double factor) {
+    for (ScoreMapModelRecord& record : records_) record.modelTerm *= factor;
+  }
   const TestMap& Map(size_t model) const { return maps_[model]; }
 
   Scores Exact(size_t model) const {
@@ -110,8 +113,14 @@ TEST(MultiModelScoreMaps, VectorMembersIgnoreAndRestoreTheCallersFloatState) {
   }
 }
 
+// A model term of 0.9 times its own lifts the score of the model's own place, (1, 1), to 33333. The generic member
+// keeps its low 16 bits, which are negative and give 0; the SSE members saturate at 32767, and the AVX2 members stop at
+// 30000.
 TEST(MultiModelScoreMaps, TheChoiceGoesByFeaturesAndWidths) {
   if (!Runs(kAvx2Path)) GTEST_SKIP();
+  const auto overstated = [](ProcessingPathFlags path) {
+    return path == kAvx2Path ? 30000 : path == kSsePath ? 32767 : 0;
+  };
   const struct {
     int64_t features, columns;
     ProcessingPathFlags chosen;
@@ -124,14 +133,33 @@ TEST(MultiModelScoreMaps, TheChoiceGoesByFeaturesAndWidths) {
                {0, 16, kPlainPath}};
   for (const auto& c : cases) {
     const FeatureMaskScope features(c.features);
-    const Models models(5, 5, c.columns, 60, Waves(1));
-    ComputeMultiModelScoreMaps(models.Job(), Evaluation::kPruned, kPerModel);
-    EXPECT_EQ(models.Map(0).Read(), PrunedOn(c.chosen, models.Exact(0))) << "case " << &c - cases;
+    Models models(5, 5, c.columns, 60, Waves(1));
+    models.ScaleModelTerms(0.9);
+    ComputeMultiModelScoreMaps(models.Job(), Evaluation::kFull, kPerModel);
+    EXPECT_EQ(models.Map(0).Read()[1][1], overstated(c.chosen)) << "case " << &c - cases;
   }
 
   const Models large(257, 260, 16, 2, Noise(1, 253, 3));
   ComputeMultiModelScoreMaps(large.Job(), Evaluation::kFull, kPerModel);
   EXPECT_EQ(large.Map(0).Read(), large.Exact(0));
+}
+
+// One map for each model is all that the vector members write, and there the generic member prunes nothing. Were they
+// to prune, a score below a group of zeros would be kept on one processor and lost on another.
+TEST(MultiModelScoreMaps, OneMapForEachModelIsScoredInFullOnEveryPath) {
+  const Models models(5, 5, 40, 60, Waves(1));
+  const Scores exact[] = {models.Exact(0), models.Exact(1)};
+  const Scores pruned = PrunedOn(kSsePath, exact[0]);
+  bool skipsAScore = false;
+  for (size_t y = 0; y < exact[0].size(); ++y) {
+    for (size_t x = 0; x < exact[0][y].size(); ++x) skipsAScore |= pruned[y][x] == 1 && exact[0][y][x] > 1000;
+  }
+  ASSERT_TRUE(skipsAScore);
+  for (const int64_t mask : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+    const FeatureMaskScope features(mask);
+    ComputeMultiModelScoreMaps(models.Job(), Evaluation::kPruned, kPerModel);
+    for (size_t i = 0; i < 2; ++i) EXPECT_EQ(models.Map(i).Read(), exact[i]) << "features " << mask << ", model " << i;
+  }
 }
 
 // The third model ties with the first everywhere, and must never be named.
