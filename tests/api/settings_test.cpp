@@ -211,6 +211,30 @@ TEST_F(SettingsTest, ResetUndoesPreprocessingOnlyIfTheLevelsChange) {
   ExpectAnswers(model, {{K_INQUIRE_PREPROCESSED, 0}, {K_PARAM_LAST_LEVEL, K_DEFAULT}});
 }
 
+// The level that the analysis chooses, asked of a model that was never analysed before.
+double AnalysedLevel(KovId image, double threshold) {
+  const Model model = Teach(image, {10, 20, 200, 180});
+  KpatSetSearchParameter(model, K_PARAM_FIRST_LEVEL, K_LEVEL_FROM_ANALYSIS);
+  KpatSetSearchParameter(model, K_PARAM_ANALYSIS_THRESHOLD, threshold);
+  return Ask(model, K_INQUIRE_CHOSEN_FIRST_LEVEL);
+}
+
+TEST_F(SettingsTest, AnAnalysisServesOnlyTheThresholdItWasMadeFor) {
+  const HostImage image = ToImage(RenderBackground(300, 300));
+  const std::vector<double> thresholds = {35, 99, 1, 99};
+  EXPECT_NE(AnalysedLevel(image, 35), AnalysedLevel(image, 99));
+  for (const bool isPreprocessed : {false, true}) {
+    const Model model = Teach(image, {10, 20, 200, 180});
+    KpatSetSearchParameter(model, K_PARAM_FIRST_LEVEL, K_LEVEL_FROM_ANALYSIS);
+    for (const double threshold : thresholds) {
+      if (isPreprocessed) KpatPreprocModel(K_NULL, model, K_DEFAULT);
+      KpatSetSearchParameter(model, K_PARAM_ANALYSIS_THRESHOLD, threshold);
+      EXPECT_EQ(Ask(model, K_INQUIRE_CHOSEN_FIRST_LEVEL), AnalysedLevel(image, threshold))
+          << "threshold " << threshold << (isPreprocessed ? ", preprocessed before" : "");
+    }
+  }
+}
+
 TEST_F(SettingsTest, AnswersComeInTheTypeAskedFor) {
   const Model model = NewModel();
   KpatSetCenter(model, 70.5, -70.5);

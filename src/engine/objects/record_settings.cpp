@@ -161,6 +161,8 @@ Status SetModelSearchParameter(ModelRecord& model, int64_t parameter, double val
       SetAndInvalidate(model, settings.pruneMode, ToInt16(value));
       break;
     case K_PARAM_ANALYSIS_THRESHOLD:
+      // An analysis made for another threshold would answer for that one.
+      if (settings.analysisThreshold != ToInt16(value)) settings.analysisValid = 0;
       SetAndInvalidate(model, settings.analysisThreshold, ToInt16(value));
       break;
     case K_PARAM_MARGIN_X:
