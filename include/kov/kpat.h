@@ -68,7 +68,8 @@ KPAT_API KovId KpatAllocRotatedModel(KovId system, KovId source, double angle, i
 
 /* Analyses a model so that finds are as fast as its pattern allows, and builds the turned copies for an angle search.
  * Call it after the last setting; K_INQUIRE_PREPROCESSED tells whether a later setting has undone it. `image` is K_NULL
- * or an 8-bit image, which changes nothing; `control` is K_DEFAULT. */
+ * or an 8-bit image, which changes nothing; `control` is K_DEFAULT, and any other value is taken and changes nothing
+ * either. */
 KPAT_API void KpatPreprocModel(KovId image, KovId model, int64_t control);
 
 /* What KpatCopy copies: K_DEFAULT for the model's pixels, or a sum of these. */
