@@ -241,6 +241,8 @@ KPAT_API KovId KpatAllocResultNoCaching(KovId system, int64_t entries, KovId* re
 
 /* Searches an 8-bit, one-band image and replaces the result's occurrences. An image's region, which must be one filled
  * rectangle, takes the place of the model's search window; a turned rectangle finds patterns that are turned with it.
+ * An upright one reaches from the whole position at or before its first corner to that at or after the opposite one,
+ * so that one without area still holds a position.
  * An angle search gives the result as many entries as the model's number of occurrences. */
 KPAT_API void KpatFindModel(KovId image, KovId model, KovId result);
 
