@@ -1,6 +1,8 @@
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -290,22 +292,30 @@ class RefusedSettingTest : public ApiTest {
     return model;
   }
 
+  // All that a model of any kind answers: where it lies, the plain settings, how it is searched and over which angles.
+  static constexpr auto kPlaces =
+      std::to_array<int64_t>({K_INQUIRE_WIDTH, K_INQUIRE_HEIGHT, K_INQUIRE_REFERENCE_X, K_INQUIRE_REFERENCE_Y,
+                              K_INQUIRE_SOURCE_REFERENCE_X, K_INQUIRE_SOURCE_REFERENCE_Y, K_INQUIRE_WINDOW_X,
+                              K_INQUIRE_WINDOW_Y, K_INQUIRE_WINDOW_WIDTH, K_INQUIRE_WINDOW_HEIGHT, K_PARAM_SOURCE_X,
+                              K_PARAM_SOURCE_Y, K_INQUIRE_WIDTH_WITH_MARGIN, K_INQUIRE_HEIGHT_WITH_MARGIN});
+  static constexpr auto kPlain = std::to_array<int64_t>({K_INQUIRE_SPEED, K_INQUIRE_ACCURACY, K_INQUIRE_PREPROCESSED,
+                                                         K_INQUIRE_ACCEPTANCE, K_INQUIRE_NUMBER, K_INQUIRE_CERTAINTY});
+  static constexpr auto kSearch = std::to_array<int64_t>(
+      {K_PARAM_FIRST_LEVEL, K_PARAM_LAST_LEVEL, K_PARAM_LEVEL_STEP, K_PARAM_PRUNING, K_PARAM_MARGIN_X, K_PARAM_MARGIN_Y,
+       K_PARAM_SCORE_SIGN, K_PARAM_INTERMEDIATE_SCORE, K_PARAM_EXTRA_PEAKS, K_INQUIRE_CHOSEN_FIRST_LEVEL,
+       K_INQUIRE_CHOSEN_LAST_LEVEL, K_PARAM_PEAK_LIMIT, K_PARAM_BORDER_MODE, K_PARAM_MODEL_ANGLE, K_INQUIRE_MODEL_TYPE,
+       K_PARAM_ANALYSIS_THRESHOLD, K_PARAM_NUMBER_MODE, K_INQUIRE_COARSEST_LEVEL});
+  static constexpr auto kAngles = std::to_array<int64_t>(
+      {K_ANGLE_SWITCH, K_ANGLE_START, K_ANGLE_RANGE_BELOW, K_ANGLE_RANGE_ABOVE, K_ANGLE_STEP, K_ANGLE_ACCURACY,
+       K_ANGLE_REFINE_WINDOW, K_ANGLE_TRACE, K_ANGLE_INTERPOLATION, K_ANGLE_ACCURACY_SCORE, K_INQUIRE_ANGLE_STEP_USED,
+       K_ANGLE_STEP_FRACTION, K_INQUIRE_ANGLE_ACCURACY_USED});
+
   // Every answer about the model, and its pixels and don't-care mask.
   static auto State(KovId model) {
     std::vector<double> answers;
-    for (const int64_t question :
-         {K_INQUIRE_WIDTH, K_INQUIRE_HEIGHT, K_INQUIRE_REFERENCE_X, K_INQUIRE_REFERENCE_Y, K_INQUIRE_SOURCE_REFERENCE_X,
-          K_INQUIRE_SOURCE_REFERENCE_Y, K_INQUIRE_SPEED, K_INQUIRE_WINDOW_X, K_INQUIRE_WINDOW_Y, K_INQUIRE_WINDOW_WIDTH,
-          K_INQUIRE_WINDOW_HEIGHT, K_INQUIRE_ACCURACY, K_INQUIRE_PREPROCESSED, K_PARAM_SOURCE_X, K_PARAM_SOURCE_Y,
-          K_INQUIRE_ACCEPTANCE, K_INQUIRE_NUMBER, K_INQUIRE_CERTAINTY, K_INQUIRE_WIDTH_WITH_MARGIN,
-          K_INQUIRE_HEIGHT_WITH_MARGIN, K_PARAM_FIRST_LEVEL, K_PARAM_LAST_LEVEL, K_PARAM_LEVEL_STEP, K_PARAM_PRUNING,
-          K_PARAM_MARGIN_X, K_PARAM_MARGIN_Y, K_PARAM_SCORE_SIGN, K_PARAM_INTERMEDIATE_SCORE, K_PARAM_EXTRA_PEAKS,
-          K_INQUIRE_CHOSEN_FIRST_LEVEL, K_INQUIRE_CHOSEN_LAST_LEVEL, K_PARAM_PEAK_LIMIT, K_PARAM_BORDER_MODE,
-          K_PARAM_MODEL_ANGLE, K_INQUIRE_MODEL_TYPE, K_PARAM_ANALYSIS_THRESHOLD, K_PARAM_NUMBER_MODE,
-          K_INQUIRE_COARSEST_LEVEL, K_ANGLE_SWITCH, K_ANGLE_START, K_ANGLE_RANGE_BELOW, K_ANGLE_RANGE_ABOVE,
-          K_ANGLE_STEP, K_ANGLE_ACCURACY, K_ANGLE_REFINE_WINDOW, K_ANGLE_TRACE, K_ANGLE_INTERPOLATION,
-          K_ANGLE_ACCURACY_SCORE, K_INQUIRE_ANGLE_STEP_USED, K_ANGLE_STEP_FRACTION, K_INQUIRE_ANGLE_ACCURACY_USED}) {
-      answers.push_back(Ask(model, question));
+    using Questions = std::span<const int64_t>;
+    for (const Questions questions : {Questions(kPlaces), Questions(kPlain), Questions(kSearch), Questions(kAngles)}) {
+      for (const int64_t question : questions) answers.push_back(Ask(model, question));
     }
     const HostImage pixels(kPattern.width, kPattern.height);
     const HostImage mask(kPattern.width, kPattern.height);
@@ -345,13 +355,15 @@ TEST_F(RefusedSettingTest, ChangesNothingOfAnyKindOfModel) {
       {"intermediate score NaN", [](KovId model) { KpatSetSearchParameter(model, K_PARAM_INTERMEDIATE_SCORE, NAN); }},
       {"a result's code", [](KovId model) { KpatSetSearchParameter(model, K_PARAM_TARGET_CACHE, K_ON); }},
   };
-  for (const ModelKind kind : {ModelKind::kClassic, ModelKind::kAngleSearch, ModelKind::kOverscan}) {
+  for (const auto& [kind, kindName] :
+       {std::pair(ModelKind::kClassic, "classic"), std::pair(ModelKind::kAngleSearch, "angle search"),
+        std::pair(ModelKind::kOverscan, "overscan")}) {
     const Model pristine = NewModel(kind);
     const auto before = State(pristine);
     const std::vector<Occurrence> found = Find(scene_, pristine);
     ASSERT_FALSE(found.empty());
     for (const auto& [name, refuse] : refusals) {
-      SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(kind) << ", " << name);
+      SCOPED_TRACE(::testing::Message() << kindName << " model, " << name);
       const Model model = NewModel(kind);
       refuse(model);
       EXPECT_EQ(KovErrorCode(), K_ERROR_INVALID_PARAMETER);

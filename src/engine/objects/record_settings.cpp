@@ -52,11 +52,12 @@ void ResetSearchParameters(ModelRecord& model) {
 }
 
 bool IsKnownParameter(int64_t parameter) {
-  static constexpr auto kKnown = std::to_array<int64_t>(
-      {K_PARAM_RESET, K_PARAM_SOURCE_X, K_PARAM_SOURCE_Y, K_PARAM_FIRST_LEVEL, K_PARAM_LAST_LEVEL, K_PARAM_LEVEL_STEP,
-       K_PARAM_PRUNING, K_PARAM_ANALYSIS_THRESHOLD, K_PARAM_MARGIN_X, K_PARAM_MARGIN_Y, K_PARAM_SCORE_SIGN,
-       K_PARAM_INTERMEDIATE_SCORE, K_PARAM_EXTRA_PEAKS, K_PARAM_SPARE_A, K_PARAM_SPARE_B, K_PARAM_THOROUGH,
-       K_PARAM_PEAK_LIMIT, K_PARAM_BORDER_MODE, K_PARAM_MODEL_ANGLE, K_PARAM_NUMBER_MODE});
+  static constexpr auto kKnown =
+      std::to_array<int64_t>({K_PARAM_RESET,       K_PARAM_SOURCE_X,    K_PARAM_SOURCE_Y,    K_PARAM_FIRST_LEVEL,
+                              K_PARAM_LAST_LEVEL,  K_PARAM_LEVEL_STEP,  K_PARAM_PRUNING,     K_PARAM_ANALYSIS_THRESHOLD,
+                              K_PARAM_MARGIN_X,    K_PARAM_MARGIN_Y,    K_PARAM_SCORE_SIGN,  K_PARAM_INTERMEDIATE_SCORE,
+                              K_PARAM_EXTRA_PEAKS, K_PARAM_SPARE_A,     K_PARAM_SPARE_B,     K_PARAM_THOROUGH,
+                              K_PARAM_PEAK_LIMIT,  K_PARAM_BORDER_MODE, K_PARAM_MODEL_ANGLE, K_PARAM_NUMBER_MODE});
   return std::ranges::find(kKnown, parameter) != kKnown.end();
 }
 

@@ -54,7 +54,7 @@ std::vector<Occurrence> FindWithBoth(KovId scene, KovId model) {
   const Model copy = RestoredCopyOf(model);
   const auto copyHandle = static_cast<uint16_t>(PatObjectOf(copy).Handle());
   EXPECT_TRUE(SaveToBytes(copy) == hand_made::With<uint16_t>(saved, HandleWordOffset(saved, model), copyHandle));
-  const std::vector<Occurrence> found = Find(scene, copy);
+  std::vector<Occurrence> found = Find(scene, copy);
   EXPECT_EQ(found, Find(scene, model));
   return found;
 }
