@@ -68,7 +68,8 @@ KPAT_API KovId KpatAllocRotatedModel(KovId system, KovId source, double angle, i
 
 /* Analyses a model so that finds are as fast as its pattern allows, and builds the turned copies for an angle search.
  * Call it after the last setting; K_INQUIRE_PREPROCESSED tells whether a later setting has undone it. `image` is K_NULL
- * or an 8-bit image, which changes nothing; `control` is K_DEFAULT. */
+ * or an 8-bit image, which changes nothing; `control` is K_DEFAULT, and any other value is taken and changes nothing
+ * either. */
 KPAT_API void KpatPreprocModel(KovId image, KovId model, int64_t control);
 
 /* What KpatCopy copies: K_DEFAULT for the model's pixels, or a sum of these. */
@@ -240,6 +241,8 @@ KPAT_API KovId KpatAllocResultNoCaching(KovId system, int64_t entries, KovId* re
 
 /* Searches an 8-bit, one-band image and replaces the result's occurrences. An image's region, which must be one filled
  * rectangle, takes the place of the model's search window; a turned rectangle finds patterns that are turned with it.
+ * An upright one reaches from the whole position at or before its first corner to that at or after the opposite one,
+ * so that one without area still holds a position.
  * An angle search gives the result as many entries as the model's number of occurrences. */
 KPAT_API void KpatFindModel(KovId image, KovId model, KovId result);
 

@@ -170,6 +170,8 @@ struct SetSearchParameterCore {
     const int64_t parameter = code == K_EVERY ? K_PARAM_RESET : code;
     const double value = MeansDefault(parameter, given) ? kNotSet : given;
     if (IsResult(id)) return ReportEngineError(SetResultParameter(object.Result(), parameter, value));
+    // A refused value must reach neither the overscan model nor the children.
+    if (!IsAcceptedSearchParameter(parameter, value)) return ReportEngineError(Status::kInvalidParameter);
     OverscanSetSearchParameter(object, parameter, value);
     PropagateSearchParameter(object, parameter, value);
     ReportEngineError(SetModelSearchParameter(object.Model(), parameter, value));

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "engine/objects/pat_object.h"
 #include "engine/objects/rotated_model.h"
@@ -65,6 +67,24 @@ TEST_F(ModelTest, DontCarePixelsAreThoseUnderTheMaskValueAndReplaceEarlierOnes) 
   cleared.At(5, 1) = 255;
   EXPECT_EQ(Copied(model, Picture(6, 4, 7), K_COPY_MASK + 99), kept);
   EXPECT_EQ(Copied(model, Picture(6, 4, 7), K_COPY_MASK | K_COPY_CLEAR_REST | K_COPY_LEVEL), cleared);
+}
+
+TEST_F(ModelTest, PreprocessingTakesEveryControlAlike) {
+  const Workpiece workpiece{40, 30};
+  const HostImage scene = ToImage(SceneWith(workpiece, {{70.3, 60.6}, {200.5, 150.2}}));
+  const auto foundAfter = [&](int64_t control) {
+    const Model model = Teach(workpiece);
+    KpatSetNumber(model, K_EVERY);
+    KpatPreprocModel(K_NULL, model, control);
+    EXPECT_TRUE(CallSucceeded()) << control;
+    EXPECT_EQ(Ask(model, K_INQUIRE_PREPROCESSED), 1) << control;
+    return Find(scene, model);
+  };
+  const std::vector<Occurrence> found = foundAfter(K_DEFAULT);
+  ASSERT_EQ(found.size(), 2);
+  for (const int64_t control : {int64_t{0}, int64_t{969}, int64_t{-1}, int64_t{INT32_MAX}, int64_t{1} << 40}) {
+    EXPECT_EQ(foundAfter(control), found) << control;
+  }
 }
 
 TEST_F(ModelTest, RotatedModelFindsTheTurnedPatternAtTheSamePoint) {

@@ -181,6 +181,14 @@ TEST_F(RegionTest, WindowAndWorkBufferHaveTheSizesOfTheRectangle) {
   ASSERT_EQ(region.Setup(image), pat::RegionSetup::kReady);
   EXPECT_EQ(region.Window(), (PixelRect{10, 20, 32, 42}));
   EXPECT_EQ(region.ImageOutline()[2], (pat::Point2D{9, 9}));
+  // The window reaches from the whole position at or before one corner to that at or after the other, so even an
+  // upright rectangle without area leaves a position.
+  KovImageSetRegionRectangle(image, 7, 8, 0, 0, 0, K_UNITS_PIXEL);
+  ASSERT_EQ(region.Setup(image), pat::RegionSetup::kReady);
+  EXPECT_EQ(region.Window(), (PixelRect{7, 8, 1, 1}));
+  KovImageSetRegionRectangle(image, 7.5, 8, 0, 0, 0, K_UNITS_PIXEL);
+  ASSERT_EQ(region.Setup(image), pat::RegionSetup::kReady);
+  EXPECT_EQ(region.Window(), (PixelRect{7, 8, 2, 1}));
   // One that counts as upright reaches from its centre by half its sides, whichever way it is turned.
   for (const double angle : {1e-7, 359.9999995}) {
     SetRegion(image, {FilledRectangle(40, 30, 20, 10, angle)});

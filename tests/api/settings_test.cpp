@@ -1,9 +1,13 @@
+#include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "support/api_fixture.h"
+#include "support/angle_fixture.h"
 
 namespace kov::test {
 namespace {
@@ -209,6 +213,30 @@ TEST_F(SettingsTest, ResetUndoesPreprocessingOnlyIfTheLevelsChange) {
   ExpectAnswers(model, {{K_INQUIRE_PREPROCESSED, 0}, {K_PARAM_LAST_LEVEL, K_DEFAULT}});
 }
 
+// The level that the analysis chooses, asked of a model that was never analysed before.
+double AnalysedLevel(KovId image, double threshold) {
+  const Model model = Teach(image, {10, 20, 200, 180});
+  KpatSetSearchParameter(model, K_PARAM_FIRST_LEVEL, K_LEVEL_FROM_ANALYSIS);
+  KpatSetSearchParameter(model, K_PARAM_ANALYSIS_THRESHOLD, threshold);
+  return Ask(model, K_INQUIRE_CHOSEN_FIRST_LEVEL);
+}
+
+TEST_F(SettingsTest, AnAnalysisServesOnlyTheThresholdItWasMadeFor) {
+  const HostImage image = ToImage(RenderBackground(300, 300));
+  const std::vector<double> thresholds = {35, 99, 1, 99};
+  EXPECT_NE(AnalysedLevel(image, 35), AnalysedLevel(image, 99));
+  for (const bool isPreprocessed : {false, true}) {
+    const Model model = Teach(image, {10, 20, 200, 180});
+    KpatSetSearchParameter(model, K_PARAM_FIRST_LEVEL, K_LEVEL_FROM_ANALYSIS);
+    for (const double threshold : thresholds) {
+      if (isPreprocessed) KpatPreprocModel(K_NULL, model, K_DEFAULT);
+      KpatSetSearchParameter(model, K_PARAM_ANALYSIS_THRESHOLD, threshold);
+      EXPECT_EQ(Ask(model, K_INQUIRE_CHOSEN_FIRST_LEVEL), AnalysedLevel(image, threshold))
+          << "threshold " << threshold << (isPreprocessed ? ", preprocessed before" : "");
+    }
+  }
+}
+
 TEST_F(SettingsTest, AnswersComeInTheTypeAskedFor) {
   const Model model = NewModel();
   KpatSetCenter(model, 70.5, -70.5);
@@ -238,6 +266,114 @@ TEST_F(SettingsTest, AnswersComeInTheTypeAskedFor) {
   EXPECT_EQ(KpatInquire(model, K_PARAM_SOURCE_Y, nullptr), std::numeric_limits<int64_t>::min());
   KpatSetSearchParameter(model, K_PARAM_SOURCE_Y, -kNearLimit + 2048);
   EXPECT_EQ(KpatInquire(model, K_PARAM_SOURCE_Y, nullptr), int64_t{-9223372036854771712});
+}
+
+// ---- Refused settings ----
+
+enum class ModelKind { kClassic, kAngleSearch, kOverscan };
+
+class RefusedSettingTest : public ApiTest {
+ protected:
+  // Preprocessed, with a few settings away from their defaults, so that a refused value put back to a default shows.
+  Model NewModel(ModelKind kind) const {
+    const int64_t margin = CarrierOf(kPattern).width;
+    const PixelSize size = {kPattern.width + 2 * margin, kPattern.height + 2 * margin};
+    const Pose centre = {static_cast<double>(size.width - 1) / 2, static_cast<double>(size.height - 1) / 2};
+    const HostImage image = ToImage(SceneWith(CarrierOf(kPattern), {centre}, size));
+    const int64_t type = kind == ModelKind::kOverscan ? K_MODEL_OVERSCAN : K_MODEL_CLASSIC;
+    Model model = Teach(image, {margin, margin, kPattern.width, kPattern.height}, type);
+    if (kind != ModelKind::kClassic) SetAngleRange(model, {0, 10, 10});
+    KpatSetNumber(model, 2);
+    KpatSetAcceptance(model, 60);
+    KpatSetSearchParameter(model, K_PARAM_NUMBER_MODE, K_EVERY);
+    KpatSetSearchParameter(model, K_PARAM_BORDER_MODE, K_OFF);
+    KpatPreprocModel(K_NULL, model, K_DEFAULT);
+    EXPECT_TRUE(CallSucceeded());
+    return model;
+  }
+
+  // All that a model of any kind answers: where it lies, the plain settings, how it is searched and over which angles.
+  static constexpr auto kPlaces =
+      std::to_array<int64_t>({K_INQUIRE_WIDTH, K_INQUIRE_HEIGHT, K_INQUIRE_REFERENCE_X, K_INQUIRE_REFERENCE_Y,
+                              K_INQUIRE_SOURCE_REFERENCE_X, K_INQUIRE_SOURCE_REFERENCE_Y, K_INQUIRE_WINDOW_X,
+                              K_INQUIRE_WINDOW_Y, K_INQUIRE_WINDOW_WIDTH, K_INQUIRE_WINDOW_HEIGHT, K_PARAM_SOURCE_X,
+                              K_PARAM_SOURCE_Y, K_INQUIRE_WIDTH_WITH_MARGIN, K_INQUIRE_HEIGHT_WITH_MARGIN});
+  static constexpr auto kPlain = std::to_array<int64_t>({K_INQUIRE_SPEED, K_INQUIRE_ACCURACY, K_INQUIRE_PREPROCESSED,
+                                                         K_INQUIRE_ACCEPTANCE, K_INQUIRE_NUMBER, K_INQUIRE_CERTAINTY});
+  static constexpr auto kSearch = std::to_array<int64_t>(
+      {K_PARAM_FIRST_LEVEL, K_PARAM_LAST_LEVEL, K_PARAM_LEVEL_STEP, K_PARAM_PRUNING, K_PARAM_MARGIN_X, K_PARAM_MARGIN_Y,
+       K_PARAM_SCORE_SIGN, K_PARAM_INTERMEDIATE_SCORE, K_PARAM_EXTRA_PEAKS, K_INQUIRE_CHOSEN_FIRST_LEVEL,
+       K_INQUIRE_CHOSEN_LAST_LEVEL, K_PARAM_PEAK_LIMIT, K_PARAM_BORDER_MODE, K_PARAM_MODEL_ANGLE, K_INQUIRE_MODEL_TYPE,
+       K_PARAM_ANALYSIS_THRESHOLD, K_PARAM_NUMBER_MODE, K_INQUIRE_COARSEST_LEVEL});
+  static constexpr auto kAngles = std::to_array<int64_t>(
+      {K_ANGLE_SWITCH, K_ANGLE_START, K_ANGLE_RANGE_BELOW, K_ANGLE_RANGE_ABOVE, K_ANGLE_STEP, K_ANGLE_ACCURACY,
+       K_ANGLE_REFINE_WINDOW, K_ANGLE_TRACE, K_ANGLE_INTERPOLATION, K_ANGLE_ACCURACY_SCORE, K_INQUIRE_ANGLE_STEP_USED,
+       K_ANGLE_STEP_FRACTION, K_INQUIRE_ANGLE_ACCURACY_USED});
+
+  // Every answer about the model, and its pixels and don't-care mask.
+  static auto State(KovId model) {
+    std::vector<double> answers;
+    using Questions = std::span<const int64_t>;
+    for (const Questions questions : {Questions(kPlaces), Questions(kPlain), Questions(kSearch), Questions(kAngles)}) {
+      for (const int64_t question : questions) answers.push_back(Ask(model, question));
+    }
+    const HostImage pixels(kPattern.width, kPattern.height);
+    const HostImage mask(kPattern.width, kPattern.height);
+    KpatCopy(model, pixels, K_DEFAULT);
+    KpatCopy(model, mask, K_COPY_MASK | K_COPY_CLEAR_REST | 1);
+    return std::tuple(answers, pixels.Pixels(), mask.Pixels());
+  }
+
+  static constexpr Workpiece kPattern{36, 30};
+  const std::vector<Pose> poses_ = {{70.3, 60.6, 4}, {180.5, 150.2, 0}};
+  const HostImage scene_ = ToImage(SceneWith(CarrierOf(kPattern), poses_));
+  const HostImage deep_{KovImageAllocBands(100, 80, 1, 16)};
+  const HostImage small_{ToImage(RenderBackground(20, 20))};
+};
+
+TEST_F(RefusedSettingTest, ChangesNothingOfAnyKindOfModel) {
+  // KpatSetPosition has no row: it takes every value.
+  const std::vector<std::pair<std::string, std::function<void(KovId)>>> refusals = {
+      {"acceptance NaN", [](KovId model) { KpatSetAcceptance(model, NAN); }},
+      {"certainty NaN", [](KovId model) { KpatSetCertainty(model, NAN); }},
+      {"number -1", [](KovId model) { KpatSetNumber(model, -1); }},
+      {"accuracy 5", [](KovId model) { KpatSetAccuracy(model, 5); }},
+      {"speed -1", [](KovId model) { KpatSetSpeed(model, -1); }},
+      {"centre infinite", [](KovId model) { KpatSetCenter(model, 1, INFINITY); }},
+      {"don't-care mask of 16 bits", [&](KovId model) { KpatSetDontCare(model, deep_, 0, 0, 0); }},
+      {"don't-care mask too small", [&](KovId model) { KpatSetDontCare(model, small_, 0, 0, 0); }},
+      {"angle switch 1", [](KovId model) { KpatSetAngle(model, K_ANGLE_SWITCH, 1); }},
+      {"angle range 200", [](KovId model) { KpatSetAngle(model, K_ANGLE_RANGE_BELOW, 200); }},
+      {"angle step 0", [](KovId model) { KpatSetAngle(model, K_ANGLE_STEP, 0); }},
+      {"angle setting 1", [](KovId model) { KpatSetAngle(model, 1, 0); }},
+      {"border mode -1", [](KovId model) { KpatSetSearchParameter(model, K_PARAM_BORDER_MODE, -1); }},
+      {"pruning -1", [](KovId model) { KpatSetSearchParameter(model, K_PARAM_PRUNING, -1); }},
+      {"level step 90", [](KovId model) { KpatSetSearchParameter(model, K_PARAM_LEVEL_STEP, 90); }},
+      {"last level -1", [](KovId model) { KpatSetSearchParameter(model, K_PARAM_LAST_LEVEL, -1); }},
+      {"number mode 7", [](KovId model) { KpatSetSearchParameter(model, K_PARAM_NUMBER_MODE, 7); }},
+      {"model angle 400", [](KovId model) { KpatSetSearchParameter(model, K_PARAM_MODEL_ANGLE, 400); }},
+      {"intermediate score NaN", [](KovId model) { KpatSetSearchParameter(model, K_PARAM_INTERMEDIATE_SCORE, NAN); }},
+      {"a result's code", [](KovId model) { KpatSetSearchParameter(model, K_PARAM_TARGET_CACHE, K_ON); }},
+  };
+  for (const auto& [kind, kindName] :
+       {std::pair(ModelKind::kClassic, "classic"), std::pair(ModelKind::kAngleSearch, "angle search"),
+        std::pair(ModelKind::kOverscan, "overscan")}) {
+    const Model pristine = NewModel(kind);
+    const auto before = State(pristine);
+    const std::vector<Occurrence> found = Find(scene_, pristine);
+    ASSERT_FALSE(found.empty());
+    for (const auto& [name, refuse] : refusals) {
+      SCOPED_TRACE(::testing::Message() << kindName << " model, " << name);
+      const Model model = NewModel(kind);
+      refuse(model);
+      EXPECT_EQ(KovErrorCode(), K_ERROR_INVALID_PARAMETER);
+      EXPECT_TRUE(State(model) == before);
+      KpatPreprocModel(K_NULL, model, K_DEFAULT);
+      EXPECT_TRUE(CallSucceeded());
+      EXPECT_EQ(Find(scene_, model), found);
+      EXPECT_TRUE(State(model) == before);
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,9 @@ namespace kov::pat {
 // it lies on the pixel grid.
 void AnalyseModelLevels(ModelRecord& model);
 // Runs the analysis unless `analysisValid` is set, and sets that. Concurrent searches of one model may call it.
+// An analysis holds only for the threshold that it was made with: a change of K_PARAM_ANALYSIS_THRESHOLD clears
+// `analysisValid`, as does preprocessing a model that is not preprocessed, and the analysis is made again when a
+// search, a preprocessing or a question about the chosen levels next needs it.
 void EnsureLevelAnalysis(ModelRecord& model);
 
 // The coarsest level with enough pixels to search, or the next finer one at the most careful speed.

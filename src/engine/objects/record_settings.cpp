@@ -1,5 +1,7 @@
 #include "engine/objects/record_settings.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -47,6 +49,16 @@ void ResetSearchParameters(ModelRecord& model) {
   model.borderMode = defaults.borderMode;
   model.angle = defaults.angle;
   model.numberMode = defaults.numberMode;
+}
+
+bool IsKnownParameter(int64_t parameter) {
+  static constexpr auto kKnown =
+      std::to_array<int64_t>({K_PARAM_RESET,       K_PARAM_SOURCE_X,    K_PARAM_SOURCE_Y,    K_PARAM_FIRST_LEVEL,
+                              K_PARAM_LAST_LEVEL,  K_PARAM_LEVEL_STEP,  K_PARAM_PRUNING,     K_PARAM_ANALYSIS_THRESHOLD,
+                              K_PARAM_MARGIN_X,    K_PARAM_MARGIN_Y,    K_PARAM_SCORE_SIGN,  K_PARAM_INTERMEDIATE_SCORE,
+                              K_PARAM_EXTRA_PEAKS, K_PARAM_SPARE_A,     K_PARAM_SPARE_B,     K_PARAM_THOROUGH,
+                              K_PARAM_PEAK_LIMIT,  K_PARAM_BORDER_MODE, K_PARAM_MODEL_ANGLE, K_PARAM_NUMBER_MODE});
+  return std::ranges::find(kKnown, parameter) != kKnown.end();
 }
 
 bool IsAcceptedValue(int64_t parameter, double value) {
@@ -120,8 +132,12 @@ Status SetModelDontCare(ModelRecord& model, KovId mask, PixelPoint origin, int64
   return BuildModelPyramidLevels(*model.pyramid, PyramidBuild::kCareMasks, 0);
 }
 
+bool IsAcceptedSearchParameter(int64_t parameter, double value) {
+  return IsKnownParameter(parameter) && IsAcceptedValue(parameter, value);
+}
+
 Status SetModelSearchParameter(ModelRecord& model, int64_t parameter, double value) {
-  if (!IsAcceptedValue(parameter, value)) return Status::kInvalidParameter;
+  if (!IsAcceptedSearchParameter(parameter, value)) return Status::kInvalidParameter;
   SearchSettings& settings = model.settings;
   switch (parameter) {
     case K_PARAM_RESET:
@@ -146,6 +162,8 @@ Status SetModelSearchParameter(ModelRecord& model, int64_t parameter, double val
       SetAndInvalidate(model, settings.pruneMode, ToInt16(value));
       break;
     case K_PARAM_ANALYSIS_THRESHOLD:
+      // An analysis made for another threshold would answer for that one.
+      if (settings.analysisThreshold != ToInt16(value)) settings.analysisValid = 0;
       SetAndInvalidate(model, settings.analysisThreshold, ToInt16(value));
       break;
     case K_PARAM_MARGIN_X:

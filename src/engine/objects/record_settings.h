@@ -28,6 +28,9 @@ Status SetModelDontCare(ModelRecord& model, KovId mask, PixelPoint origin, int64
 // Both take a K_PARAM_ code, and kNotSet for the default. A code or a value that is refused gives kInvalidParameter
 // and changes nothing.
 Status SetModelSearchParameter(ModelRecord& model, int64_t parameter, double value);
+// Whether SetModelSearchParameter takes the code and the value. The other places that keep a model's parameter store
+// it without judging it, so they must be asked first.
+bool IsAcceptedSearchParameter(int64_t parameter, double value);
 Status SetResultParameter(ResultRecord& result, int64_t parameter, double value);
 
 // Works out at which levels a search may prune and end, and marks the model as preprocessed.

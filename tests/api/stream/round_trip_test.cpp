@@ -1,5 +1,6 @@
 // A restored model finds what the saved one finds.
 
+#include <algorithm>
 #include <cfloat>
 #include <limits>
 #include <tuple>
@@ -7,7 +8,7 @@
 #include "engine/objects/exported_calls.h"
 #include "engine/objects/pat_object.h"
 #include "support/angle_fixture.h"
-#include "support/stream_fixture.h"
+#include "support/hand_made_model.h"
 
 namespace kov::pat {
 namespace {
@@ -20,6 +21,21 @@ constexpr int64_t kMaskValue = 9;
 
 using RoundTripTest = ApiTest;
 
+// Where a model's stream holds the handle of its record: a number that only the writing process gives it, which
+// follows the record's code and version.
+size_t HandleWordOffset(const Bytes& bytes, KovId model) {
+  const auto handle = static_cast<uint16_t>(PatObjectOf(model).Handle());
+  for (const uint32_t code : {hand_made::kShortCode, hand_made::kLongCode}) {
+    Bytes marker;
+    hand_made::Append<uint32_t>(marker, code);
+    hand_made::Append<uint16_t>(marker, 1, handle);
+    const auto found = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+    if (found != bytes.end()) return static_cast<size_t>(found - bytes.begin()) + hand_made::kHeader;
+  }
+  ADD_FAILURE() << "no record with the handle " << handle;
+  return 0;
+}
+
 Model RestoredCopyOf(KovId model) {
   Bytes bytes = SaveToBytes(model);
   KovId copy = K_NULL;
@@ -30,10 +46,15 @@ Model RestoredCopyOf(KovId model) {
   return Model(copy);
 }
 
-// Preprocesses the model, and gives what its restored copy finds.
+// Preprocesses the model, and gives what its restored copy finds. The copy must save the same bytes, but for its own
+// handle.
 std::vector<Occurrence> FindWithBoth(KovId scene, KovId model) {
   KpatPreprocModel(K_NULL, model, K_DEFAULT);
-  const std::vector<Occurrence> found = Find(scene, RestoredCopyOf(model));
+  const Bytes saved = SaveToBytes(model);
+  const Model copy = RestoredCopyOf(model);
+  const auto copyHandle = static_cast<uint16_t>(PatObjectOf(copy).Handle());
+  EXPECT_TRUE(SaveToBytes(copy) == hand_made::With<uint16_t>(saved, HandleWordOffset(saved, model), copyHandle));
+  std::vector<Occurrence> found = Find(scene, copy);
   EXPECT_EQ(found, Find(scene, model));
   return found;
 }
