@@ -155,6 +155,23 @@ TEST_F(PlugIn, FollowsAResizeAndServesTheLastCopyAfterTheDialogHasGone) {
   EXPECT_TRUE(desktop.ClipboardText() == std::string(400'000, 'x') + "\tµ\r\n");
 }
 
+// Owners hand long texts over in pieces: xclip those of more than a megabyte, the plug-in those of more than a few
+// hundred kilobytes. Beyond 16 MiB a text is refused.
+TEST_F(PlugIn, TakesTextsThatComeInPiecesUpToALimit) {
+  VirtualDesktop desktop;
+  ASSERT_TRUE(dialog.Create());
+  const std::string pieces = LongName(3'000'000) + "µ";
+  desktop.CopyText(pieces);
+  EXPECT_TRUE(dialog.ClipboardText() == std::wstring(pieces.begin(), pieces.end() - 2) + L"µ");
+  desktop.CopyText(std::string(size_t{16} << 20, 'x'));
+  EXPECT_EQ(dialog.ClipboardText().value_or(L"").size(), size_t{16} << 20);
+  desktop.CopyText(std::string((size_t{16} << 20) + 1, 'x'));
+  EXPECT_EQ(dialog.ClipboardText(), std::nullopt);
+  const std::wstring ours(1'000'000, L'µ');
+  EXPECT_TRUE(dialog.SetClipboardText(ours));
+  EXPECT_TRUE(dialog.ClipboardText() == ours);
+}
+
 TEST_F(PlugIn, ADialogIsCancelledWhenItsWindowOrTheServerGoes) {
   VirtualDesktop desktop;
   const std::function<void()> mishaps[] = {[&] { desktop.Do("windowclose " + desktop.WindowId()); },
