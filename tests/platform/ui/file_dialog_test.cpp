@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "platform/ui/controls/choice_box.h"
 #include "platform/ui/controls/line_edit.h"
@@ -119,6 +120,33 @@ TEST_F(FileDialogTest, TheMenuOfALongFilterFitsTheDialog) {
     desktop.ClickButton(L"Cancel");
   });
   EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Title", kLongFilters}), std::nullopt);
+}
+
+// The warning is about the name that was given last.
+TEST_F(FileDialogTest, TheWarningGoesWhenTheNameChanges) {
+  const std::function<void()> changes[] = {
+      [&] { desktop.Press(Key::kBackspace); },
+      [&] {
+        desktop.Press(L'a', kControl);
+        desktop.Press(Key::kDelete);
+      },
+      [&] { desktop.Type(L"x"); },
+      [&] {
+        auto& list = desktop.Find<ListView>();
+        desktop.Click(list, list.CellRect(1, 0).Centre());
+      },
+  };
+  for (const auto& change : changes) {
+    desktop.Then([&] { Enter(L"missing.mod"); });
+    desktop.Then([&] {
+      const Window& warning = desktop.Find(L"This file does not exist.");
+      EXPECT_EQ(desktop.TextsIn(warning), (Texts{L"This file does not exist."}));
+      change();
+      EXPECT_EQ(desktop.TextsIn(warning), Texts{});
+      desktop.ClickButton(L"Cancel");
+    });
+    EXPECT_EQ(Run(FileDialogMode::kOpen), std::nullopt);
+  }
 }
 
 }  // namespace

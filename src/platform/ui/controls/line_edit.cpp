@@ -18,9 +18,15 @@ constexpr Accelerator kEditKeys[] = {
 }  // namespace
 
 void LineEdit::Reset(std::wstring_view text) {
-  SetText(text);
   scroll_ = 0;
+  ChangeText(text);
   MoveCaret(text.size(), false);
+}
+
+void LineEdit::ChangeText(std::wstring_view text) {
+  if (text == Text()) return;
+  SetText(text);
+  if (onChange) onChange();
 }
 
 Rect LineEdit::TextBox() const { return ClientRect().Shrunk(kPadding, kPadding - 1); }
@@ -138,7 +144,7 @@ void LineEdit::SelectAll() {
 
 void LineEdit::ReplaceSelection(std::wstring_view text) {
   const size_t start = std::min({caret_, anchor_, Text().size()});
-  SetText(std::wstring(Text()).replace(start, std::max(caret_, anchor_) - start, text));
+  ChangeText(std::wstring(Text()).replace(start, std::max(caret_, anchor_) - start, text));
   MoveCaret(start + text.size(), false);
 }
 
