@@ -129,12 +129,15 @@ TEST_F(PlugIn, TheNameBoxDrawsTheEndOfALongText) {
   EXPECT_GT(inkedAtTheLeft, 0);
 }
 
-TEST_F(PlugIn, TheNameBoxTakesAHugeTextPastedTwice) {
+// A click that places the caret in it must not measure the whole text once for every character.
+TEST_F(PlugIn, TheNameBoxTakesAHugeTextPastedTwiceAndAClickInIt) {
   VirtualDesktop desktop;
   const std::string text = LongName(300'000);
   const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
     desktop.CopyText(text);
-    desktop.Do("key ctrl+v ctrl+v Return");
+    desktop.Do("key ctrl+v ctrl+v");
+    desktop.Click(150, 294);
+    desktop.Do("key End Return");
   });
   EXPECT_TRUE(chosen == (std::filesystem::current_path() / (text + text + ".mod")).wstring());
 }

@@ -35,11 +35,20 @@ int LineEdit::OffsetOf(size_t position) const {
   return Measure().TextWidth(std::wstring_view(Text()).substr(0, position));
 }
 
+// The first position whose caret lies nearer to the point than the next one does. Offsets only grow along the text,
+// so a halving search finds it with a few measurements, where a long text would make one for each character too many.
 size_t LineEdit::PositionAt(Point point) const {
   const int offset = point.x - TextBox().left + scroll_;
-  size_t position = 0;
-  while (position < Text().size() && (OffsetOf(position) + OffsetOf(position + 1)) / 2 < offset) ++position;
-  return position;
+  size_t first = 0;
+  for (size_t beyond = Text().size(); first < beyond;) {
+    const size_t middle = first + (beyond - first) / 2;
+    if ((OffsetOf(middle) + OffsetOf(middle + 1)) / 2 < offset) {
+      first = middle + 1;
+    } else {
+      beyond = middle;
+    }
+  }
+  return first;
 }
 
 void LineEdit::OnPaint(Painter& painter) {
