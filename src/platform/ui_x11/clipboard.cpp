@@ -76,7 +76,7 @@ class ClipboardOwner {
     return formats;
   }
 
-  // A request of the core protocol holds a few hundred kilobytes. A longer text goes in pieces, as requestors expect.
+  // A request of the core protocol holds at most 256 KiB. A longer text goes in pieces, as requestors expect.
   bool FitsOneRequest() const {
     constexpr size_t kHeaderBytes = 24;
     return text_.size() + kHeaderBytes <= static_cast<size_t>(XMaxRequestSize(display_)) * 4;

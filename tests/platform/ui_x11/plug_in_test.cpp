@@ -129,7 +129,7 @@ TEST_F(PlugIn, TheNameBoxDrawsTheEndOfALongText) {
   EXPECT_GT(inkedAtTheLeft, 0);
 }
 
-// A click that places the caret in it must not measure the whole text once for every character.
+// With 600,000 characters in it, the box still takes a click, and keeps them all.
 TEST_F(PlugIn, TheNameBoxTakesAHugeTextPastedTwiceAndAClickInIt) {
   VirtualDesktop desktop;
   const std::string text = LongName(300'000);
@@ -158,8 +158,8 @@ TEST_F(PlugIn, FollowsAResizeAndServesTheLastCopyAfterTheDialogHasGone) {
   EXPECT_TRUE(desktop.ClipboardText() == std::string(400'000, 'x') + "\tµ\r\n");
 }
 
-// Owners hand long texts over in pieces: xclip those of more than a megabyte, the plug-in those of more than a few
-// hundred kilobytes. Beyond 16 MiB a text is refused.
+// Owners hand long texts over in pieces: xclip those of more than a megabyte, the plug-in those of more than 256 KiB.
+// Beyond 16 MiB a text is refused.
 TEST_F(PlugIn, TakesTextsThatComeInPiecesUpToALimit) {
   VirtualDesktop desktop;
   ASSERT_TRUE(dialog.Create());
