@@ -61,6 +61,7 @@ class FileDialog final : public Dialog, private ListOwner {
     accept_.onClick = [this] { OnOK(); };
     cancel_.onClick = [this] { OnCancel(); };
     filter_.onChange = [this](size_t choice) { ChooseFilter(options_.filters[choice]); };
+    name_.onChange = [this] { warning_.SetText(L""); };
   }
 
   const std::optional<std::wstring>& ChosenFile() const { return chosenFile_; }

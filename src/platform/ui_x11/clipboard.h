@@ -10,7 +10,7 @@ namespace kov::pat::ui::x11 {
 bool OfferClipboardText(const char* displayName, const std::string& utf8);
 
 // Asks the clipboard's owner for its text, as UTF-8, on a connection of its own. Nothing when there is no owner, it has
-// no text, or it does not answer within a few seconds.
+// no text, the text is longer than 16 MiB, or the owner does not answer within a few seconds.
 std::optional<std::string> ReadClipboardText(const char* displayName);
 
 }  // namespace kov::pat::ui::x11

@@ -6,8 +6,6 @@
 namespace kov::pat::ui::x11 {
 namespace {
 
-// The smallest request that a server must accept is 16384 bytes long, header included.
-constexpr size_t kBytesPerRequest = 16000;
 constexpr unsigned kSendsPerFlush = 16;
 constexpr int kByteFormat = 8;
 constexpr int kLongFormat = 32;

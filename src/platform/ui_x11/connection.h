@@ -13,6 +13,10 @@ namespace kov::pat::ui::x11 {
 // the errors of our connections and pass all others to the handlers that the application had installed.
 class Connection {
  public:
+  // The smallest request that a server must accept is 16384 bytes long, header included. SetProperty writes in pieces
+  // of this many bytes, and a text of no more is written in one request.
+  static constexpr size_t kBytesPerRequest = 16000;
+
   // Null for the display that DISPLAY names. Returns null when the server cannot be reached.
   static std::unique_ptr<Connection> Open(const char* displayName);
   ~Connection();

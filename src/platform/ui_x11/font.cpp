@@ -5,7 +5,7 @@
 namespace kov::pat::ui::x11 {
 namespace {
 
-// Xft measures in 16 bits, so long texts are measured in runs of this length.
+// Xft measures in 16 bits, so long texts are measured and drawn in runs of this length, which stay far narrower.
 constexpr size_t kCharactersPerRun = 256;
 
 const FcChar32* Characters(std::wstring_view text) {
@@ -37,21 +37,34 @@ int TextFont::Width(std::wstring_view text) const {
   const auto lock = LockXft();
   int width = 0;
   for (size_t start = 0; start < text.size() && connection_.CanSend(); start += kCharactersPerRun) {
-    const std::wstring_view run = text.substr(start, kCharactersPerRun);
-    XGlyphInfo extents{};
-    XftTextExtents32(connection_.Handle(), font_, Characters(run), static_cast<int>(run.size()), &extents);
-    width += extents.xOff;
+    width += RunWidth(text.substr(start, kCharactersPerRun));
   }
   return width;
 }
 
+// The server places glyphs at 16-bit positions, so a text wider than that is drawn in runs, each of which starts near
+// the clip rectangle; runs that lie wholly outside it are only measured.
 void TextFont::Draw(XftDraw* target, Point topLeft, std::wstring_view text, const XftColor& colour,
                     const Rect& clip) const {
   const XRectangle area{0, 0, static_cast<unsigned short>(clip.Width()), static_cast<unsigned short>(clip.Height())};
   const auto lock = LockXft();
   XftDrawSetClipRectangles(target, clip.left, clip.top, &area, 1);
-  XftDrawString32(target, &colour, font_, topLeft.x, topLeft.y + font_->ascent, Characters(text),
-                  static_cast<int>(text.size()));
+  int x = topLeft.x;
+  for (size_t start = 0; start < text.size() && x < clip.right && connection_.CanSend(); start += kCharactersPerRun) {
+    const std::wstring_view run = text.substr(start, kCharactersPerRun);
+    const int width = RunWidth(run);
+    if (x + width > clip.left) {
+      XftDrawString32(target, &colour, font_, x, topLeft.y + font_->ascent, Characters(run),
+                      static_cast<int>(run.size()));
+    }
+    x += width;
+  }
+}
+
+int TextFont::RunWidth(std::wstring_view run) const {
+  XGlyphInfo extents{};
+  XftTextExtents32(connection_.Handle(), font_, Characters(run), static_cast<int>(run.size()), &extents);
+  return extents.xOff;
 }
 
 }  // namespace kov::pat::ui::x11

@@ -21,10 +21,13 @@ class TextFont {
 
   int LineHeight() const { return font_->ascent + font_->descent; }
   int Width(std::wstring_view text) const;
+  // Draws only what lies inside the clip rectangle, however long the text.
   void Draw(XftDraw* target, Point topLeft, std::wstring_view text, const XftColor& colour, const Rect& clip) const;
 
  private:
   TextFont(const Connection& connection, XftFont* font) : connection_(connection), font_(font) {}
+  // Of a run short enough for Xft's 16 bits; the caller holds the lock.
+  int RunWidth(std::wstring_view run) const;
 
   const Connection& connection_;
   XftFont* font_;

@@ -228,6 +228,9 @@ class CResultControl : public ui::Panel, private ui::ListOwner {
   void CollectDisplayRows(int64_t lastTopRows);
   void ReportRemoved(RowStore::TopRows& removed);
   ui::ListCell OnListGetDispInfo(int item, int listColumn) override;
+  // Where a list could hand an edited cell text back. Ours asks for every text and lets none be edited, so the
+  // control has nothing to take.
+  void OnListSetDispInfo(int /*item*/, int /*listColumn*/, std::wstring_view /*text*/) {}
 
   void OnListColumnClick(int listColumn) override;
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "platform/ui/controls/choice_box.h"
 #include "platform/ui/controls/line_edit.h"
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/theme.h"
 #include "support/desktop/scripted_desktop.h"
 #include "support/temporary_folder.h"
 
@@ -98,6 +100,53 @@ TEST_F(FileDialogTest, ListsAndSavesWhatTheChosenFilterAsksFor) {
     desktop.Press(Key::kEnter);
   });
   EXPECT_EQ(Run(FileDialogMode::kSave), (root / "plan.txt").wstring());
+}
+
+TEST_F(FileDialogTest, TheMenuOfALongFilterFitsTheDialog) {
+  static constexpr FileFilter kLongFilters[] = {
+      {L"Models", L"*.mod"},
+      {L"Image File", L"*.raw;*.img;*.kim;*.tif;*.tiff;*.bmp;*.jp2;*.jpc;*.j2k;*.j2c;*.jpg;*.jpeg;*.jpe"}};
+  desktop.Then([&] {
+    ASSERT_EQ(desktop.Top().ClientSize().width, 510);
+    desktop.Click(desktop.Find<ChoiceBox>());
+    const auto& menu = desktop.Find<PopupMenu>();
+    EXPECT_GE(menu.Bounds().left, 0);
+    EXPECT_EQ(menu.Bounds().right, 510);
+    EXPECT_EQ(desktop.PixelAt(menu, {menu.ClientSize().width - 1, menu.ItemRect(1).Centre().y}), theme::kBorder);
+    const Texts shown = desktop.TextsIn(menu);
+    ASSERT_EQ(shown.size(), 2U);
+    EXPECT_TRUE(shown[1].starts_with(L"Image File (*.raw;") && shown[1].ends_with(L"..."));
+    desktop.Press(Key::kEscape);
+    desktop.ClickButton(L"Cancel");
+  });
+  EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Title", kLongFilters}), std::nullopt);
+}
+
+// The warning is about the name that was given last.
+TEST_F(FileDialogTest, TheWarningGoesWhenTheNameChanges) {
+  const std::function<void()> changes[] = {
+      [&] { desktop.Press(Key::kBackspace); },
+      [&] {
+        desktop.Press(L'a', kControl);
+        desktop.Press(Key::kDelete);
+      },
+      [&] { desktop.Type(L"x"); },
+      [&] {
+        auto& list = desktop.Find<ListView>();
+        desktop.Click(list, list.CellRect(1, 0).Centre());
+      },
+  };
+  for (const auto& change : changes) {
+    desktop.Then([&] { Enter(L"missing.mod"); });
+    desktop.Then([&] {
+      const Window& warning = desktop.Find(L"This file does not exist.");
+      EXPECT_EQ(desktop.TextsIn(warning), (Texts{L"This file does not exist."}));
+      change();
+      EXPECT_EQ(desktop.TextsIn(warning), Texts{});
+      desktop.ClickButton(L"Cancel");
+    });
+    EXPECT_EQ(Run(FileDialogMode::kOpen), std::nullopt);
+  }
 }
 
 }  // namespace

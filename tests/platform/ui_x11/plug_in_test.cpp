@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -75,6 +76,72 @@ TEST_F(PlugIn, TheNameBoxPastesWhatAnotherApplicationCopiedAndCutsToTheClipboard
   EXPECT_EQ(desktop.ClipboardText(), (folder.Path() / "Gear").string());
 }
 
+// The columns of an area in which some pixel is as dark as text.
+int InkedColumns(const VirtualDesktop::Picture& picture, const Rect& area) {
+  constexpr uint8_t kInk = 0x80;
+  const size_t planeSize = static_cast<size_t>(picture.width) * picture.height;
+  int inked = 0;
+  for (int x = area.left; x < area.right; ++x) {
+    bool dark = false;
+    for (int y = area.top; y < area.bottom && !dark; ++y) {
+      const size_t at = static_cast<size_t>(y) * picture.width + x;
+      dark = picture.planes[at] < kInk && picture.planes[planeSize + at] < kInk &&
+             picture.planes[2 * planeSize + at] < kInk;
+    }
+    inked += dark ? 1 : 0;
+  }
+  return inked;
+}
+
+// Texts whose width runs far beyond what one drawing request of the server can place.
+std::string LongName(size_t length) {
+  std::string name;
+  while (name.size() < length) name += "Gear_7x";
+  name.resize(length);
+  return name;
+}
+
+TEST_F(PlugIn, TheNameBoxDrawsTheEndOfALongText) {
+  // Inside the name box, which lies at 61, 174, 218 x 14 dialog units, behind the padding.
+  const Rect textArea = Rect::At(96, 286, 319, 17);
+  const Rect firstColumns = Rect::At(textArea.left, textArea.top, 20, textArea.Height());
+  VirtualDesktop desktop;
+  int inked = 0;
+  int inkedAtTheLeft = 0;
+  desktop.Run(
+      [&] {
+        EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Open", kModels}), std::nullopt);
+      },
+      [&] {
+        desktop.TurnTo("Open");
+        desktop.CopyText(LongName(6'000));
+        desktop.Do("key ctrl+v");
+        // The paint follows the key after a while, so the picture is looked at until text shows.
+        for (int look = 0; look < 100 && inked < textArea.Width() / 2; ++look) {
+          desktop.Do("sleep 0.05");
+          const VirtualDesktop::Picture picture = desktop.Screenshot();
+          inked = InkedColumns(picture, textArea);
+          inkedAtTheLeft = InkedColumns(picture, firstColumns);
+        }
+        desktop.Do("key Escape");
+      });
+  EXPECT_GT(inked, textArea.Width() / 2);
+  EXPECT_GT(inkedAtTheLeft, 0);
+}
+
+// With 600,000 characters in it, the box still takes a click, and keeps them all.
+TEST_F(PlugIn, TheNameBoxTakesAHugeTextPastedTwiceAndAClickInIt) {
+  VirtualDesktop desktop;
+  const std::string text = LongName(300'000);
+  const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
+    desktop.CopyText(text);
+    desktop.Do("key ctrl+v ctrl+v");
+    desktop.Click(150, 294);
+    desktop.Do("key End Return");
+  });
+  EXPECT_TRUE(chosen == (std::filesystem::current_path() / (text + text + ".mod")).wstring());
+}
+
 TEST_F(PlugIn, FollowsAResizeAndServesTheLastCopyAfterTheDialogHasGone) {
   VirtualDesktop desktop;
   const std::wstring text = std::wstring(400'000, L'x') + L"\tµ\r\n";
@@ -89,6 +156,23 @@ TEST_F(PlugIn, FollowsAResizeAndServesTheLastCopyAfterTheDialogHasGone) {
               });
   EXPECT_TRUE(dialog.ClientSize() == (Size{444, 333}));
   EXPECT_TRUE(desktop.ClipboardText() == std::string(400'000, 'x') + "\tµ\r\n");
+}
+
+// Owners hand long texts over in pieces: xclip those of more than a megabyte, the plug-in those of more than 256 KiB.
+// Beyond 16 MiB a text is refused.
+TEST_F(PlugIn, TakesTextsThatComeInPiecesUpToALimit) {
+  VirtualDesktop desktop;
+  ASSERT_TRUE(dialog.Create());
+  const std::string pieces = LongName(3'000'000) + "µ";
+  desktop.CopyText(pieces);
+  EXPECT_TRUE(dialog.ClipboardText() == std::wstring(pieces.begin(), pieces.end() - 2) + L"µ");
+  desktop.CopyText(std::string(size_t{16} << 20, 'x'));
+  EXPECT_EQ(dialog.ClipboardText().value_or(L"").size(), size_t{16} << 20);
+  desktop.CopyText(std::string((size_t{16} << 20) + 1, 'x'));
+  EXPECT_EQ(dialog.ClipboardText(), std::nullopt);
+  const std::wstring ours(1'000'000, L'µ');
+  EXPECT_TRUE(dialog.SetClipboardText(ours));
+  EXPECT_TRUE(dialog.ClipboardText() == ours);
 }
 
 TEST_F(PlugIn, ADialogIsCancelledWhenItsWindowOrTheServerGoes) {

@@ -98,7 +98,11 @@ void VirtualDesktop::Click(int x, int y, int button) const {
 std::string VirtualDesktop::ClipboardText() const { return Shell("timeout 60 xclip -out -selection clipboard"); }
 
 void VirtualDesktop::CopyText(const std::string& text) const {
-  Shell("printf %s '" + text + "' | xclip -in -selection clipboard >/dev/null 2>&1");
+  // Through its input, because a command line holds no more than 128 KiB in one argument.
+  FILE* input = popen("xclip -in -selection clipboard >/dev/null 2>&1", "w");
+  if (input == nullptr) throw std::runtime_error("cannot run xclip");
+  const bool written = std::fwrite(text.data(), 1, text.size(), input) == text.size();
+  if (pclose(input) != 0 || !written) throw std::runtime_error("xclip took no text");
   Shell("timeout 60 sh -c 'until xclip -out -selection clipboard >/dev/null 2>&1; do sleep 0.05; done'");
 }
 

@@ -36,7 +36,7 @@ class VirtualDesktop {
   const std::string& WindowId() const { return window_; }
 
   std::string ClipboardText() const;
-  // Copies as another application would, and returns once that one holds the clipboard. The text has no quote.
+  // Copies as another application would, and returns once that one holds the clipboard.
   void CopyText(const std::string& text) const;
 
   // What the window that the user turned to last shows, one plane of red, green and blue after the other.

@@ -18,9 +18,15 @@ constexpr Accelerator kEditKeys[] = {
 }  // namespace
 
 void LineEdit::Reset(std::wstring_view text) {
-  SetText(text);
   scroll_ = 0;
+  ChangeText(text);
   MoveCaret(text.size(), false);
+}
+
+void LineEdit::ChangeText(std::wstring_view text) {
+  if (text == Text()) return;
+  SetText(text);
+  if (onChange) onChange();
 }
 
 Rect LineEdit::TextBox() const { return ClientRect().Shrunk(kPadding, kPadding - 1); }
@@ -29,11 +35,20 @@ int LineEdit::OffsetOf(size_t position) const {
   return Measure().TextWidth(std::wstring_view(Text()).substr(0, position));
 }
 
+// The first position whose caret lies nearer to the point than the next one does. Offsets only grow along the text,
+// so a halving search finds it with a few measurements, where a long text would make one for each character too many.
 size_t LineEdit::PositionAt(Point point) const {
   const int offset = point.x - TextBox().left + scroll_;
-  size_t position = 0;
-  while (position < Text().size() && (OffsetOf(position) + OffsetOf(position + 1)) / 2 < offset) ++position;
-  return position;
+  size_t first = 0;
+  for (size_t beyond = Text().size(); first < beyond;) {
+    const size_t middle = first + (beyond - first) / 2;
+    if ((OffsetOf(middle) + OffsetOf(middle + 1)) / 2 < offset) {
+      first = middle + 1;
+    } else {
+      beyond = middle;
+    }
+  }
+  return first;
 }
 
 void LineEdit::OnPaint(Painter& painter) {
@@ -138,7 +153,7 @@ void LineEdit::SelectAll() {
 
 void LineEdit::ReplaceSelection(std::wstring_view text) {
   const size_t start = std::min({caret_, anchor_, Text().size()});
-  SetText(std::wstring(Text()).replace(start, std::max(caret_, anchor_) - start, text));
+  ChangeText(std::wstring(Text()).replace(start, std::max(caret_, anchor_) - start, text));
   MoveCaret(start + text.size(), false);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "platform/ui/window.h"
@@ -10,6 +11,9 @@ namespace kov::pat::ui {
 // Control+V or Shift+Insert pastes the clipboard's text, up to its first line break, in its place.
 class LineEdit : public Window {
  public:
+  // After the text has changed, by the user or by Reset.
+  std::function<void()> onChange;
+
   // Replaces the text and puts the caret at its end.
   void Reset(std::wstring_view text);
 
@@ -27,6 +31,7 @@ class LineEdit : public Window {
   int OffsetOf(size_t position) const;
   size_t PositionAt(Point point) const;
   size_t Previous() const { return caret_ == 0 ? 0 : caret_ - 1; }
+  void ChangeText(std::wstring_view text);
   void MoveCaret(size_t position, bool extendSelection);
   void SelectAll();
   void ReplaceSelection(std::wstring_view text);

@@ -1,5 +1,7 @@
 #include "platform/ui/controls/popup_menu.h"
 
+#include <algorithm>
+
 #include "platform/ui/dialog.h"
 #include "platform/ui/theme.h"
 
@@ -21,8 +23,8 @@ void PopupMenu::Open(Window& owner, Point at, std::span<const MenuItem> items) {
   highlighted_.reset();
   Attach(*root, Rect{});
 
-  const Size size = NeededSize();
   const Size room = root->ClientSize();
+  const Size size{std::min(NeededSize().width, room.width), NeededSize().height};
   const Point wanted = owner.ToRoot(at);
   SetBounds(Rect::At({std::max(std::min(wanted.x, room.width - size.width), 0),
                       std::max(std::min(wanted.y, room.height - size.height), 0)},

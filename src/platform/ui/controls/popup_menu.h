@@ -14,8 +14,9 @@ class PopupMenu : public Window {
   // Called after the menu has closed.
   std::function<void(int command)> onCommand;
 
-  // Opens at a point of `owner`, or as near to it as the dialog has room, and returns at once. The owner gets the
-  // focus when the menu closes. Owner and items must outlive the open menu.
+  // Opens at a point of `owner`, or as near to it as the dialog has room, and returns at once. It is no wider than the
+  // dialog: a text that does not fit ends in an ellipsis. The owner gets the focus when the menu closes. Owner and
+  // items must outlive the open menu.
   void Open(Window& owner, Point at, std::span<const MenuItem> items);
   void Close();
 
