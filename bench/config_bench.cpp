@@ -6,9 +6,9 @@
 #include <string>
 
 #include "config/interactive_dialogs.h"
-#include "platform/os/registry_handle.h"
 #include "config/table/reg_control.h"
 #include "host/api/utf8.h"
+#include "platform/os/registry_handle.h"
 #include "support/scratch_registry.h"
 
 namespace kov::pat {

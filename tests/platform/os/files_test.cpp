@@ -29,7 +29,8 @@ class Files : public testing::Test {
   auto EntryCount() const { return std::distance(fs::directory_iterator(folder_.Path()), {}); }
   std::set<std::string> Names() const {
     std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder_.Path())) names.insert(entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_.Path()))
+      names.insert(entry.path().filename());
     return names;
   }
 
