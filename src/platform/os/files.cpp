@@ -16,6 +16,7 @@
 
 #include "host/api/utf8.h"
 #include "platform/os/folder_reader.h"
+#include "platform/os/name_hash.h"
 
 namespace kov::pat {
 namespace {
@@ -68,13 +69,6 @@ constexpr size_t kMaxWriterBytes =
 constexpr size_t kMaxPrefixBytes = NAME_MAX - kMaxWriterBytes - kTemporarySuffix.size();
 constexpr size_t kNameHashDigits = 16;
 
-// FNV-1a: the same in every process and every version, since any writer of a target may sweep another's files.
-uint64_t NameHash(std::string_view name) {
-  uint64_t hash = 0xCBF29CE484222325;
-  for (const char byte : name) hash = (hash ^ static_cast<uint8_t>(byte)) * 0x100000001B3;
-  return hash;
-}
-
 // ".<name>.kov-" where that leaves room for the longest writer; otherwise the name is cut before a character, and
 // "~" with the hash of the whole name in 16 hex digits tells targets apart that begin alike.
 std::string TemporaryPrefix(const fs::path& target) {
@@ -82,7 +76,8 @@ std::string TemporaryPrefix(const fs::path& target) {
   if (1 + name.size() + kTemporaryMark.size() <= kMaxPrefixBytes) return "." + name + std::string(kTemporaryMark);
 
   char hash[kNameHashDigits + 1] = {};
-  std::snprintf(hash, sizeof hash, "%016" PRIx64, NameHash(name));
+  // Any writer of the target may sweep another's files, so the hash must not change between processes or versions.
+  std::snprintf(hash, sizeof hash, "%016" PRIx64, HashName(name, [](char byte) { return static_cast<uint8_t>(byte); }));
   size_t kept = kMaxPrefixBytes - 1 - (1 + kNameHashDigits) - kTemporaryMark.size();
   while (kept > 0 && IsUtf8Continuation(name[kept])) --kept;
   return "." + name.substr(0, kept) + "~" + hash + std::string(kTemporaryMark);
