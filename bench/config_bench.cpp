@@ -1,5 +1,6 @@
 // What the configuration costs a caller: the dialog switch, read on every call that may open a dialog, and a save of
-// every declared key. The store holds a value for each of them, as a machine that has been set up in full does.
+// every declared key. The store holds a value for each of them, as a machine that has been set up in full does. Then
+// what one key of many values costs: listing their names, and setting one of them; both should grow with the count.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "config/interactive_dialogs.h"
 #include "config/table/reg_control.h"
 #include "host/api/utf8.h"
+#include "platform/os/registry_handle.h"
 #include "support/scratch_registry.h"
 
 namespace kov::pat {
@@ -57,6 +59,37 @@ void SaveEveryKey(benchmark::State& state) {
   RegistryKey::DisableWriteAnyRoot();
 }
 BENCHMARK(SaveEveryKey)->Unit(benchmark::kMillisecond);
+
+// A user store whose one key holds `count` values, older than the moment at which a read compares it byte for byte.
+std::optional<RegistryHandle> KeyOfManyValues(const test::ScratchRegistry& registry, int64_t count) {
+  std::string text = "[Many]\n";
+  for (int64_t value = 0; value < count; ++value) text += "Value" + std::to_string(value) + " = dword:1\n";
+  test::WriteTextFile(registry.UserFile(), text);
+  std::filesystem::last_write_time(registry.UserFile(), std::filesystem::file_time_type::clock::now() - 1h);
+  return RegistryHandle::Open(Hive::kCurrentUser, L"Many", kKeyAllAccess);
+}
+
+void ValueNamesOfOneKey(benchmark::State& state) {
+  const test::ScratchRegistry registry;
+  const std::optional<RegistryHandle> key = KeyOfManyValues(registry, state.range());
+  if (!key || key->ValueNames()->size() != static_cast<size_t>(state.range())) state.SkipWithError("no such key");
+  for (auto _ : state) benchmark::DoNotOptimize(key->ValueNames());
+}
+BENCHMARK(ValueNamesOfOneKey)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// Each set rewrites the store, so its cost should grow with the number of values, and no faster.
+void SetOneValueOfMany(benchmark::State& state) {
+  const test::ScratchRegistry registry;
+  const std::optional<RegistryHandle> key = KeyOfManyValues(registry, state.range());
+  uint32_t number = 0;
+  for (auto _ : state) {
+    const StoredValue value{StoredType::kDword, EncodeNumber(++number, 4)};
+    if (!key || !key->SetValue(L"Value" + std::to_wstring(number % state.range()), value)) {
+      state.SkipWithError("the set failed");
+    }
+  }
+}
+BENCHMARK(SetOneValueOfMany)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kov::pat

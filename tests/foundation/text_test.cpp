@@ -122,6 +122,28 @@ TEST(WideString, GrowsInStepsOnlyWhenDefaultConstructedOrCopied) {
   EXPECT_EQ(WideString(exact).Capacity(), 32);
 }
 
+// Worked by hand: 'w' is 0x77, 86 places after '!', and 86 + 47 - 94 = 39 places after '!' is 0x48, 'H'.
+TEST(WideString, UnscramblesPrintableAsciiAndNothingElse) {
+  EXPECT_EQ(Text(WideString(L"w6==@ PO\u00e4\U0001F600", Scrambled::kYes)), L"Hello !~\u00e4\U0001F600");
+  EXPECT_EQ(Text(WideString(L"w6==@", Scrambled::kNo)), L"w6==@");
+  WideString narrow;
+  ASSERT_TRUE(narrow.AssignNarrow("w6==@\xC3\xA4", Scrambled::kYes));
+  EXPECT_EQ(Text(narrow), L"Hello\u00e4");
+
+  std::wstring every;
+  for (wchar_t character = 1; character < 0x300; ++character) every.push_back(character);
+  WideString text(every.c_str());
+  text.Unscramble();
+  EXPECT_EQ(text.Length(), std::ssize(every));
+  for (size_t at = 0; at < every.size(); ++at) {
+    const bool isPrintable = every[at] > L' ' && every[at] < 0x7F;
+    EXPECT_EQ(text[at] != every[at], isPrintable) << at;
+    EXPECT_EQ(text[at] > L' ' && text[at] < 0x7F, isPrintable) << at;
+  }
+  text.Unscramble();
+  EXPECT_EQ(Text(text), every);
+}
+
 TEST(NarrowText, ConvertsEveryLengthOfUtf8AndRefusesMalformedText) {
   const char* const narrow = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
   const wchar_t* const wide = L"a\u00e9\u20ac\U0001F600";

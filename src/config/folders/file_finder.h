@@ -33,6 +33,8 @@ class FileFinder {
   bool IsHidden() const { return findData_.name.starts_with(L'.'); }
   // A symbolic link, or a folder on which a file system is mounted.
   bool IsReparsePoint() const { return findData_.isReparsePoint; }
+  // Only "." and "..". A name cannot hold a separator, so one such as "a..b" or ".\x" names an entry of this folder
+  // and nothing beyond it: it is no dot entry, and a folder removal deletes it like any other.
   bool IsDotEntry() const { return findData_.name == L"." || findData_.name == L".."; }
 
   // Gives the owner write permission. IsReadOnly goes on telling what the search found.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cwchar>
+#include <span>
 
 #include "host/host_api.h"
 
@@ -52,6 +53,11 @@ WideString::WideString(const WideString& other) {
 
 WideString::WideString(const wchar_t* text, int64_t start, int64_t length) {
   Assign(ClampedRange(WideView(text), start, length));
+}
+
+WideString::WideString(const wchar_t* text, Scrambled scrambled) {
+  Assign(text);
+  if (scrambled == Scrambled::kYes) Unscramble();
 }
 
 WideString& WideString::operator=(const WideString& other) {
@@ -107,10 +113,20 @@ WideString& WideString::ReplaceTail(int64_t kept, WideView text) {
 
 WideString& WideString::Assign(WideView text) { return ReplaceTail(0, text); }
 
-bool WideString::AssignNarrow(std::string_view text) {
+bool WideString::AssignNarrow(std::string_view text, Scrambled scrambled) {
   const std::optional<std::wstring> decoded = DecodeUtf8(text);
   Assign(decoded.value_or(L""));
+  if (scrambled == Scrambled::kYes) Unscramble();
   return decoded.has_value();
+}
+
+void WideString::Unscramble() {
+  constexpr wchar_t kFirst = L'!';
+  constexpr wchar_t kLast = L'~';
+  constexpr wchar_t kCount = kLast - kFirst + 1;
+  for (wchar_t& character : std::span(characters_.Data(), static_cast<size_t>(Length()))) {
+    if (character >= kFirst && character <= kLast) character = kFirst + (character - kFirst + kCount / 2) % kCount;
+  }
 }
 
 WideString& WideString::Append(WideView text) { return ReplaceTail(Length(), text); }

@@ -17,6 +17,9 @@ class WideView : public std::wstring_view {
   WideView(const std::wstring& text) : std::wstring_view(text) {}
 };
 
+// Whether a text that a WideString takes is stored scrambled, so that Unscramble must be applied to it.
+enum class Scrambled : bool { kNo, kYes };
+
 // The module's text type: zero-terminated native wide characters. Indexes and lengths are clamped to the text, and
 // every argument may be the string itself or part of it. Case and white space are those of ASCII, in any locale.
 class WideString {
@@ -29,6 +32,7 @@ class WideString {
   WideString(const WideString& other);
   WideString(const wchar_t* text) { Assign(text); }
   explicit WideString(WideView text) { Assign(text); }
+  WideString(const wchar_t* text, Scrambled scrambled);
   WideString(const wchar_t* text, int64_t start, int64_t length);
   ~WideString() = default;
   WideString& operator=(const WideString& other);
@@ -40,7 +44,12 @@ class WideString {
 
   WideString& Assign(WideView text);
   // From UTF-8. Malformed text gives false and the empty string.
-  [[nodiscard]] bool AssignNarrow(std::string_view text);
+  [[nodiscard]] bool AssignNarrow(std::string_view text, Scrambled scrambled = Scrambled::kNo);
+
+  // The program's own substitution, in place: each printable ASCII character, from '!' (0x21) to '~' (0x7E), moves 47
+  // places on in that range of 94, round from its end to its start; every other character stays, the length too.
+  // Applied twice it gives the text back, so it also scrambles.
+  void Unscramble();
 
   const wchar_t* Data() const { return characters_.Data(); }
   WideView View() const { return std::wstring_view(Data(), static_cast<size_t>(Length())); }

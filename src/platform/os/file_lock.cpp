@@ -12,8 +12,18 @@
 namespace kov::pat {
 namespace {
 
-// Whoever can open the file can hold the lock for ever, so others may not even read it.
+// Whoever can open the file can hold the lock for ever, so others may not even read it. The umask applies, as it does
+// to the files that the lock guards.
 constexpr mode_t kLockFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
+constexpr int kLockFileFlags = O_NOFOLLOW | O_CLOEXEC;
+
+// For writing where that is allowed, since some network file systems lock only such files; otherwise for reading,
+// which is all that a lock needs here. So a member of the group may lock a file that the usual umask left 0640.
+FileDescriptor OpenLockFile(const std::filesystem::path& path) {
+  FileDescriptor file(open(path.c_str(), O_RDWR | O_CREAT | kLockFileFlags, kLockFileMode));
+  if (!file && errno == EACCES) file = FileDescriptor(open(path.c_str(), O_RDONLY | kLockFileFlags));
+  return file;
+}
 
 // A lock belongs to the open file, which a forked child shares. The child lets go of every lock at once, so that a
 // holder that ends, or is killed, frees its locks as the system promises, however long its children live.
@@ -31,7 +41,7 @@ class LiveLocks {
   // Opening and noting the file are one step for a fork, so that no child can inherit a file that it does not know.
   void Open(FileDescriptor& file, const std::filesystem::path& path) {
     const std::lock_guard guard(mutex_);
-    file = FileDescriptor(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kLockFileMode));
+    file = OpenLockFile(path);
     if (file) files_.insert(&file);
   }
 

@@ -10,7 +10,8 @@ namespace kov::pat {
 // a child that the holder forks holds nothing.
 class FileLock {
  public:
-  // Creates the file if need be and waits for the lock. A symbolic link is refused.
+  // Creates the file if need be and waits for the lock. A symbolic link is refused. A file that the caller may read is
+  // enough; a new one may be opened by its owner and its group, as far as the umask allows.
   explicit FileLock(const std::filesystem::path& file);
   ~FileLock() { Release(); }
   FileLock(const FileLock&) = delete;

@@ -4,14 +4,19 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cinttypes>
+#include <climits>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <tuple>
 
+#include "host/api/utf8.h"
 #include "platform/os/folder_reader.h"
+#include "platform/os/name_hash.h"
 
 namespace kov::pat {
 namespace {
@@ -55,9 +60,43 @@ void SyncFolder(const fs::path& folder) {
   if (handle) fsync(handle.Get());
 }
 
-// The names that temporary files beside `target` are given while they have to have one. Nothing else starts so.
-std::string TemporaryPrefix(const fs::path& target) { return "." + target.filename().string() + ".kov-"; }
+// A temporary file's name is a prefix made from its target's name, then "<pid>-<n>" of its writer, then the suffix,
+// and never longer than the longest name that a file system takes.
+constexpr std::string_view kTemporaryMark = ".kov-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr size_t kMaxWriterBytes =
+    (std::numeric_limits<pid_t>::digits10 + 1) + 1 + (std::numeric_limits<uint64_t>::digits10 + 1);
+constexpr size_t kMaxPrefixBytes = NAME_MAX - kMaxWriterBytes - kTemporarySuffix.size();
+constexpr size_t kNameHashDigits = 16;
+
+// ".<name>.kov-" where that leaves room for the longest writer; otherwise the name is cut before a character, and
+// "~" with the hash of the whole name in 16 hex digits tells targets apart that begin alike.
+std::string TemporaryPrefix(const fs::path& target) {
+  const std::string name = target.filename().string();
+  if (1 + name.size() + kTemporaryMark.size() <= kMaxPrefixBytes) return "." + name + std::string(kTemporaryMark);
+
+  char hash[kNameHashDigits + 1] = {};
+  // Any writer of the target may sweep another's files, so the hash must not change between processes or versions.
+  std::snprintf(hash, sizeof hash, "%016" PRIx64, HashName(name, [](char byte) { return static_cast<uint8_t>(byte); }));
+  size_t kept = kMaxPrefixBytes - 1 - (1 + kNameHashDigits) - kTemporaryMark.size();
+  while (kept > 0 && IsUtf8Continuation(name[kept])) --kept;
+  return "." + name.substr(0, kept) + "~" + hash + std::string(kTemporaryMark);
+}
+
+bool IsDecimal(std::string_view digits) {
+  return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Only names that a writer of the target can have given: the prefix, "<pid>-<n>" and the suffix.
+bool IsTemporaryName(std::string_view name, std::string_view prefix) {
+  if (name.size() < prefix.size() + kTemporarySuffix.size() || !name.starts_with(prefix) ||
+      !name.ends_with(kTemporarySuffix)) {
+    return false;
+  }
+  const std::string_view writer = name.substr(prefix.size(), name.size() - prefix.size() - kTemporarySuffix.size());
+  const size_t dash = writer.find('-');
+  return dash != std::string_view::npos && IsDecimal(writer.substr(0, dash)) && IsDecimal(writer.substr(dash + 1));
+}
 
 // A new file that never outlives its writer in the folder. Where the file system can, it has no name until it is
 // complete, and then only for as long as it takes to rename it. Its writer holds a lock on it meanwhile, by which
@@ -98,7 +137,7 @@ class SiblingFile {
     if (!folder.IsOpen()) return;
     const std::string prefix = TemporaryPrefix(target);
     while (const std::optional<std::string> name = folder.Next()) {
-      if (!name->starts_with(prefix) || !name->ends_with(kTemporarySuffix)) continue;
+      if (!IsTemporaryName(*name, prefix)) continue;
       const FileDescriptor file(
           openat(folder.Descriptor(), name->c_str(), O_RDONLY | O_NOFOLLOW | kOpenWithoutSideEffects));
       if (file && flock(file.Get(), LOCK_EX | LOCK_NB) == 0) unlinkat(folder.Descriptor(), name->c_str(), 0);

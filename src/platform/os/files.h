@@ -43,6 +43,7 @@ FileContents ReadRegularFile(const std::filesystem::path& path, size_t maxBytes 
 // which is synced and then renamed, so a failure or a crash at any moment leaves the old file whole. The temporary file
 // is gone when its writer is: a writer that is killed leaves, at most, one that the next writer removes. Writers of one
 // file must take turns, by a lock of their own, or one may remove a file that another has only just begun.
+// The temporary name stays within the 255 bytes of a name, however long the target's.
 // Symbolic links are followed and stay. An existing file keeps its permissions and is refused if they forbid writing.
 // A target that is no regular file, such as a device or a pipe that has a reader, is written in place.
 FileStatus ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);

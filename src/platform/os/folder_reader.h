@@ -15,6 +15,8 @@
 
 namespace kov::pat {
 
+// The folder itself and its parent. No other name can lead out of a folder, since none can hold a separator: "a..b"
+// is an entry like any other, which a walk takes and a removal deletes.
 inline bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
 
 // Whether an entry of `folder`, as statx described it, is the root of a mounted file system or of a bind mount. What

@@ -1,16 +1,26 @@
 #include "platform/os/hive_text.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace kov::pat {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-void AddOnce(std::vector<std::wstring>& names, const std::wstring& name) {
-  const auto isSame = [&](const std::wstring& known) { return EqualsNoCase(known, name); };
-  if (std::none_of(names.begin(), names.end(), isSame)) names.push_back(name);
-}
+// Adds to a list the names that it does not hold yet in any case, at a cost that does not grow with the list.
+class NameCollector {
+ public:
+  explicit NameCollector(std::vector<std::wstring>& names) : names_(names), known_(names.begin(), names.end()) {}
+
+  void Add(const std::wstring& name) {
+    if (!known_.contains(name)) names_.push_back(*known_.insert(name).first);
+  }
+
+ private:
+  std::vector<std::wstring>& names_;
+  std::unordered_set<std::wstring, NoCaseHash, NoCaseEqual> known_;
+};
 
 }  // namespace
 
@@ -48,17 +58,19 @@ const StoredValue* HiveText::FindValue(const KeyPath& key, std::wstring_view nam
 }
 
 void HiveText::CollectSubKeys(const KeyPath& key, std::vector<std::wstring>& names) const {
+  NameCollector collector(names);
   for (const Block& block : blocks_) {
     if (block.key && block.key->Depth() > key.Depth() && block.key->IsAtOrBelow(key)) {
-      AddOnce(names, block.key->NameAt(key.Depth()));
+      collector.Add(block.key->NameAt(key.Depth()));
     }
   }
 }
 
 void HiveText::CollectValueNames(const KeyPath& key, std::vector<std::wstring>& names) const {
+  NameCollector collector(names);
   for (const size_t block : BlocksOf(key)) {
     for (const Line& line : blocks_[block].lines) {
-      if (line.value) AddOnce(names, line.value->name);
+      if (line.value) collector.Add(line.value->name);
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/text/wide_string.h"
 #include "host/api/utf8.h"
+#include "platform/os/name_hash.h"
 
 namespace kov::pat {
 namespace {
@@ -52,14 +53,8 @@ KeyPath KeyPath::Parent() const {
   return parent;
 }
 
-// FNV-1a over the letters in lower case.
-size_t NoCaseHash::operator()(std::wstring_view name) const {
-  constexpr uint64_t kOffsetBasis = 14695981039346656037U;
-  constexpr uint64_t kPrime = 1099511628211U;
-  uint64_t hash = kOffsetBasis;
-  for (const wchar_t c : name) hash = (hash ^ static_cast<uint64_t>(ToLowerAscii(c))) * kPrime;
-  return hash;
-}
+// With the letters in lower case.
+size_t NoCaseHash::operator()(std::wstring_view name) const { return HashName(name, ToLowerAscii); }
 
 bool NoCaseEqual::operator()(std::wstring_view left, std::wstring_view right) const {
   return left.size() == right.size() && EqualsNoCase(left, right);

@@ -91,6 +91,20 @@ TEST_F(StreamExportsTest, NamesThatCannotBeOpened) {
   EXPECT_EQ(FileCount(), 1);
 }
 
+TEST_F(StreamExportsTest, TheLongestNamesSaveAndRestore) {
+  std::string umlauts;
+  while (umlauts.size() < 250) umlauts += "\xC3\xA4";
+  for (const std::string& name : {std::string(251, 'n') + ".mod", umlauts + ".mod" + "x"}) {
+    SCOPED_TRACE(name.size());
+    const std::string path = folder.Path() / name;
+    KpatSaveA(path.c_str(), model);
+    EXPECT_TRUE(CallSucceeded());
+    EXPECT_EQ(Ask(Model(KpatRestoreA(K_DEFAULT, path.c_str(), nullptr)), K_INQUIRE_WIDTH), 32);
+    EXPECT_EQ(FileCount(), 1);
+    fs::remove(path);
+  }
+}
+
 TEST_F(StreamExportsTest, WriteThatFailsHalfWayLeavesTheOldFile) {
   WriteTextFile(file, "the old model");
   rlimit usual{};

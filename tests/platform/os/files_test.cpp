@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <set>
 
+#include "host/api/utf8.h"
 #include "platform/os/file_descriptor.h"
 #include "support/child_process.h"
 #include "support/temporary_folder.h"
@@ -22,8 +25,30 @@ using test::WriteTextFile;
 
 class Files : public testing::Test {
  protected:
-  fs::path At(const char* name) const { return folder_.Path() / name; }
+  fs::path At(const std::string& name) const { return folder_.Path() / name; }
   auto EntryCount() const { return std::distance(fs::directory_iterator(folder_.Path()), {}); }
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_.Path()))
+      names.insert(entry.path().filename());
+    return names;
+  }
+
+  // Replaces the file, and returns the name that its temporary file had: the one name created in the folder meanwhile.
+  std::string ReplaceAndNoteTemporaryName(const std::string& name) {
+    const FileDescriptor watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    EXPECT_GE(inotify_add_watch(watch.Get(), folder_.Path().c_str(), IN_CREATE), 0);
+    EXPECT_EQ(ReplaceFile(At(name), new_), FileStatus::kOk);
+    std::vector<std::string> created;
+    alignas(inotify_event) char events[64 * 1024];
+    const ssize_t size = read(watch.Get(), events, sizeof events);
+    for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(sizeof(inotify_event) + AsEvent(events + at)->len)) {
+      if (AsEvent(events + at)->len > 0) created.emplace_back(AsEvent(events + at)->name);
+    }
+    EXPECT_EQ(created.size(), 1u);
+    return created.empty() ? std::string() : created.front();
+  }
+  static const inotify_event* AsEvent(const char* bytes) { return reinterpret_cast<const inotify_event*>(bytes); }
 
   test::TemporaryFolder folder_;
   const std::vector<uint8_t> new_{'n', 'e', 'w'};
@@ -89,17 +114,63 @@ TEST_F(Files, AWriteThatFailsHalfWayLeavesTheOldFileAndNoOther) {
 
 // A writer that is killed between naming its temporary file and renaming it leaves the file. Its lock on the file
 // shows whether it still lives.
+// Names that only begin so are another target's (`file.kov-3`), or nobody's.
 TEST_F(Files, ReplacingRemovesTheTemporaryFilesOfWritersThatAreGone) {
   WriteTextFile(At("file"), "old");
-  for (const char* name : {".file.kov-1-0.tmp", ".file.kov-2-0.tmp", ".other.kov-1-0.tmp", ".file.kov-1-0.tmp~"})
-    WriteTextFile(At(name), "half");
+  const std::set<std::string> kept{".file.kov-2-0.tmp", ".other.kov-1-0.tmp", ".file.kov-1-0.tmp~",
+                                   ".file.kov-3.kov-1-0.tmp", ".file.kov-notes.tmp"};
+  for (const std::string& name : kept) WriteTextFile(At(name), "half");
+  WriteTextFile(At(".file.kov-1-0.tmp"), "half");
   const FileDescriptor alive(open(At(".file.kov-2-0.tmp").c_str(), O_RDONLY));
   ASSERT_EQ(flock(alive.Get(), LOCK_EX), 0);
 
   EXPECT_EQ(ReplaceFile(At("file"), new_), FileStatus::kOk);
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder_.Path())) names.insert(entry.path().filename());
-  EXPECT_EQ(names, (std::set<std::string>{"file", ".file.kov-2-0.tmp", ".other.kov-1-0.tmp", ".file.kov-1-0.tmp~"}));
+  std::set<std::string> expected = kept;
+  expected.insert("file");
+  EXPECT_EQ(Names(), expected);
+}
+
+// Every name of up to 255 bytes, whatever its characters: the longest are cut for their temporary names, and no
+// character may be cut in two.
+TEST_F(Files, ANameOfAnyLengthIsReplacedAndItsTemporaryFilesSwept) {
+  std::vector<std::string> names;
+  for (const size_t length : {200, 214, 215, 216, 230, 240, 254, 255}) names.emplace_back(length, 'n');
+  for (const std::string character : {"\u00e9", "\u20ac", "\U0001F600"}) {
+    for (size_t lead = 0; lead < character.size(); ++lead) {
+      std::string name(lead, 'a');
+      while (name.size() + character.size() <= NAME_MAX) name += character;
+      names.push_back(name.append(NAME_MAX - name.size(), 'b'));
+    }
+  }
+
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string temporary = ReplaceAndNoteTemporaryName(name);
+    EXPECT_EQ(ReadTextFile(At(name)), "new");
+    EXPECT_LE(temporary.size(), size_t{NAME_MAX});
+    EXPECT_TRUE(DecodeUtf8(temporary).has_value());
+    EXPECT_TRUE(temporary.starts_with(".") && temporary.ends_with(".tmp"));
+
+    // As a writer that was killed would leave it.
+    WriteTextFile(At(temporary), "half");
+    EXPECT_EQ(ReplaceFile(At(name), new_), FileStatus::kOk);
+    EXPECT_EQ(Names(), std::set<std::string>{name});
+    fs::remove(At(name));
+  }
+}
+
+TEST_F(Files, LongNamesThatBeginAlikeKeepTheirTemporaryFilesApart) {
+  const std::string first = std::string(250, 'n') + "1";
+  const std::string second = std::string(250, 'n') + "2";
+  const std::string alive = ReplaceAndNoteTemporaryName(first);
+  const std::string gone = ReplaceAndNoteTemporaryName(first);
+  const std::string other = ReplaceAndNoteTemporaryName(second);
+  for (const std::string& name : {alive, gone, other}) WriteTextFile(At(name), "half");
+  const FileDescriptor writer(open(At(alive).c_str(), O_RDONLY));
+  ASSERT_EQ(flock(writer.Get(), LOCK_EX), 0);
+
+  EXPECT_EQ(ReplaceFile(At(first), new_), FileStatus::kOk);
+  EXPECT_EQ(Names(), (std::set<std::string>{first, second, alive, other}));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "platform/os/hive_file.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "support/child_process.h"
 #include "support/scratch_registry.h"
 
 namespace kov::pat {
@@ -75,6 +79,37 @@ TEST_F(Hive, ABatchWritesWhenItEndsAndOnlyThenShowsElsewhere) {
   EXPECT_EQ(test::ReadTextFile(path_), "v = dword:1\n");
   EXPECT_TRUE(batch.Commit());
   EXPECT_EQ(test::ReadTextFile(path_), "v = dword:3\n");
+}
+
+// In a forked child: becomes a user who is in `group` and in no other.
+bool BecomeMemberOf(gid_t group) {
+  constexpr uid_t kMember = 61234;
+  return setgroups(1, &group) == 0 && setgid(group) == 0 && setuid(kMember) == 0 && geteuid() == kMember;
+}
+
+// Whoever created the lock file, under the usual umask it is closed to the group for writing.
+TEST_F(Hive, AMemberOfTheGroupWhoMayWriteTheFileMaySaveIt) {
+  constexpr gid_t kGroup = 61234;
+  if (geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+  SetValue(file_, 1);
+  const fs::path lock = path_.string() + ".lock";
+  for (const auto& [path, mode] : {std::pair{registry_.Folder(), 0770}, {path_, 0660}, {lock, 0640}}) {
+    ASSERT_EQ(chown(path.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+  }
+  test::ChildProcess probe([&] { return BecomeMemberOf(kGroup) && access(path_.c_str(), W_OK) == 0; });
+  if (!probe.Succeeded()) GTEST_SKIP() << "no other user can be made here, or reach " << registry_.Folder();
+
+  test::ChildProcess member([&] {
+    HiveFile file(path_, KeyLifetime::kPersistent);
+    return BecomeMemberOf(kGroup) && file.Update([](HiveText& text) {
+      text.SetValue(KeyPath(), L"v", {StoredType::kDword, {2, 0, 0, 0}});
+      return true;
+    });
+  });
+  EXPECT_TRUE(member.Succeeded());
+  EXPECT_EQ(Value(file_), 2);
+  EXPECT_EQ(fs::status(lock).permissions(), fs::perms{0640});
 }
 
 }  // namespace
