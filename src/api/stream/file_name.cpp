@@ -13,13 +13,15 @@ std::optional<ui::FileDialogOptions> DialogFor(int64_t operation) {
   static constexpr std::wstring_view kDescription = L"Pattern Matching File";
   static constexpr ui::FileFilter kWrittenFiles[] = {{kDescription, L"*.mod"}};
   static constexpr ui::FileFilter kReadableFiles[] = {{kDescription, L"*.mod;*.kmo"}};
+  // The model dialogs hand over a name of this many characters at most.
+  static constexpr size_t kLongestName = 32768;
   switch (operation) {
     case K_STREAM_SAVE:
-      return {{ui::FileDialogMode::kSave, L"Save Pattern Matching NGC model", kWrittenFiles}};
+      return {{ui::FileDialogMode::kSave, L"Save Pattern Matching NGC model", kWrittenFiles, kLongestName}};
     case K_STREAM_RESTORE:
-      return {{ui::FileDialogMode::kOpen, L"Restore Pattern Matching NGC model", kReadableFiles}};
+      return {{ui::FileDialogMode::kOpen, L"Restore Pattern Matching NGC model", kReadableFiles, kLongestName}};
     case K_STREAM_REPLACE:
-      return {{ui::FileDialogMode::kOpen, L"Load Pattern Matching NGC model", kReadableFiles}};
+      return {{ui::FileDialogMode::kOpen, L"Load Pattern Matching NGC model", kReadableFiles, kLongestName}};
     default:
       return std::nullopt;
   }

@@ -62,6 +62,7 @@ class FileDialog final : public Dialog, private ListOwner {
     cancel_.onClick = [this] { OnCancel(); };
     filter_.onChange = [this](size_t choice) { ChooseFilter(options_.filters[choice]); };
     name_.onChange = [this] { warning_.SetText(L""); };
+    name_.longestText = options.longestName;
   }
 
   const std::optional<std::wstring>& ChosenFile() const { return chosenFile_; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,7 @@ struct FileDialogOptions {
   FileDialogMode mode = FileDialogMode::kOpen;
   std::wstring_view title;
   std::span<const FileFilter> filters;  // at least one; the user starts with the first and may choose another
+  size_t longestName = std::numeric_limits<size_t>::max();  // characters that the name box takes at most
 };
 
 // Lets the user choose a file in a modal dialog that starts in the working folder, and returns its full path.

@@ -137,6 +137,27 @@ TEST_F(Controls, LineEditEditsAtTheCaretAndReplacesTheSelection) {
   EXPECT_EQ(edit.Text(), L"x");
 }
 
+TEST_F(Controls, LineEditTakesNoMoreThanItsLimitByTypingOrPasting) {
+  LineEdit edit;
+  edit.longestText = 6;
+  edit.Attach(dialog, Rect::At(0, 0, 200, 22));
+  desktop.Click(edit);
+  desktop.Type(L"gear.mod");
+  EXPECT_EQ(edit.Text(), L"gear.m");
+  desktop.Backend().clipboard = "\xC2\xB5/x";
+  desktop.Press(Key::kHome);
+  desktop.Press(L'v', kControl);
+  EXPECT_EQ(edit.Text(), L"gear.m") << "a full box takes nothing";
+  for (int i = 0; i < 2; ++i) desktop.Press(Key::kRight, kShift);
+  desktop.Press(L'v', kControl);
+  EXPECT_EQ(edit.Text(), L"\u00B5/ar.m") << "a paste may use the room of the selection it replaces";
+  desktop.Press(Key::kBackspace);
+  desktop.Press(L'v', kControl);
+  EXPECT_EQ(edit.Text(), L"\u00B5\u00B5ar.m");
+  edit.Reset(L"longer than the limit");
+  EXPECT_EQ(edit.Text(), L"longer than the limit");
+}
+
 TEST_F(Controls, LineEditCutsCopiesAndPastesWithEitherSetOfKeys) {
   struct Keys {
     KeyEvent cut, copy, paste;

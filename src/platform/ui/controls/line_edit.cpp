@@ -153,7 +153,10 @@ void LineEdit::SelectAll() {
 
 void LineEdit::ReplaceSelection(std::wstring_view text) {
   const size_t start = std::min({caret_, anchor_, Text().size()});
-  ChangeText(std::wstring(Text()).replace(start, std::max(caret_, anchor_) - start, text));
+  const size_t selected = std::max(caret_, anchor_) - start;
+  const size_t kept = Text().size() - selected;
+  text = text.substr(0, kept < longestText ? longestText - kept : 0);
+  ChangeText(std::wstring(Text()).replace(start, selected, text));
   MoveCaret(start + text.size(), false);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <string_view>
 
 #include "platform/ui/window.h"
@@ -13,6 +14,8 @@ class LineEdit : public Window {
  public:
   // After the text has changed, by the user or by Reset.
   std::function<void()> onChange;
+  // The most characters that typing and pasting leave in the box; what would go beyond is dropped. Reset takes any.
+  size_t longestText = std::numeric_limits<size_t>::max();
 
   // Replaces the text and puts the caret at its end.
   void Reset(std::wstring_view text);
