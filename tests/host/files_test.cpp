@@ -138,7 +138,7 @@ TEST_F(ImageFiles, FilesThatHoldOtherPixelsThanTheirHeadersSayAreRefused) {
 
   const std::vector<std::pair<std::string, std::string>> files = {
       {"palette indices past a palette of two",
-       Png({4, 1, 8, 3}, Deflated("\0\0\1\5\xFF"s), PngChunk("PLTE", "\0\0\0\xFF\xFF\xFF"))},
+       Png({4, 1, 8, 3}, Deflated("\0\0\1\5\xFF"s), PngChunk("PLTE", "\0\0\0\xFF\xFF\xFF"s))},
       {"PNG rows that end early", Png({2, 4}, Deflated(threeRows))},
       {"PNG rows past the last one", Png({2, 2}, Deflated(threeRows))},
       {"interlaced PNG that ends in a pass", Png({3, 3, 8, 0, 1}, Deflated("\0\1\0\3\0\7\x09\0\2\0\x08"s))},

@@ -1,13 +1,16 @@
 // Image files assembled byte by byte, for decoders to be tested against what the bytes say.
 #pragma once
 
-#include <stb/stb_image_write.h>
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
+// The library's header needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
 namespace kov::test {
 
@@ -78,11 +81,30 @@ inline std::string Bmp(int32_t width, int32_t height, int bits, std::string_view
          std::string(beforePixels) + std::string(pixels);
 }
 
-// A JPEG of a grey picture, as another encoder writes it.
+// A JPEG of a grey picture with a restart marker after every block, by which a decoder can go on past damage.
 inline std::string Jpeg(int width, int height, const std::vector<uint8_t>& grey) {
-  std::string out;
-  const auto append = [](void* to, void* data, int size) { static_cast<std::string*>(to)->append(static_cast<char*>(data), size); };
-  stbi_write_jpg_to_func(append, &out, width, height, 1, grey.data(), 90);
+  jpeg_compress_struct encoder{};
+  jpeg_error_mgr errors{};
+  encoder.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&encoder);
+  unsigned char* bytes = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&encoder, &bytes, &size);
+  encoder.image_width = width;
+  encoder.image_height = height;
+  encoder.input_components = 1;
+  encoder.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&encoder);
+  encoder.restart_interval = 1;
+  jpeg_start_compress(&encoder, TRUE);
+  while (encoder.next_scanline < encoder.image_height) {
+    auto row = const_cast<JSAMPROW>(grey.data() + encoder.next_scanline * width);
+    jpeg_write_scanlines(&encoder, &row, 1);
+  }
+  jpeg_finish_compress(&encoder);
+  jpeg_destroy_compress(&encoder);
+  std::string out(reinterpret_cast<char*>(bytes), size);
+  std::free(bytes);
   return out;
 }
 
