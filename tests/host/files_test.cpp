@@ -39,8 +39,8 @@ class ImageFiles : public HostTest {
 
   // A grey ramp as PNG, JPEG, BMP and PGM, large enough to need several reads.
   std::vector<std::string> WriteRampInEveryFormat() const {
-    const std::vector paths = {Path("png"), Path("jpeg"), Path("bmp"),
-                               Write("P5 # a comment\n32 8\n255\n" + std::string(ramp.begin(), ramp.end()))};
+    std::vector paths = {Path("png"), Path("jpeg"), Path("bmp"),
+                         Write("P5 # a comment\n32 8\n255\n" + std::string(ramp.begin(), ramp.end()))};
     stbi_write_png(paths[0].c_str(), 32, 8, 1, ramp.data(), 0);
     stbi_write_jpg(paths[1].c_str(), 32, 8, 1, ramp.data(), 100);
     stbi_write_bmp(paths[2].c_str(), 32, 8, 1, ramp.data());
@@ -122,8 +122,9 @@ Bytes Texture(int64_t width, int64_t height) {
 // The JPEG with another size in its frame header.
 std::string WithFrameSize(std::string jpeg, uint16_t width, uint16_t height) {
   const size_t frame = jpeg.find("\xFF\xC0");
-  jpeg.replace(frame + 5, 4, {static_cast<char>(height >> 8), static_cast<char>(height), static_cast<char>(width >> 8),
-                              static_cast<char>(width)});
+  jpeg.replace(frame + 5, 4,
+               {static_cast<char>(height >> 8), static_cast<char>(height), static_cast<char>(width >> 8),
+                static_cast<char>(width)});
   return jpeg;
 }
 
@@ -155,8 +156,8 @@ TEST_F(ImageFiles, FilesThatHoldOtherPixelsThanTheirHeadersSayAreRefused) {
       {"BMP indices past its palette", Bmp(4, 1, 8, kBlackAndWhite, "\0\1\5\xFF"s)},
       {"BMP height of -2^31", Bmp(1, INT32_MIN, 24, "", std::string(4, '\0'))},
       {"BMP width and depth past 32 bits", Bmp(INT32_MAX, 1, 32, "", std::string(64, '\0'))},
-      {"BMP mask of no run of bits", Bmp(1, 1, 16, LittleEndian32(0x5) + LittleEndian32(0x30) + LittleEndian32(0xC0),
-                                         std::string(4, '\0'), 3)},
+      {"BMP mask of no run of bits",
+       Bmp(1, 1, 16, LittleEndian32(0x5) + LittleEndian32(0x30) + LittleEndian32(0xC0), std::string(4, '\0'), 3)},
   };
   for (const auto& [what, contents] : files) {
     SCOPED_TRACE(what);
@@ -186,7 +187,8 @@ TEST_F(ImageFiles, AFileCostsNoMoreMemoryThanThePixelsThatItHolds) {
   constexpr int64_t kMostGrowth = 16 << 20;
   const std::vector<std::pair<std::string, std::string>> files = {
       {"PNG of 1 x 1 pixel that inflates to 128 MB", Png({1, 1}, Deflated("\0\7"s, kInflated))},
-      {"JPEG of 37 x 29 pixels whose frame says 30000 x 30000", WithFrameSize(Jpeg(37, 29, Texture(37, 29)), 30000, 30000)},
+      {"JPEG of 37 x 29 pixels whose frame says 30000 x 30000",
+       WithFrameSize(Jpeg(37, 29, Texture(37, 29)), 30000, 30000)},
       {"BMP that says 20000 x 20000", Bmp(20000, 20000, 24, "", std::string(4096, '\0'))},
       {"PGM that says 20000 x 20000", "P5 20000 20000 255\n" + std::string(4096, '\0')},
   };
@@ -208,27 +210,41 @@ TEST_F(ImageFiles, EveryKindOfPixelLoadsAsItsBytesSay) {
     Bytes pixels;  // one band after the other
   };
   const std::vector<Case> cases = {
-      {"PNG palette of 2 bits", Png({3, 1, 2, 3}, Deflated("\0\x1B"s), PngChunk("PLTE", "\x10\x20\x30\x40\x50\x60\x70\x80\x90")),
-       3, {0x10, 0x40, 0x70, 0x20, 0x50, 0x80, 0x30, 0x60, 0x90}},
+      {"PNG palette of 2 bits",
+       Png({3, 1, 2, 3}, Deflated("\0\x1B"s), PngChunk("PLTE", "\x10\x20\x30\x40\x50\x60\x70\x80\x90")),
+       3,
+       {0x10, 0x40, 0x70, 0x20, 0x50, 0x80, 0x30, 0x60, 0x90}},
       {"PNG grey of 1 bit", Png({3, 1, 1, 0}, Deflated("\0\xA0"s)), 1, {255, 0, 255}},
-      {"PNG grey of 16 bits with alpha", Png({2, 1, 16, 4}, Deflated("\0\x12\x34\xFF\xFF\xAB\xCD\0\0"s)), 1, {0x12, 0xAB}},
+      {"PNG grey of 16 bits with alpha",
+       Png({2, 1, 16, 4}, Deflated("\0\x12\x34\xFF\xFF\xAB\xCD\0\0"s)),
+       1,
+       {0x12, 0xAB}},
       // Pass 1 holds pixel (0, 0); 4 holds (2, 0); 5 (0, 2) and (2, 2); 6 (1, 0) and (1, 2); 7 all of row 1.
-      {"PNG of seven passes", Png({3, 3, 8, 0, 1}, Deflated("\0\1\0\3\0\7\x09\0\2\0\x08\0\4\5\6"s)), 1,
+      {"PNG of seven passes",
+       Png({3, 3, 8, 0, 1}, Deflated("\0\1\0\3\0\7\x09\0\2\0\x08\0\4\5\6"s)),
+       1,
        {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-      {"BMP of 1 bit, top down", Bmp(3, -2, 1, kBlackAndWhite, "\xA0\0\0\0\x40\0\0\0"s), 3,
+      {"BMP of 1 bit, top down",
+       Bmp(3, -2, 1, kBlackAndWhite, "\xA0\0\0\0\x40\0\0\0"s),
+       3,
        {255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0}},
-      {"BMP of 4 bits", Bmp(3, 1, 4, kBlackAndWhite + "\x30\x20\x10\0"s, "\x21\0\0\0"s), 3,
+      {"BMP of 4 bits",
+       Bmp(3, 1, 4, kBlackAndWhite + "\x30\x20\x10\0"s, "\x21\0\0\0"s),
+       3,
        {0x10, 255, 0, 0x20, 255, 0, 0x30, 255, 0}},
       {"BMP of 16 bits, 5 in each band", Bmp(2, 1, 16, "", "\x1F\0\0\x7C"s), 3, {0, 255, 0, 0, 255, 0}},
-      {"BMP of 16 bits, masks 5-6-5", Bmp(1, 1, 16, LittleEndian32(0xF800) + LittleEndian32(0x7E0) + LittleEndian32(0x1F),
-                                          "\xE0\x07\0\0"s, 3), 3, {0, 255, 0}},
+      {"BMP of 16 bits, masks 5-6-5",
+       Bmp(1, 1, 16, LittleEndian32(0xF800) + LittleEndian32(0x7E0) + LittleEndian32(0x1F), "\xE0\x07\0\0"s, 3),
+       3,
+       {0, 255, 0}},
       {"BMP of 32 bits", Bmp(1, 1, 32, "", "\x30\x20\x10\x99"s), 3, {0x10, 0x20, 0x30}},
       {"PGM whose largest value is 15", "P5\n# samples 0 to 15\n2 1\n15\n\0\x0F"s, 1, {0, 15}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     const std::wstring path = DecodeUtf8(Write(test.contents)).value();
-    const PixelSize size{HostFileInquire(path.c_str(), FileItem::kWidth), HostFileInquire(path.c_str(), FileItem::kHeight)};
+    const PixelSize size{HostFileInquire(path.c_str(), FileItem::kWidth),
+                         HostFileInquire(path.c_str(), FileItem::kHeight)};
     ASSERT_EQ(HostFileInquire(path.c_str(), FileItem::kBands), test.bands);
     const HostImage loaded(HostBufAllocColor(test.bands, size));
     ASSERT_TRUE(HostBufLoadFile(path.c_str(), loaded));
@@ -268,8 +284,8 @@ TEST_F(ImageFiles, SavingOnAFullDiskKeepsTheOlderFileAndLeavesNothingBehind) {
   ChildProcess child([&] {
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0) {
-      WriteTextFile(report, std::string("skipped: no private mount namespace and tmpfs here (") +
-                                std::strerror(errno) + "); they need root, as in CI");
+      WriteTextFile(report, std::string("skipped: no private mount namespace and tmpfs here (") + std::strerror(errno) +
+                                "); they need root, as in CI");
       return true;
     }
     const std::string oldPath = disk / "old.png";
@@ -285,8 +301,9 @@ TEST_F(ImageFiles, SavingOnAFullDiskKeepsTheOlderFileAndLeavesNothingBehind) {
     for (const auto& entry : std::filesystem::directory_iterator(disk)) names += entry.path().filename().string() + " ";
     const HostImage loaded(KovImageLoad(oldPath.c_str()));
     WriteTextFile(report, "over the old file " + std::to_string(overOld) + ", as a new one " + std::to_string(asNew) +
-                              ", old file kept " + std::to_string(loaded.Id() != K_NULL && loaded.Pixels() == old.Pixels()) +
-                              ", files " + names);
+                              ", old file kept " +
+                              std::to_string(loaded.Id() != K_NULL && loaded.Pixels() == old.Pixels()) + ", files " +
+                              names);
     return true;
   });
   ASSERT_TRUE(child.Succeeded());

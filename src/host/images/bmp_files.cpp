@@ -14,8 +14,8 @@ constexpr int64_t kFileHeaderBytes = 14;
 constexpr int64_t kOldInfoBytes = 12;  // the oldest header: 16-bit sizes, palettes of three bytes
 constexpr int64_t kInfoBytes = 40;
 constexpr int64_t kMaskBytes = 12;
-constexpr std::array kKnownInfoBytes = {kOldInfoBytes, kInfoBytes, int64_t{52}, int64_t{56}, int64_t{108},
-                                        int64_t{124}};
+constexpr std::array kKnownInfoBytes = {kOldInfoBytes, kInfoBytes,   int64_t{52},
+                                        int64_t{56},   int64_t{108}, int64_t{124}};
 constexpr int64_t kLongestHeader = kFileHeaderBytes + 124 + kMaskBytes + 256 * 4;
 constexpr uint32_t kUncompressed = 0;
 constexpr uint32_t kBitFields = 3;

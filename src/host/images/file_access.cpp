@@ -46,7 +46,7 @@ std::string NewName(const std::string& folder, const Make& make) {
   static std::atomic<uint64_t> serial{0};
   const std::string prefix = ".kov-image-" + std::to_string(getpid()) + "-";
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    const std::string candidate = (fs::path(folder) / (prefix + std::to_string(serial++) + ".tmp")).string();
+    std::string candidate = (fs::path(folder) / (prefix + std::to_string(serial++) + ".tmp")).string();
     if (make(candidate)) return candidate;
     if (errno != EEXIST) break;
   }

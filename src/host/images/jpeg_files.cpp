@@ -72,9 +72,8 @@ bool Decode(JpegReader& reader, ImageFile& file, DecodedFile& decoded, ReadDepth
   jpeg_read_header(&decoder, TRUE);
   const int components = decoder.num_components;
   RequireOfImage(components == 1 || components == kMaxBands || components == kCmykBands);
-  decoded.format = View{.width = decoder.image_width,
-                        .height = decoder.image_height,
-                        .bands = components == 1 ? 1 : kMaxBands};
+  decoded.format =
+      View{.width = decoder.image_width, .height = decoder.image_height, .bands = components == 1 ? 1 : kMaxBands};
   if (depth == ReadDepth::kHeader) return true;
 
   decoder.out_color_space = components == 1 ? JCS_GRAYSCALE : components == kMaxBands ? JCS_RGB : JCS_CMYK;
