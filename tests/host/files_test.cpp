@@ -1,11 +1,22 @@
 #include <stb/stb_image_write.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <numeric>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "host_test.h"
+#include "image_bytes.h"
+#include "support/child_process.h"
 #include "support/temporary_folder.h"
+#include "support/text_file.h"
 
 namespace kov::test {
 namespace {
@@ -16,15 +27,20 @@ class ImageFiles : public HostTest {
  protected:
   std::string Path(const std::string& name) const { return folder_.Path() / name; }
 
-  std::string Write(const std::string& contents) const {
-    std::ofstream(Path("written"), std::ios::binary) << contents;
-    return Path("written");
+  std::string Write(const std::string& contents, const std::string& name = "written") const {
+    std::ofstream(Path(name), std::ios::binary) << contents;
+    return Path(name);
+  }
+
+  static void ExpectRefused(const std::string& path) {
+    EXPECT_EQ(HostImage(KovImageLoad(path.c_str())).Id(), K_NULL);
+    EXPECT_EQ(KovErrorCode(), K_ERROR_FILE_ACCESS);
   }
 
   // A grey ramp as PNG, JPEG, BMP and PGM, large enough to need several reads.
   std::vector<std::string> WriteRampInEveryFormat() const {
-    const std::vector paths = {Path("png"), Path("jpeg"), Path("bmp"),
-                               Write("P5 # a comment\n32 8\n255\n" + std::string(ramp.begin(), ramp.end()))};
+    std::vector paths = {Path("png"), Path("jpeg"), Path("bmp"),
+                         Write("P5 # a comment\n32 8\n255\n" + std::string(ramp.begin(), ramp.end()))};
     stbi_write_png(paths[0].c_str(), 32, 8, 1, ramp.data(), 0);
     stbi_write_jpg(paths[1].c_str(), 32, 8, 1, ramp.data(), 100);
     stbi_write_bmp(paths[2].c_str(), 32, 8, 1, ramp.data());
@@ -94,6 +110,210 @@ TEST_F(ImageFiles, WhatCannotBeReadOrWrittenIsReported) {
   }
   KovImageLoad(nullptr);
   EXPECT_EQ(KovErrorCode(), K_ERROR_INVALID_PARAMETER);
+}
+
+// A grey picture with detail everywhere, so that every part of a JPEG's scan matters.
+Bytes Texture(int64_t width, int64_t height) {
+  Bytes grey(width * height);
+  for (int64_t i = 0; i < std::ssize(grey); ++i) grey[i] = static_cast<uint8_t>((i % width) * (i / width) ^ i);
+  return grey;
+}
+
+// The JPEG with another size in its frame header.
+std::string WithFrameSize(std::string jpeg, uint16_t width, uint16_t height) {
+  const size_t frame = jpeg.find("\xFF\xC0");
+  jpeg.replace(frame + 5, 4,
+               {static_cast<char>(height >> 8), static_cast<char>(height), static_cast<char>(width >> 8),
+                static_cast<char>(width)});
+  return jpeg;
+}
+
+const std::string kBlackAndWhite = "\0\0\0\0\xFF\xFF\xFF\0"s;  // a BMP palette
+
+TEST_F(ImageFiles, FilesThatHoldOtherPixelsThanTheirHeadersSayAreRefused) {
+  const std::string wholeJpeg = Jpeg(256, 256, Texture(256, 256));
+  const size_t scan = wholeJpeg.find("\xFF\xDA");
+  const std::string halfScan = wholeJpeg.substr(0, scan + (wholeJpeg.size() - scan) / 2) + "\xFF\xD9";
+  const std::string smallJpeg = Jpeg(37, 29, Texture(37, 29));
+  const std::string threeRows = "\0\1\2\0\3\4\0\5\6"s;
+
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"palette indices past a palette of two",
+       Png({4, 1, 8, 3}, Deflated("\0\0\1\5\xFF"s), PngChunk("PLTE", "\0\0\0\xFF\xFF\xFF"s))},
+      {"PNG rows that end early", Png({2, 4}, Deflated(threeRows))},
+      {"PNG rows past the last one", Png({2, 2}, Deflated(threeRows))},
+      {"interlaced PNG that ends in a pass", Png({3, 3, 8, 0, 1}, Deflated("\0\1\0\3\0\7\x09\0\2\0\x08"s))},
+      {"JPEG scan cut in half, end marker kept", halfScan},
+      {"JPEG frame larger than the scan", WithFrameSize(smallJpeg, 65500, 1)},
+      {"JPEG frame of 65535 x 1", WithFrameSize(smallJpeg, 65535, 1)},
+      {"PGM width that wraps at 32 bits", "P5\n4294967300 2\n255\n" + std::string(8, 'a')},
+      {"PGM width that wraps to 1", "P5\n4294967297 1\n255\na"},
+      {"PGM height that wraps at 32 bits", "P5\n2 4294967298\n255\n" + std::string(4, 'a')},
+      {"PGM largest value 0", "P5\n1 1\n0\n\0"s},
+      {"PGM sample above the largest value", "P5\n2 1\n15\n\x0F\x10"},
+      {"PGM without a blank after its header", "P51 1 255 a"},
+      {"BMP pixel rows cut short", Bmp(4, 2, 8, kBlackAndWhite, std::string(4, '\0'))},
+      {"BMP indices past its palette", Bmp(4, 1, 8, kBlackAndWhite, "\0\1\5\xFF"s)},
+      {"BMP height of -2^31", Bmp(1, INT32_MIN, 24, "", std::string(4, '\0'))},
+      {"BMP width and depth past 32 bits", Bmp(INT32_MAX, 1, 32, "", std::string(64, '\0'))},
+      {"BMP mask of no run of bits",
+       Bmp(1, 1, 16, LittleEndian32(0x5) + LittleEndian32(0x30) + LittleEndian32(0xC0), std::string(4, '\0'), 3)},
+  };
+  for (const auto& [what, contents] : files) {
+    SCOPED_TRACE(what);
+    ExpectRefused(Write(contents));
+  }
+}
+
+// How much the process's peak of resident memory grows while `work` runs, in bytes; nothing where that cannot be told.
+std::optional<int64_t> PeakMemoryGrowth(const std::function<void()>& work) {
+  const auto peak = [] {
+    std::istringstream status(ReadTextFile("/proc/self/status"));
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("VmHWM:")) return static_cast<int64_t>(std::stoll(line.substr(6))) * 1024;
+    }
+    return int64_t{-1};
+  };
+  std::ofstream reset("/proc/self/clear_refs");
+  reset << "5" << std::flush;  // lowers the peak to what is resident now
+  const int64_t before = peak();
+  if (!reset || before < 0) return std::nullopt;
+  work();
+  return peak() - before;
+}
+
+TEST_F(ImageFiles, AFileCostsNoMoreMemoryThanThePixelsThatItHolds) {
+  constexpr int64_t kInflated = 128 << 20;
+  constexpr int64_t kMostGrowth = 16 << 20;
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"PNG of 1 x 1 pixel that inflates to 128 MB", Png({1, 1}, Deflated("\0\7"s, kInflated))},
+      {"JPEG of 37 x 29 pixels whose frame says 30000 x 30000",
+       WithFrameSize(Jpeg(37, 29, Texture(37, 29)), 30000, 30000)},
+      {"BMP that says 20000 x 20000", Bmp(20000, 20000, 24, "", std::string(4096, '\0'))},
+      {"PGM that says 20000 x 20000", "P5 20000 20000 255\n" + std::string(4096, '\0')},
+  };
+  for (const auto& [what, contents] : files) {
+    SCOPED_TRACE(what);
+    const std::string path = Write(contents);
+    const std::optional<int64_t> growth = PeakMemoryGrowth([&] { ExpectRefused(path); });
+    if (!growth) GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+    EXPECT_LT(*growth, kMostGrowth);
+  }
+}
+
+// A palette of grey and colour, 16-bit samples, transparency, seven passes, and rows stored top down.
+TEST_F(ImageFiles, EveryKindOfPixelLoadsAsItsBytesSay) {
+  struct Case {
+    std::string what;
+    std::string contents;
+    int64_t bands;
+    Bytes pixels;  // one band after the other
+  };
+  const std::vector<Case> cases = {
+      {"PNG palette of 2 bits",
+       Png({3, 1, 2, 3}, Deflated("\0\x1B"s), PngChunk("PLTE", "\x10\x20\x30\x40\x50\x60\x70\x80\x90")),
+       3,
+       {0x10, 0x40, 0x70, 0x20, 0x50, 0x80, 0x30, 0x60, 0x90}},
+      {"PNG grey of 1 bit", Png({3, 1, 1, 0}, Deflated("\0\xA0"s)), 1, {255, 0, 255}},
+      {"PNG grey of 16 bits with alpha",
+       Png({2, 1, 16, 4}, Deflated("\0\x12\x34\xFF\xFF\xAB\xCD\0\0"s)),
+       1,
+       {0x12, 0xAB}},
+      // Pass 1 holds pixel (0, 0); 4 holds (2, 0); 5 (0, 2) and (2, 2); 6 (1, 0) and (1, 2); 7 all of row 1.
+      {"PNG of seven passes",
+       Png({3, 3, 8, 0, 1}, Deflated("\0\1\0\3\0\7\x09\0\2\0\x08\0\4\5\6"s)),
+       1,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"BMP of 1 bit, top down",
+       Bmp(3, -2, 1, kBlackAndWhite, "\xA0\0\0\0\x40\0\0\0"s),
+       3,
+       {255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0}},
+      {"BMP of 4 bits",
+       Bmp(3, 1, 4, kBlackAndWhite + "\x30\x20\x10\0"s, "\x21\0\0\0"s),
+       3,
+       {0x10, 255, 0, 0x20, 255, 0, 0x30, 255, 0}},
+      {"BMP of 16 bits, 5 in each band", Bmp(2, 1, 16, "", "\x1F\0\0\x7C"s), 3, {0, 255, 0, 0, 255, 0}},
+      {"BMP of 16 bits, masks 5-6-5",
+       Bmp(1, 1, 16, LittleEndian32(0xF800) + LittleEndian32(0x7E0) + LittleEndian32(0x1F), "\xE0\x07\0\0"s, 3),
+       3,
+       {0, 255, 0}},
+      {"BMP of 32 bits", Bmp(1, 1, 32, "", "\x30\x20\x10\x99"s), 3, {0x10, 0x20, 0x30}},
+      {"PGM whose largest value is 15", "P5\n# samples 0 to 15\n2 1\n15\n\0\x0F"s, 1, {0, 15}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const std::wstring path = DecodeUtf8(Write(test.contents)).value();
+    const PixelSize size{HostFileInquire(path.c_str(), FileItem::kWidth),
+                         HostFileInquire(path.c_str(), FileItem::kHeight)};
+    ASSERT_EQ(HostFileInquire(path.c_str(), FileItem::kBands), test.bands);
+    const HostImage loaded(HostBufAllocColor(test.bands, size));
+    ASSERT_TRUE(HostBufLoadFile(path.c_str(), loaded));
+    EXPECT_EQ(loaded.Pixels(), test.pixels);
+  }
+}
+
+TEST_F(ImageFiles, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+  const std::string pipe = Path("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+  for (const std::string& path : {pipe, "/dev/zero"s, "/dev/null"s, Path("")}) {
+    SCOPED_TRACE(path);
+    ExpectRefused(path);
+    const std::wstring widePath = DecodeUtf8(path).value();
+    HostFileInquire(widePath.c_str(), FileItem::kWidth);
+    EXPECT_EQ(TakeError(), ErrorCode::kFileAccess);
+  }
+}
+
+TEST_F(ImageFiles, SavesReplaceFilesOfTheLongestNames) {
+  const HostImage image = RandomImage(5, 3);
+  for (const size_t length : {1, 200, 254, 255}) {
+    const std::string path = Write("old", std::string(length, 'n'));
+    KovImageSave(image, path.c_str());
+    EXPECT_EQ(KovErrorCode(), K_ERROR_NONE) << length;
+    EXPECT_EQ(HostImage(KovImageLoad(path.c_str())).Pixels(), image.Pixels()) << length;
+  }
+}
+
+// The file system lives in a mount namespace of a child process, so that nothing else ever sees it.
+TEST_F(ImageFiles, SavingOnAFullDiskKeepsTheOlderFileAndLeavesNothingBehind) {
+  const std::filesystem::path disk = Path("disk");
+  std::filesystem::create_directory(disk);
+  const HostImage old = RandomImage(64, 64);
+  const HostImage larger = RandomImage(256, 256);
+  const std::string report = Path("report");
+  ChildProcess child([&] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0) {
+      WriteTextFile(report, std::string("skipped: no private mount namespace and tmpfs here (") + std::strerror(errno) +
+                                "); they need root, as in CI");
+      return true;
+    }
+    const std::string oldPath = disk / "old.png";
+    KovImageSave(old, oldPath.c_str());
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    while (filler.put('\0') && filler.flush()) {
+    }
+    KovImageSave(larger, oldPath.c_str());
+    const int64_t overOld = KovErrorCode();
+    KovImageSave(larger, (disk / "new.png").c_str());
+    const int64_t asNew = KovErrorCode();
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator(disk)) names += entry.path().filename().string() + " ";
+    const HostImage loaded(KovImageLoad(oldPath.c_str()));
+    WriteTextFile(report, "over the old file " + std::to_string(overOld) + ", as a new one " + std::to_string(asNew) +
+                              ", old file kept " +
+                              std::to_string(loaded.Id() != K_NULL && loaded.Pixels() == old.Pixels()) + ", files " +
+                              names);
+    return true;
+  });
+  ASSERT_TRUE(child.Succeeded());
+  const std::string outcome = ReadTextFile(report);
+  if (outcome.starts_with("skipped")) GTEST_SKIP() << outcome;
+  const std::string refused = std::to_string(K_ERROR_FILE_ACCESS);
+  EXPECT_EQ(outcome.substr(0, outcome.find(", files")),
+            "over the old file " + refused + ", as a new one " + refused + ", old file kept 1");
+  EXPECT_EQ(outcome.find(".tmp"), std::string::npos) << outcome;
+  EXPECT_EQ(outcome.find("new.png"), std::string::npos) << outcome;
 }
 
 }  // namespace

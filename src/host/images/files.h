@@ -1,14 +1,16 @@
-// Image files. Paths are UTF-8, and every failure is refused as ErrorCode::kFileAccess.
+// Image files: PNG, JPEG, uncompressed BMP and binary PGM of 8-bit samples are read, PNG is written. Paths are UTF-8,
+// and every failure is refused as ErrorCode::kFileAccess, with the same message for any file that is damaged, cut
+// short, or says more than it holds.
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "host/images/decoded_rows.h"
 #include "host/images/view.h"
 
 namespace kov::host {
 
-// The pixels of a file: 8 bits in one or three bands. Transparency is dropped.
+// The pixels of a file: 8 bits in one or three bands.
 class DecodedImage {
  public:
   explicit DecodedImage(const std::string& path);
@@ -18,10 +20,11 @@ class DecodedImage {
   const View& Pixels() const { return view_; }
 
  private:
-  std::vector<uint8_t> bands_;
+  DecodedRows rows_;
   View view_;
 };
 
+// Replaces an older file only once the new one is complete.
 void SavePng(const View& image, const std::string& path);
 
 }  // namespace kov::host

@@ -1,0 +1,34 @@
+// The pixels of an image file as its decoder gives them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/images/view.h"
+
+namespace kov::host {
+
+// Rows of 8-bit pixels with their bands interleaved, as files store them. Memory grows with the last row asked for,
+// and never past the whole image, so that a file whose header claims more than it holds costs only what it holds.
+class DecodedRows {
+ public:
+  // Refuses, as a file that is no image, sizes of no image that memory could hold.
+  DecodedRows(int64_t width, int64_t height, int64_t bands);
+
+  int64_t Width() const { return format_.width; }
+  int64_t Height() const { return format_.height; }
+  int64_t Bands() const { return format_.bands; }
+
+  // Room for row y, zeroed where nothing was written yet.
+  uint8_t* Row(int64_t y);
+
+  // Turns every row into one row for each band, in place, and gives the pixels. Call it once, after the last row.
+  View BandRows();
+
+ private:
+  View format_;
+  int64_t rowBytes_;
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace kov::host

@@ -1,0 +1,68 @@
+// Binary PGM files of 8-bit samples, read by our own code: the header is checked against the file first.
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+
+#include "host/images/image_formats.h"
+
+namespace kov::host {
+namespace {
+
+constexpr int64_t kLargestSize = std::numeric_limits<int32_t>::max();
+constexpr int64_t kLargestSample = 255;
+
+bool IsSpace(int character) { return character != EOF && std::isspace(static_cast<unsigned char>(character)) != 0; }
+bool IsDigit(int character) { return character >= '0' && character <= '9'; }
+
+int Peek(ImageFile& file) { return std::ungetc(file.ReadByte(), file.Stream()); }
+
+// A number of the header, after blanks and comments, and the character that ends it. Larger numbers than `largest`
+// are refused, before they could overflow.
+int64_t ReadNumber(ImageFile& file, int64_t largest, int& after) {
+  int character = file.ReadByte();
+  while (IsSpace(character) || character == '#') {
+    if (character == '#') {
+      while (character != EOF && character != '\n' && character != '\r') character = file.ReadByte();
+    }
+    character = file.ReadByte();
+  }
+  RequireOfImage(IsDigit(character));
+  int64_t number = 0;
+  for (; IsDigit(character); character = file.ReadByte()) {
+    number = number * 10 + (character - '0');
+    RequireOfImage(number <= largest);
+  }
+  after = character;
+  return number;
+}
+
+}  // namespace
+
+DecodedFile ReadPgm(ImageFile& file, ReadDepth depth) {
+  RequireOfImage(file.ReadByte() == 'P' && file.ReadByte() == '5' && (IsSpace(Peek(file)) || Peek(file) == '#'));
+  int after = 0;
+  const int64_t width = ReadNumber(file, kLargestSize, after);
+  RequireOfImage(IsSpace(after) || after == '#');
+  const int64_t height = ReadNumber(file, kLargestSize, after);
+  RequireOfImage(IsSpace(after) || after == '#');
+  // Larger samples take two bytes, which we do not read.
+  const int64_t largestSample = ReadNumber(file, kLargestSample, after);
+  // One blank ends the header; the samples follow it.
+  RequireOfImage(IsSpace(after) && width > 0 && height > 0 && largestSample > 0);
+  const int64_t start = std::ftell(file.Stream());
+  RequireOfImage(start > 0 && width <= (file.Size() - start) / height);
+
+  DecodedFile decoded{.format = View{.width = width, .height = height, .bands = 1}};
+  if (depth == ReadDepth::kHeader) return decoded;
+  DecodedRows& rows = decoded.rows.emplace(width, height, 1);
+  for (int64_t y = 0; y < height; ++y) {
+    const std::span<uint8_t> row(rows.Row(y), width);
+    RequireOfImage(file.Read(row) == row.size());
+    // A sample above the largest one that the header allows means that the header does not fit the file.
+    for (const uint8_t sample : row) RequireOfImage(sample <= largestSample);
+  }
+  return decoded;
+}
+
+}  // namespace kov::host

@@ -1,0 +1,196 @@
+// PNG files, read as a stream, so that reading ends as soon as the file says more or less than its header.
+#include <png.h>
+
+#include <array>
+#include <csetjmp>
+#include <exception>
+#include <vector>
+
+#include "host/images/files.h"
+#include "host/images/image_formats.h"
+#include "host/images/pixels.h"
+
+namespace kov::host {
+namespace {
+
+constexpr size_t kChunkBytes = 64 * 1024;
+constexpr int kLastInterlacePass = 6;
+
+// The library works round some damage and warns; a warning refuses the file as an error does.
+[[noreturn]] void Stop(png_structp png, png_const_charp /*message*/) { png_longjmp(png, 1); }
+
+struct PngReading {
+  ReadDepth depth;
+  View format;
+  bool headerRead = false;
+  bool interlaced = false;
+  bool palette = false;
+  std::vector<png_color> colours;
+  std::optional<DecodedRows> rows;
+  int64_t lastRow = -1;
+  int lastPass = -1;
+  bool ended = false;
+  std::exception_ptr failure;  // of our own steps, which must not be thrown through the library
+
+  bool Done() const { return ended || (headerRead && depth == ReadDepth::kHeader); }
+  bool Complete() const {
+    return ended && lastRow == format.height - 1 && lastPass == (interlaced ? kLastInterlacePass : 0);
+  }
+};
+
+// Runs a step of a callback; whatever it throws stops the library and is thrown again once the library has returned.
+template <typename Step>
+void InCallback(png_structp png, Step step) {
+  auto& reading = *static_cast<PngReading*>(png_get_progressive_ptr(png));
+  try {
+    step(reading);
+  } catch (...) {
+    reading.failure = std::current_exception();
+  }
+  if (reading.failure) Stop(png, nullptr);
+}
+
+void SetUpRows(png_structp png, png_infop info, PngReading& reading) {
+  const int depth = png_get_bit_depth(png, info);
+  png_set_strip_16(png);
+  png_set_strip_alpha(png);
+  if (reading.palette) {
+    // Indices are checked against the palette here; the library would make up colours for those past its end.
+    png_set_packing(png);
+    png_colorp colours = nullptr;
+    int count = 0;
+    RequireOfImage(png_get_PLTE(png, info, &colours, &count) != 0 && count > 0);
+    reading.colours.assign(colours, colours + count);
+  } else if (depth < 8) {
+    png_set_expand_gray_1_2_4_to_8(png);
+  }
+  reading.interlaced = png_set_interlace_handling(png) > 1;
+  png_read_update_info(png, info);
+
+  const int64_t bands = reading.palette ? 1 : reading.format.bands;
+  RequireOfImage(png_get_rowbytes(png, info) == static_cast<size_t>(reading.format.width * bands));
+  reading.rows.emplace(reading.format.width, reading.format.height, bands);
+}
+
+void OnHeader(png_structp png, png_infop info) {
+  InCallback(png, [&](PngReading& reading) {
+    const int colourType = png_get_color_type(png, info);
+    reading.palette = colourType == PNG_COLOR_TYPE_PALETTE;
+    reading.format = View{.width = png_get_image_width(png, info),
+                          .height = png_get_image_height(png, info),
+                          .bands = (colourType & PNG_COLOR_MASK_COLOR) != 0 ? kMaxBands : 1};
+    reading.headerRead = true;
+    if (reading.depth == ReadDepth::kHeader) {
+      png_process_data_pause(png, 0);
+      return;
+    }
+    SetUpRows(png, info, reading);
+  });
+}
+
+// Rows come in order; an interlaced image gives all of them in each of its passes.
+void OnRow(png_structp png, png_bytep row, png_uint_32 y, int pass) {
+  InCallback(png, [&](PngReading& reading) {
+    if (!reading.rows) return;
+    reading.lastRow = y;
+    reading.lastPass = pass;
+    if (row != nullptr) png_progressive_combine_row(png, reading.rows->Row(y), row);
+  });
+}
+
+void OnEnd(png_structp png, png_infop /*info*/) {
+  InCallback(png, [&](PngReading& reading) { reading.ended = true; });
+}
+
+struct PngReader {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Stop, Stop);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+// False if the library stopped.
+bool Feed(const PngReader& reader, ImageFile& file, PngReading& reading, std::span<uint8_t> chunk) {
+  if (setjmp(png_jmpbuf(reader.png)) != 0) return false;
+  png_set_user_limits(reader.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+  // What we do not show, we need not read: text, colour profiles, and the like.
+  png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_progressive_read_fn(reader.png, &reading, OnHeader, OnRow, OnEnd);
+  while (!reading.Done()) {
+    const size_t count = file.Read(chunk);
+    if (count == 0) return false;
+    png_process_data(reader.png, reader.info, chunk.data(), count);
+  }
+  return true;
+}
+
+DecodedRows ColoursOfIndices(DecodedRows& indices, const std::vector<png_color>& colours) {
+  DecodedRows rows(indices.Width(), indices.Height(), kMaxBands);
+  for (int64_t y = 0; y < rows.Height(); ++y) {
+    const uint8_t* from = indices.Row(y);
+    uint8_t* to = rows.Row(y);
+    for (int64_t x = 0; x < rows.Width(); ++x) {
+      RequireOfImage(from[x] < colours.size());
+      const png_color& colour = colours[from[x]];
+      to[3 * x] = colour.red;
+      to[3 * x + 1] = colour.green;
+      to[3 * x + 2] = colour.blue;
+    }
+  }
+  return rows;
+}
+
+struct PngWriter {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Stop, Stop);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  ~PngWriter() { png_destroy_write_struct(&png, &info); }
+};
+
+void WriteBytes(png_structp png, png_bytep data, size_t size) {
+  if (!static_cast<ReplacementFile*>(png_get_io_ptr(png))->Write({data, size})) Stop(png, nullptr);
+}
+
+// False if the library stopped.
+bool Encode(const PngWriter& writer, const View& image, ReplacementFile& file, std::vector<uint8_t>& row) {
+  if (setjmp(png_jmpbuf(writer.png)) != 0) return false;
+  png_set_user_limits(writer.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+  png_set_write_fn(writer.png, &file, WriteBytes, nullptr);
+  png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
+               8, image.bands == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(writer.png, writer.info);
+  for (int64_t y = 0; y < image.height; ++y) {
+    for (int64_t band = 0; band < image.bands; ++band) {
+      const uint8_t* from = Row(image, y, band);
+      for (int64_t x = 0; x < image.width; ++x) row[x * image.bands + band] = from[x];
+    }
+    png_write_row(writer.png, row.data());
+  }
+  png_write_end(writer.png, writer.info);
+  return true;
+}
+
+}  // namespace
+
+DecodedFile ReadPng(ImageFile& file, ReadDepth depth) {
+  const PngReader reader;
+  RequireOfImage(reader.info != nullptr);
+  PngReading reading{.depth = depth};
+  std::vector<uint8_t> chunk(kChunkBytes);
+  const bool read = Feed(reader, file, reading, chunk);
+  if (reading.failure) std::rethrow_exception(reading.failure);
+  RequireOfImage(read && (depth == ReadDepth::kHeader || reading.Complete()));
+  if (reading.palette && reading.rows) reading.rows = ColoursOfIndices(*reading.rows, reading.colours);
+  return {reading.format, std::move(reading.rows)};
+}
+
+void SavePng(const View& image, const std::string& path) {
+  Require(image.type == PixelType::kUint8, L"Only 8-bit images can be saved.");
+  ReplacementFile file(path);
+  const PngWriter writer;
+  Require(writer.info != nullptr, L"The host has not enough memory.", ErrorCode::kMemory);
+  std::vector<uint8_t> row(image.width * image.bands);
+  Require(Encode(writer, image, file, row), L"The image file cannot be written.", ErrorCode::kFileAccess);
+  file.Commit();
+}
+
+}  // namespace kov::host
