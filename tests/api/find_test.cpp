@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
+#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -230,6 +232,66 @@ TEST_F(FindTest, ThreadsWithObjectsOfTheirOwnShareOneImage) {
     });
   }
   for (std::thread& thread : threads) thread.join();
+}
+
+// Random pixels, the same on every run.
+Picture Noise(int64_t width, int64_t height) {
+  std::mt19937 generator(7);
+  Picture picture(width, height);
+  for (uint8_t& pixel : picture.pixels) pixel = static_cast<uint8_t>(generator() >> 24);
+  return picture;
+}
+
+// A model under 5 pixels on a side is searched at full size only, where it may lie nearer than 2 pixels to an edge.
+using SmallModelTest = ApiTest;
+
+// The image's own pixels under `place` make the model, which must then be found there. A pattern of a few pixels may
+// well come again elsewhere in noise, so the search asks for every occurrence.
+::testing::AssertionResult IsFoundWhereItWasTaught(KovId image, const PixelRect& place) {
+  constexpr double kExactScore = 99.9;
+  const Model model = Teach(image, place);
+  KpatSetNumber(model, K_EVERY);
+  KpatSetAcceptance(model, kExactScore);
+  KpatPreprocModel(K_NULL, model, K_DEFAULT);
+  const std::vector<Occurrence> found = Find(image, model);
+  const Pose pose = {static_cast<double>(place.x) + static_cast<double>(place.width - 1) / 2,
+                     static_cast<double>(place.y) + static_cast<double>(place.height - 1) / 2};
+  const auto isThere = [&](const Occurrence& one) {
+    return std::hypot(one.x - pose.x, one.y - pose.y) < 0.5 && one.score >= kExactScore;
+  };
+  if (std::ranges::count_if(found, isThere) == 1) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << place.width << " x " << place.height << " at (" << place.x << ", " << place.y
+                                       << ") found " << ::testing::PrintToString(found);
+}
+
+TEST_F(SmallModelTest, IsFoundFlushWithEachEdgeAndOnePixelIn) {
+  constexpr int64_t kSide = 64;
+  const HostImage image = ToImage(Noise(kSide, kSide));
+  for (int64_t width = 2; width <= 9; ++width) {
+    for (int64_t height = 2; height <= 9; ++height) {
+      for (const int64_t inset : {0, 1}) {
+        const int64_t right = kSide - width - inset;
+        const int64_t bottom = kSide - height - inset;
+        for (const PixelPoint corner : {PixelPoint{inset, 20}, {right, 30}, {25, inset}, {35, bottom}}) {
+          EXPECT_TRUE(IsFoundWhereItWasTaught(image, {corner.x, corner.y, width, height}));
+        }
+      }
+    }
+  }
+}
+
+TEST_F(SmallModelTest, IsFoundInAnImageOfItsOwnSizeOrAPixelLarger) {
+  for (const int64_t small : {2, 3, 4, 5}) {
+    for (const int64_t other : {2, 4, 9, 40}) {
+      for (const PixelSize size : {PixelSize{small, other}, {other, small}}) {
+        const HostImage image = ToImage(Noise(size.width, size.height));
+        EXPECT_TRUE(IsFoundWhereItWasTaught(image, {0, 0, size.width, size.height}));
+      }
+    }
+  }
+  const HostImage image = ToImage(Noise(5, 2));
+  EXPECT_TRUE(IsFoundWhereItWasTaught(image, {0, 0, 4, 1}));
+  EXPECT_TRUE(IsFoundWhereItWasTaught(image, {1, 1, 4, 1}));
 }
 
 }  // namespace

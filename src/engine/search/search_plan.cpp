@@ -68,22 +68,42 @@ struct Interval {
   int64_t last = 0;
 };
 
-// `start` and `size` are the window's at full resolution, from the corner of what the level covers.
-Interval WindowAtLevel(int64_t start, int64_t size, int64_t levelSize, int level, bool isTop) {
-  const int64_t edge = isTop && size >= 2 * kTopLevelEdge ? kTopLevelEdge : 0;
-  const int64_t scaledStart = start >> level;
-  const int64_t scaledSize = (size + (int64_t{1} << level) - 1) >> level;
-  const int64_t first = std::max(scaledStart - (level > 0 ? kPromotionReach : 0), edge);
-  return {first, std::max(std::min(scaledStart + scaledSize, levelSize - edge) - 1, first)};
+// Positions left out next to each end of a level, along one axis.
+struct EdgeMargins {
+  int64_t before = 0;
+  int64_t after = 0;
+};
+
+// The top level leaves out the positions near its edges, but never one at which the model lies wholly inside it: a
+// model level narrower than 5 pixels has such positions nearer than that.
+EdgeMargins TopLevelMargins(int64_t windowSize, int64_t modelSize, int64_t reference) {
+  if (windowSize < 2 * kTopLevelEdge) return {};
+  return {std::min(kTopLevelEdge, reference), std::min(kTopLevelEdge, modelSize - 1 - reference)};
 }
 
-void PlanLevelWindows(PixelSize target, SearchPlan& plan) {
+// `start` and `size` are the window's at full resolution, from the corner of what the level covers.
+Interval WindowAtLevel(int64_t start, int64_t size, int64_t levelSize, int level, EdgeMargins margins) {
+  const int64_t scaledStart = start >> level;
+  const int64_t scaledSize = (size + (int64_t{1} << level) - 1) >> level;
+  const int64_t first = std::max(scaledStart - (level > 0 ? kPromotionReach : 0), margins.before);
+  return {first, std::max(std::min(scaledStart + scaledSize, levelSize - margins.after) - 1, first)};
+}
+
+// After the level parameters, whose references the top level's margins need.
+void PlanLevelWindows(const ModelRecord& model, PixelSize target, SearchPlan& plan) {
   const PixelRect& window = plan.geometry.window;
   for (int level = 0; level <= plan.top; ++level) {
     const PixelRect covered = level == 0 ? PixelRect{0, 0, target.width, target.height} : plan.geometry.region;
-    const bool isTop = level == plan.top;
-    const Interval x = WindowAtLevel(window.x - covered.x, window.width, covered.width >> level, level, isTop);
-    const Interval y = WindowAtLevel(window.y - covered.y, window.height, covered.height >> level, level, isTop);
+    EdgeMargins marginsX;
+    EdgeMargins marginsY;
+    if (level == plan.top) {
+      const LevelRecord& record = model.pyramid->levels[level];
+      const LevelParams& params = plan.levels[level].params;
+      marginsX = TopLevelMargins(window.width, record.width, params.referenceX);
+      marginsY = TopLevelMargins(window.height, record.height, params.referenceY);
+    }
+    const Interval x = WindowAtLevel(window.x - covered.x, window.width, covered.width >> level, level, marginsX);
+    const Interval y = WindowAtLevel(window.y - covered.y, window.height, covered.height >> level, level, marginsY);
     plan.levels[level].window = {x.first, y.first, x.last, y.last};
   }
 }
@@ -206,8 +226,8 @@ std::optional<SearchPlan> PlanSearch(ModelRecord& model, PixelSize target, const
   if (plan.isTurned) plan.orientation = SineCosineOfDegrees(angle);
 
   plan.levels.resize(plan.top + 1);
-  PlanLevelWindows(target, plan);
   SetLevelSearchFlags(model, range.first, overrides.pruneMode.value_or(settings.pruneMode), plan);
+  PlanLevelWindows(model, target, plan);
   plan.peakCap = model.peakLimit != kNotSet ? model.peakLimit : AutomaticPeakCap(plan);
   return plan;
 }
