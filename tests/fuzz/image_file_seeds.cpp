@@ -1,13 +1,12 @@
 // Writes small image files of every kind that loads into the folder that it is given.
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 
 #include "host/image_bytes.h"
 #include "kov/kov.h"
-#include "support/text_file.h"
+#include "support/seed_writer.h"
 
 namespace kov::test {
 namespace {
@@ -44,19 +43,10 @@ std::map<std::string, std::string> Seeds() {
 }  // namespace kov::test
 
 int main(int argc, char** argv) {
-  using namespace kov::test;
-  if (argc != 2) {
-    std::fprintf(stderr, "Usage: %s FOLDER\n", argv[0]);
-    return 1;
-  }
-  for (const auto& [name, bytes] : Seeds()) {
-    const std::filesystem::path path = std::filesystem::path(argv[1]) / name;
-    WriteTextFile(path, bytes);
+  return kov::test::WriteSeeds(argc, argv, kov::test::Seeds(), [](const std::filesystem::path& path) {
     const KovId image = KovImageLoad(path.c_str());
-    if (image == K_NULL) {
-      std::fprintf(stderr, "The seed %s does not load: %s\n", name.c_str(), KovErrorMessage());
-      return 1;
-    }
+    if (image == K_NULL) return false;
     KovImageFree(image);
-  }
+    return true;
+  });
 }

@@ -1,13 +1,12 @@
 // Writes small model files of every kind into the folder that it is given.
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 
 #include "support/angle_fixture.h"
 #include "support/hand_made_model.h"
-#include "support/text_file.h"
+#include "support/seed_writer.h"
 
 namespace kov::test {
 namespace {
@@ -56,15 +55,8 @@ std::map<std::string, Bytes> Seeds() {
 
 int main(int argc, char** argv) {
   using namespace kov::test;
-  if (argc != 2) {
-    std::fprintf(stderr, "Usage: %s FOLDER\n", argv[0]);
-    return 1;
-  }
-  for (const auto& [name, bytes] : Seeds()) {
-    if (RestoreFromBytes(bytes) == K_NULL) {
-      std::fprintf(stderr, "The seed %s is no model: %s\n", name.c_str(), KovErrorMessage());
-      return 1;
-    }
-    WriteTextFile(std::filesystem::path(argv[1]) / name, std::string(bytes.begin(), bytes.end()));
-  }
+  return WriteSeeds(argc, argv, Seeds(), [](const std::filesystem::path& path) {
+    const std::string file = ReadTextFile(path);
+    return RestoreFromBytes(Bytes(file.begin(), file.end())) != K_NULL;
+  });
 }
