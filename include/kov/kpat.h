@@ -72,9 +72,10 @@ KPAT_API KovId KpatAllocRotatedModel(KovId system, KovId source, double angle, i
  * either.
  *
  * An overscan model measures how its position drifts as it turns: its middle turned copy must find the pattern near
- * its own centre, turned by up to 1.1 degrees either way, at a score of at least 10. A pattern with too little texture
- * for that, such as a flat one, fails with K_ERROR_OPERATION and "Low-level pattern matching error (4)", and the model
- * stays unpreprocessed. */
+ * its own centre, turned by up to 1.1 degrees either way, at a score of at least 10. A pattern that cannot be followed
+ * so fails with K_ERROR_OPERATION and "Low-level pattern matching error (4)", and the model stays unpreprocessed: a
+ * flat one, or one whose greys change from pixel to pixel like noise, on a model so large that a turn of a degree moves
+ * its edge by more than a pixel. */
 KPAT_API void KpatPreprocModel(KovId image, KovId model, int64_t control);
 
 /* What KpatCopy copies: K_DEFAULT for the model's pixels, or a sum of these. */
