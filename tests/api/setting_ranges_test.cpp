@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "support/api_fixture.h"
@@ -30,74 +31,73 @@ const Setter kAcceptance = [](KovId model, double value) { KpatSetAcceptance(mod
 const Setter kCertainty = [](KovId model, double value) { KpatSetCertainty(model, value); };
 
 struct End {
-  const char* setting;
-  Setter set;
-  int64_t question;
   double value;
   const char* refusal;  // null when the value is taken
   double read;          // what the question answers afterwards, when taken
 };
 
+struct Range {
+  const char* setting;
+  Setter set;
+  int64_t question;
+  std::vector<End> ends;
+};
+
+Range AngleSetting(const char* name, int64_t setting, std::vector<End> ends) {
+  return {name, ByAngle(setting), setting, std::move(ends)};
+}
+Range SearchParameter(const char* name, int64_t parameter, std::vector<End> ends) {
+  return {name, ByParameter(parameter), parameter, std::move(ends)};
+}
+
 // Both sides of each end. A setting without a range is shown far beyond what it means.
-const std::vector<End> kEnds = {
-    {"number", kNumber, K_INQUIRE_NUMBER, -1, "Number of occurrences must be > 0.", 0},
-    {"number", kNumber, K_INQUIRE_NUMBER, 0, nullptr, K_EVERY},
-    {"number", kNumber, K_INQUIRE_NUMBER, 32767, nullptr, 32767},
-    {"number", kNumber, K_INQUIRE_NUMBER, 32768, nullptr, 32767},
-    {"accuracy", kAccuracy, K_INQUIRE_ACCURACY, -1, "Accuracy value not in supported list.", 0},
-    {"accuracy", kAccuracy, K_INQUIRE_ACCURACY, 0, nullptr, 0},
-    {"accuracy", kAccuracy, K_INQUIRE_ACCURACY, 4, nullptr, 4},
-    {"accuracy", kAccuracy, K_INQUIRE_ACCURACY, 5, "Accuracy value not in supported list.", 0},
-    {"speed", kSpeed, K_INQUIRE_SPEED, -1, "Speed factor value not in supported list.", 0},
-    {"speed", kSpeed, K_INQUIRE_SPEED, 0, nullptr, 0},
-    {"speed", kSpeed, K_INQUIRE_SPEED, 4, nullptr, 4},
-    {"speed", kSpeed, K_INQUIRE_SPEED, 5, "Speed factor value not in supported list.", 0},
-    {"acceptance", kAcceptance, K_INQUIRE_ACCEPTANCE, -1, nullptr, -1},
-    {"acceptance", kAcceptance, K_INQUIRE_ACCEPTANCE, 101, nullptr, 101},
-    {"certainty", kCertainty, K_INQUIRE_CERTAINTY, -1, nullptr, -1},
-    {"certainty", kCertainty, K_INQUIRE_CERTAINTY, 101, nullptr, 101},
-    {"range below", ByAngle(K_ANGLE_RANGE_BELOW), K_ANGLE_RANGE_BELOW, -0.01, kThirdRange, 0},
-    {"range below", ByAngle(K_ANGLE_RANGE_BELOW), K_ANGLE_RANGE_BELOW, 0, nullptr, 0},
-    {"range above", ByAngle(K_ANGLE_RANGE_ABOVE), K_ANGLE_RANGE_ABOVE, 180, nullptr, 180},
-    {"range above", ByAngle(K_ANGLE_RANGE_ABOVE), K_ANGLE_RANGE_ABOVE, 180.01, kThirdRange, 0},
-    {"angle step", ByAngle(K_ANGLE_STEP), K_ANGLE_STEP, 0.09, kThirdRange, 0},
-    {"angle step", ByAngle(K_ANGLE_STEP), K_ANGLE_STEP, 0.1, nullptr, 0.1},
-    {"angle step", ByAngle(K_ANGLE_STEP), K_ANGLE_STEP, 180, nullptr, 180},
-    {"angle step", ByAngle(K_ANGLE_STEP), K_ANGLE_STEP, 180.01, kThirdRange, 0},
-    {"angle accuracy", ByAngle(K_ANGLE_ACCURACY), K_ANGLE_ACCURACY, 0.09, kThirdRange, 0},
-    {"angle accuracy", ByAngle(K_ANGLE_ACCURACY), K_ANGLE_ACCURACY, 180, nullptr, 180},
-    {"angle accuracy", ByAngle(K_ANGLE_ACCURACY), K_ANGLE_ACCURACY, 180.01, kThirdRange, 0},
-    {"accuracy score", ByAngle(K_ANGLE_ACCURACY_SCORE), K_ANGLE_ACCURACY_SCORE, -0.01, kThirdRange, 0},
-    {"accuracy score", ByAngle(K_ANGLE_ACCURACY_SCORE), K_ANGLE_ACCURACY_SCORE, 0, nullptr, 0},
-    {"accuracy score", ByAngle(K_ANGLE_ACCURACY_SCORE), K_ANGLE_ACCURACY_SCORE, 100, nullptr, 100},
-    {"accuracy score", ByAngle(K_ANGLE_ACCURACY_SCORE), K_ANGLE_ACCURACY_SCORE, 100.01, kThirdRange, 0},
-    {"step fraction", ByAngle(K_ANGLE_STEP_FRACTION), K_ANGLE_STEP_FRACTION, -0.01, kThirdRange, 0},
-    {"step fraction", ByAngle(K_ANGLE_STEP_FRACTION), K_ANGLE_STEP_FRACTION, 0, nullptr, 0},
-    {"step fraction", ByAngle(K_ANGLE_STEP_FRACTION), K_ANGLE_STEP_FRACTION, 1, nullptr, 1},
-    {"step fraction", ByAngle(K_ANGLE_STEP_FRACTION), K_ANGLE_STEP_FRACTION, 1.01, kThirdRange, 0},
-    {"refine window", ByAngle(K_ANGLE_REFINE_WINDOW), K_ANGLE_REFINE_WINDOW, -0.01, kThirdList, 0},
-    {"refine window", ByAngle(K_ANGLE_REFINE_WINDOW), K_ANGLE_REFINE_WINDOW, 0, nullptr, 0},
-    {"last level", ByParameter(K_PARAM_LAST_LEVEL), K_PARAM_LAST_LEVEL, -1, kBadValue, 0},
-    {"last level", ByParameter(K_PARAM_LAST_LEVEL), K_PARAM_LAST_LEVEL, 0, nullptr, 0},
-    {"level step", ByParameter(K_PARAM_LEVEL_STEP), K_PARAM_LEVEL_STEP, 0, kBadValue, 0},
-    {"level step", ByParameter(K_PARAM_LEVEL_STEP), K_PARAM_LEVEL_STEP, 1, nullptr, 1},
-    {"level step", ByParameter(K_PARAM_LEVEL_STEP), K_PARAM_LEVEL_STEP, 2, nullptr, 2},
-    {"level step", ByParameter(K_PARAM_LEVEL_STEP), K_PARAM_LEVEL_STEP, 3, kBadValue, 0},
-    {"model angle", ByParameter(K_PARAM_MODEL_ANGLE), K_PARAM_MODEL_ANGLE, -360.01, kBadValue, 0},
-    {"model angle", ByParameter(K_PARAM_MODEL_ANGLE), K_PARAM_MODEL_ANGLE, -360, nullptr, -360},
-    {"model angle", ByParameter(K_PARAM_MODEL_ANGLE), K_PARAM_MODEL_ANGLE, 360, nullptr, 360},
-    {"model angle", ByParameter(K_PARAM_MODEL_ANGLE), K_PARAM_MODEL_ANGLE, 360.01, kBadValue, 0},
-    {"margin", ByParameter(K_PARAM_MARGIN_X), K_PARAM_MARGIN_X, -1, nullptr, 75},
-    {"margin", ByParameter(K_PARAM_MARGIN_Y), K_PARAM_MARGIN_Y, 0, nullptr, 75},
-    {"margin", ByParameter(K_PARAM_MARGIN_X), K_PARAM_MARGIN_X, 0.4, nullptr, 0},
-    {"margin", ByParameter(K_PARAM_MARGIN_Y), K_PARAM_MARGIN_Y, 101, nullptr, 101},
-    {"intermediate score", ByParameter(K_PARAM_INTERMEDIATE_SCORE), K_PARAM_INTERMEDIATE_SCORE, -1, nullptr, -1},
-    {"intermediate score", ByParameter(K_PARAM_INTERMEDIATE_SCORE), K_PARAM_INTERMEDIATE_SCORE, 101, nullptr, 101},
-    {"extra peaks", ByParameter(K_PARAM_EXTRA_PEAKS), K_PARAM_EXTRA_PEAKS, -1, nullptr, -1},
-    {"peak limit", ByParameter(K_PARAM_PEAK_LIMIT), K_PARAM_PEAK_LIMIT, 0, nullptr, 0},
-    {"peak limit", ByParameter(K_PARAM_PEAK_LIMIT), K_PARAM_PEAK_LIMIT, -1, nullptr, -1},
-    {"analysis threshold", ByParameter(K_PARAM_ANALYSIS_THRESHOLD), K_PARAM_ANALYSIS_THRESHOLD, -1, nullptr, -1},
-    {"analysis threshold", ByParameter(K_PARAM_ANALYSIS_THRESHOLD), K_PARAM_ANALYSIS_THRESHOLD, 101, nullptr, 101},
+const std::vector<Range> kRanges = {
+    {"number",
+     kNumber,
+     K_INQUIRE_NUMBER,
+     {{-1, "Number of occurrences must be > 0.", 0},
+      {0, nullptr, K_EVERY},
+      {32767, nullptr, 32767},
+      {32768, nullptr, 32767}}},
+    {"accuracy",
+     kAccuracy,
+     K_INQUIRE_ACCURACY,
+     {{-1, "Accuracy value not in supported list.", 0},
+      {0, nullptr, 0},
+      {4, nullptr, 4},
+      {5, "Accuracy value not in supported list.", 0}}},
+    {"speed",
+     kSpeed,
+     K_INQUIRE_SPEED,
+     {{-1, "Speed factor value not in supported list.", 0},
+      {0, nullptr, 0},
+      {4, nullptr, 4},
+      {5, "Speed factor value not in supported list.", 0}}},
+    {"acceptance", kAcceptance, K_INQUIRE_ACCEPTANCE, {{-1, nullptr, -1}, {101, nullptr, 101}}},
+    {"certainty", kCertainty, K_INQUIRE_CERTAINTY, {{-1, nullptr, -1}, {101, nullptr, 101}}},
+    AngleSetting("range below", K_ANGLE_RANGE_BELOW, {{-0.01, kThirdRange, 0}, {0, nullptr, 0}}),
+    AngleSetting("range above", K_ANGLE_RANGE_ABOVE, {{180, nullptr, 180}, {180.01, kThirdRange, 0}}),
+    AngleSetting("angle step", K_ANGLE_STEP,
+                 {{0.09, kThirdRange, 0}, {0.1, nullptr, 0.1}, {180, nullptr, 180}, {180.01, kThirdRange, 0}}),
+    AngleSetting("angle accuracy", K_ANGLE_ACCURACY,
+                 {{0.09, kThirdRange, 0}, {180, nullptr, 180}, {180.01, kThirdRange, 0}}),
+    AngleSetting("accuracy score", K_ANGLE_ACCURACY_SCORE,
+                 {{-0.01, kThirdRange, 0}, {0, nullptr, 0}, {100, nullptr, 100}, {100.01, kThirdRange, 0}}),
+    AngleSetting("step fraction", K_ANGLE_STEP_FRACTION,
+                 {{-0.01, kThirdRange, 0}, {0, nullptr, 0}, {1, nullptr, 1}, {1.01, kThirdRange, 0}}),
+    AngleSetting("refine window", K_ANGLE_REFINE_WINDOW, {{-0.01, kThirdList, 0}, {0, nullptr, 0}}),
+    SearchParameter("last level", K_PARAM_LAST_LEVEL, {{-1, kBadValue, 0}, {0, nullptr, 0}}),
+    SearchParameter("level step", K_PARAM_LEVEL_STEP,
+                    {{0, kBadValue, 0}, {1, nullptr, 1}, {2, nullptr, 2}, {3, kBadValue, 0}}),
+    SearchParameter("model angle", K_PARAM_MODEL_ANGLE,
+                    {{-360.01, kBadValue, 0}, {-360, nullptr, -360}, {360, nullptr, 360}, {360.01, kBadValue, 0}}),
+    SearchParameter("margin x", K_PARAM_MARGIN_X,
+                    {{-1, nullptr, 75}, {0, nullptr, 75}, {0.4, nullptr, 0}, {101, nullptr, 101}}),
+    SearchParameter("margin y", K_PARAM_MARGIN_Y, {{0, nullptr, 75}, {101, nullptr, 101}}),
+    SearchParameter("intermediate score", K_PARAM_INTERMEDIATE_SCORE, {{-1, nullptr, -1}, {101, nullptr, 101}}),
+    SearchParameter("extra peaks", K_PARAM_EXTRA_PEAKS, {{-1, nullptr, -1}}),
+    SearchParameter("peak limit", K_PARAM_PEAK_LIMIT, {{0, nullptr, 0}, {-1, nullptr, -1}}),
+    SearchParameter("analysis threshold", K_PARAM_ANALYSIS_THRESHOLD, {{-1, nullptr, -1}, {101, nullptr, 101}}),
 };
 
 class SettingRangeTest : public ApiTest {
@@ -106,17 +106,19 @@ class SettingRangeTest : public ApiTest {
 };
 
 TEST_F(SettingRangeTest, EachEndIsTakenOrRefusedAsTheHeaderSays) {
-  for (const End& end : kEnds) {
-    SCOPED_TRACE(testing::Message() << end.setting << " " << end.value);
-    const Model model = Teach(kWorkpiece);
-    const double before = Ask(model, end.question);
-    end.set(model, end.value);
-    if (end.refusal != nullptr) {
-      EXPECT_TRUE(CallWasRefused(end.refusal));
-      EXPECT_EQ(Ask(model, end.question), before);
-    } else {
-      EXPECT_TRUE(CallSucceeded());
-      EXPECT_EQ(Ask(model, end.question), end.read);
+  for (const Range& range : kRanges) {
+    for (const End& end : range.ends) {
+      SCOPED_TRACE(testing::Message() << range.setting << " " << end.value);
+      const Model model = Teach(kWorkpiece);
+      const double before = Ask(model, range.question);
+      range.set(model, end.value);
+      if (end.refusal != nullptr) {
+        EXPECT_TRUE(CallWasRefused(end.refusal));
+        EXPECT_EQ(Ask(model, range.question), before);
+      } else {
+        EXPECT_TRUE(CallSucceeded());
+        EXPECT_EQ(Ask(model, range.question), end.read);
+      }
     }
   }
 }
