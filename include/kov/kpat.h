@@ -171,7 +171,7 @@ KPAT_API void KpatSetAngle(KovId model, int64_t setting, double value);
 #define K_PARAM_EXTRA_PEAKS 46          /* how many more candidates than usual the first level hands on; may be < 0 */
 #define K_PARAM_SPARE_A 47              /* a number stored with the model; no search reads it */
 #define K_PARAM_SPARE_B 48              /* another */
-#define K_PARAM_THOROUGH 52             /* K_ON: follow every local maximum near a candidate; any other value: not */
+#define K_PARAM_THOROUGH 52             /* K_ON: follow every local maximum near a candidate; other values: off */
 #define K_PARAM_PEAK_LIMIT 53           /* the most candidates that the first level hands on, in place of the usual */
 #define K_PARAM_BORDER_MODE 56          /* K_BORDER_OVERHANG, the default, or K_OFF: keep the model in the image */
 #define K_PARAM_MODEL_ANGLE 57          /* -360 to 360: the pattern's orientation, along which the margins run */
@@ -200,7 +200,7 @@ KPAT_API void KpatSetAngle(KovId model, int64_t setting, double value);
  *   apart than the model is wide or high.
  * - K_PARAM_INTERMEDIATE_SCORE: any score; at 0 or below every candidate goes on, and above 100 none does, so that a
  *   find through more than two levels finds nothing.
- * - K_PARAM_EXTRA_PEAKS and K_PARAM_PEAK_LIMIT: the first level usually hands on 3 candidates and 2 for each
+ * - K_PARAM_EXTRA_PEAKS and K_PARAM_PEAK_LIMIT: the first level hands on at most 3 candidates and 2 for each
  *   occurrence wanted. Extra peaks add to that, or take away when negative; a peak limit replaces it. Whatever they
  *   say, at least one candidate is handed on, and neither limits a find for K_EVERY occurrences.
  * - K_PARAM_ANALYSIS_THRESHOLD: at 0 or below no score is demanded, and above 100 the analysis chooses level 0. A
