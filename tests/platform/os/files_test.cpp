@@ -8,13 +8,15 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <cstring>
 #include <set>
 
+#include "host/api/file_descriptor.h"
 #include "host/api/utf8.h"
-#include "platform/os/file_descriptor.h"
 #include "support/child_process.h"
 #include "support/temporary_folder.h"
 #include "support/text_file.h"
+#include "support/unnamed_files.h"
 
 namespace kov::pat {
 namespace {
@@ -113,21 +115,45 @@ TEST_F(Files, AWriteThatFailsHalfWayLeavesTheOldFileAndNoOther) {
 }
 
 // A writer that is killed between naming its temporary file and renaming it leaves the file. Its lock on the file
-// shows whether it still lives.
-// Names that only begin so are another target's (`file.kov-3`), or nobody's.
+// shows whether it still lives. Only names of the form that a writer writes are taken, and only regular files: others
+// begin so but belong to another target (`file.kov-3`), a writer gave no such number, or nobody wrote them.
 TEST_F(Files, ReplacingRemovesTheTemporaryFilesOfWritersThatAreGone) {
   WriteTextFile(At("file"), "old");
-  const std::set<std::string> kept{".file.kov-2-0.tmp", ".other.kov-1-0.tmp", ".file.kov-1-0.tmp~",
-                                   ".file.kov-3.kov-1-0.tmp", ".file.kov-notes.tmp"};
+  const std::set<std::string> kept{".file.kov-2-0.tmp",
+                                   ".other.kov-1-0.tmp",
+                                   ".file.kov-1-0.tmp~",
+                                   ".file.kov-3.kov-1-0.tmp",
+                                   ".file.kov-notes.tmp",
+                                   ".file.kov-01-2.tmp",
+                                   ".file.kov-1-02.tmp",
+                                   ".file.kov-0-1.tmp",
+                                   ".file.kov-+1-1.tmp",
+                                   ".file.kov-99999999999999999999999-1.tmp",
+                                   ".file.kov-1-18446744073709551616.tmp"};
   for (const std::string& name : kept) WriteTextFile(At(name), "half");
-  WriteTextFile(At(".file.kov-1-0.tmp"), "half");
+  ASSERT_EQ(mkfifo(At(".file.kov-5-0.tmp").c_str(), 0600), 0);
+  fs::create_symlink("file", At(".file.kov-6-0.tmp"));
+  fs::create_directory(At(".file.kov-7-0.tmp"));
+  for (const std::string name : {".file.kov-1-0.tmp", ".file.kov-2147483647-18446744073709551615.tmp"})
+    WriteTextFile(At(name), "half");
   const FileDescriptor alive(open(At(".file.kov-2-0.tmp").c_str(), O_RDONLY));
   ASSERT_EQ(flock(alive.Get(), LOCK_EX), 0);
 
   EXPECT_EQ(ReplaceFile(At("file"), new_), FileStatus::kOk);
   std::set<std::string> expected = kept;
-  expected.insert("file");
+  expected.insert({"file", ".file.kov-5-0.tmp", ".file.kov-6-0.tmp", ".file.kov-7-0.tmp"});
   EXPECT_EQ(Names(), expected);
+}
+
+// A device of a temporary file's name is never opened, since opening some acts on them.
+TEST_F(Files, ReplacingLeavesADeviceOfATemporaryNameAlone) {
+  WriteTextFile(At("file"), "old");
+  struct stat null {};
+  ASSERT_EQ(stat("/dev/null", &null), 0);
+  if (mknod(At(".file.kov-1-0.tmp").c_str(), S_IFCHR | 0600, null.st_rdev) != 0)
+    GTEST_SKIP() << "no device can be made here: " << std::strerror(errno);
+  EXPECT_EQ(ReplaceFile(At("file"), new_), FileStatus::kOk);
+  EXPECT_EQ(Names(), (std::set<std::string>{"file", ".file.kov-1-0.tmp"}));
 }
 
 // Every name of up to 255 bytes, whatever its characters: the longest are cut for their temporary names, and no
@@ -171,6 +197,45 @@ TEST_F(Files, LongNamesThatBeginAlikeKeepTheirTemporaryFilesApart) {
 
   EXPECT_EQ(ReplaceFile(At(first), new_), FileStatus::kOk);
   EXPECT_EQ(Names(), (std::set<std::string>{first, second, alive, other}));
+}
+
+// The long form of a prefix, a cut name with "~" and a hash, is itself a name that a target may have.
+TEST_F(Files, AShortNameNeverSharesTheTemporaryFilesOfALongOne) {
+  const std::string longName(NAME_MAX, 'n');
+  const std::string temporary = ReplaceAndNoteTemporaryName(longName);
+  const std::string lookalike = temporary.substr(1, temporary.rfind(".kov") - 1);
+  ASSERT_NE(lookalike.find('~'), std::string::npos) << temporary;
+  const std::string ofLookalike = "." + lookalike + ".kov-1-0.tmp";
+  const std::string ofLongName = temporary.substr(0, temporary.rfind(".kov") + 5) + "1-0.tmp";
+  WriteTextFile(At(lookalike), "old");
+  WriteTextFile(At(ofLookalike), "half");
+  WriteTextFile(At(ofLongName), "half");
+
+  EXPECT_EQ(ReplaceFile(At(longName), new_), FileStatus::kOk);
+  EXPECT_EQ(Names(), (std::set<std::string>{longName, lookalike, ofLookalike}));
+  WriteTextFile(At(ofLongName), "half");
+  EXPECT_EQ(ReplaceFile(At(lookalike), new_), FileStatus::kOk);
+  EXPECT_EQ(Names(), (std::set<std::string>{longName, lookalike, ofLongName}));
+}
+
+// Where every temporary file needs a name, a sweep can meet one that its writer has only just created.
+TEST_F(Files, WritersOfOneFileAllSucceedWhereTemporaryFilesNeedNames) {
+  constexpr int kWriters = 4;
+  constexpr int kReplacements = 1500;
+  std::vector<std::unique_ptr<test::ChildProcess>> writers;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    writers.push_back(std::make_unique<test::ChildProcess>([&, writer] {
+      const std::vector<uint8_t> content(100, static_cast<uint8_t>('a' + writer));
+      bool succeeded = test::RefuseUnnamedFiles();
+      for (int replacement = 0; replacement < kReplacements; ++replacement)
+        succeeded &= ReplaceFile(At("file"), content) == FileStatus::kOk;
+      return succeeded;
+    }));
+  }
+  for (auto& writer : writers) EXPECT_TRUE(writer->Succeeded());
+  const std::string content = ReadTextFile(At("file"));
+  EXPECT_TRUE(content.size() == 100 && content.find_first_not_of(content[0]) == std::string::npos) << content;
+  EXPECT_EQ(Names(), std::set<std::string>{"file"});
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+// Replacing whole files: the one way in which the host saves images and a module saves its models and its store.
+#pragma once
+
+#include <cstdint>
+
+#include "host/api/basics.h"
+
+namespace kov {
+
+enum class ReplaceStatus : int64_t {
+  kOk,
+  kCannotOpen,      // no byte of the target was written
+  kTransferFailed,  // writing failed; a file that existed is still whole unless the system failed it while written
+};
+
+// Makes the `size` bytes at `bytes` the content of the UTF-8 `path`, which is created if need be.
+//
+// A new file, or an existing one that the caller can replace by an exact copy of it (one link, and the same owner,
+// group, permissions and extended attributes, ACLs among them), is written to a temporary file in the same folder,
+// synced and renamed over the target, so that a failure or a crash at any moment leaves the old file whole. Any other
+// existing file (one that has other links, or whose owner or group the caller cannot give, or in a folder that the
+// caller may not write) is written in place: the space for the new bytes is reserved first, so that a full disk
+// leaves it whole too, but a crash while it is written does not. Either way the file keeps its owner, group,
+// permissions, links and extended attributes.
+//
+// A temporary file is gone when its writer is: it has no name where the file system allows, and is locked by its
+// writer while it has one. A writer that is killed leaves, at most, one that the next writer of the target removes.
+// Its name is made from the target's and stays within the 255 bytes of a name, however long the target's.
+// Symbolic links are followed and stay. An existing file whose permissions forbid the caller writing is refused.
+// A target that is no regular file, such as a device or a pipe that has a reader, is written in place.
+KOV_API ReplaceStatus HostReplaceFile(const char* path, const uint8_t* bytes, int64_t size);
+
+}  // namespace kov
