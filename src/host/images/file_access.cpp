@@ -328,25 +328,28 @@ class SiblingFile {
 // Refusals of a rename that writing in place does not meet: a sticky folder, or a target that is a mount point.
 bool IsRenameRefusal(int error) { return error == EPERM || error == EACCES || error == EBUSY; }
 
-ReplaceStatus ReplaceRegularFile(const fs::path& path, std::span<const uint8_t> bytes, bool exists) {
+ReplaceStatus ReplaceRegularFile(const fs::path& path, std::span<const uint8_t> bytes, bool exists,
+                                 ReplaceMode replacement) {
   const std::optional<fs::path> target = FollowLinks(path);
   if (!target || !target->has_filename()) return ReplaceStatus::kCannotOpen;
   const fs::path folder = target->parent_path().empty() ? fs::path(".") : target->parent_path();
+  const bool mayWriteInPlace = exists && replacement == ReplaceMode::kKeepFile;
 
   SiblingFile sibling(*target, folder, exists ? S_IRUSR | S_IWUSR : DEFFILEMODE);
-  if (!sibling.IsOpen()) return exists ? WriteIntoFile(*target, bytes) : ReplaceStatus::kCannotOpen;
+  if (!sibling.IsOpen()) return mayWriteInPlace ? WriteIntoFile(*target, bytes) : ReplaceStatus::kCannotOpen;
   RemoveAbandoned(*target, folder);
   if (exists) {
     // Another link would keep the old content, and a copy that differs would change what its owner set.
     const FileDescriptor original(open(target->c_str(), O_RDONLY | kOpenWithoutSideEffects));
     struct stat info {};
     if (!original || fstat(original.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return ReplaceStatus::kCannotOpen;
-    if (info.st_nlink != 1 || !sibling.TakeIdentity(original.Get(), info)) return WriteIntoFile(*target, bytes);
+    const bool isEqual = sibling.TakeIdentity(original.Get(), info) && info.st_nlink == 1;
+    if (!isEqual && mayWriteInPlace) return WriteIntoFile(*target, bytes);
   }
   if (!WriteAll(sibling.File(), bytes)) return ReplaceStatus::kTransferFailed;
   int error = 0;
   if (sibling.ReplaceTarget(error)) return ReplaceStatus::kOk;
-  return exists && IsRenameRefusal(error) ? WriteIntoFile(*target, bytes) : ReplaceStatus::kTransferFailed;
+  return mayWriteInPlace && IsRenameRefusal(error) ? WriteIntoFile(*target, bytes) : ReplaceStatus::kTransferFailed;
 }
 
 }  // namespace
@@ -373,28 +376,28 @@ bool ReplacementFile::Write(std::span<const uint8_t> bytes) {
 }
 
 void ReplacementFile::Commit() {
-  const ReplaceStatus status = ReplaceFile(path_, bytes_);
+  const ReplaceStatus status = ReplaceFile(path_, bytes_, ReplaceMode::kKeepFile);
   RequireOfFile(status != ReplaceStatus::kCannotOpen, kCannotCreate);
   RequireOfFile(status == ReplaceStatus::kOk, kCannotWrite);
 }
 
-ReplaceStatus ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) {
+ReplaceStatus ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, ReplaceMode replacement) {
   struct stat old {};
   const bool exists = stat(path.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) return ReplaceStatus::kCannotOpen;
   if (exists && !S_ISREG(old.st_mode)) return WriteToStream(path, bytes);
   // Replacing a file that may not be written would change what its owner allowed.
   if (exists && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return ReplaceStatus::kCannotOpen;
-  return ReplaceRegularFile(path, bytes, exists);
+  return ReplaceRegularFile(path, bytes, exists, replacement);
 }
 
 }  // namespace kov::host
 
 namespace kov {
 
-ReplaceStatus HostReplaceFile(const char* path, const uint8_t* bytes, int64_t size) {
+ReplaceStatus HostReplaceFile(const char* path, const uint8_t* bytes, int64_t size, ReplaceMode replacement) {
   if (path == nullptr || size < 0 || (bytes == nullptr && size > 0)) return ReplaceStatus::kCannotOpen;
-  return host::ReplaceFile(path, {bytes, static_cast<size_t>(size)});
+  return host::ReplaceFile(path, {bytes, static_cast<size_t>(size)}, replacement);
 }
 
 }  // namespace kov

@@ -35,10 +35,10 @@ class ImageFile {
 };
 
 // Replaces a file whole, as HostReplaceFile says.
-ReplaceStatus ReplaceFile(const std::string& path, std::span<const uint8_t> bytes);
+ReplaceStatus ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, ReplaceMode replacement);
 
-// An image file being saved. Its bytes are gathered first and then replace the target's whole, as ReplaceFile does,
-// so that an older file stays as it was until then, and whatever fails.
+// An image file being saved. Its bytes are gathered first and then replace the target's, as ReplaceFile does with
+// ReplaceMode::kKeepFile, so that an older file stays as it was until then, and whatever fails.
 class ReplacementFile {
  public:
   explicit ReplacementFile(std::string path) : path_(std::move(path)) {}

@@ -5,8 +5,6 @@
 
 #include <cerrno>
 
-#include "host/api/files.h"
-
 namespace kov::pat {
 namespace {
 
@@ -51,8 +49,8 @@ FileContents ReadRegularFile(const fs::path& path, size_t maxBytes) {
   return {FileStatus::kOk, std::move(bytes)};
 }
 
-FileStatus ReplaceFile(const fs::path& path, std::span<const uint8_t> bytes) {
-  switch (HostReplaceFile(path.c_str(), bytes.data(), std::ssize(bytes))) {
+FileStatus ReplaceFile(const fs::path& path, std::span<const uint8_t> bytes, ReplaceMode replacement) {
+  switch (HostReplaceFile(path.c_str(), bytes.data(), std::ssize(bytes), replacement)) {
     case ReplaceStatus::kOk:
       return FileStatus::kOk;
     case ReplaceStatus::kCannotOpen:

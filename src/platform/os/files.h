@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/api/file_descriptor.h"
+#include "host/api/files.h"
 
 namespace kov::pat {
 
@@ -41,6 +42,7 @@ FileContents ReadRegularFile(const std::filesystem::path& path, size_t maxBytes 
 
 // Makes `bytes` the content of the file, as HostReplaceFile says. Writers of one file that must not lose one
 // another's changes take turns, by a lock of their own.
-FileStatus ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+FileStatus ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                       ReplaceMode replacement = ReplaceMode::kKeepFile);
 
 }  // namespace kov::pat
