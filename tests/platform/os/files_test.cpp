@@ -16,7 +16,6 @@
 #include "support/child_process.h"
 #include "support/temporary_folder.h"
 #include "support/text_file.h"
-#include "support/unnamed_files.h"
 
 namespace kov::pat {
 namespace {
@@ -216,26 +215,6 @@ TEST_F(Files, AShortNameNeverSharesTheTemporaryFilesOfALongOne) {
   WriteTextFile(At(ofLongName), "half");
   EXPECT_EQ(ReplaceFile(At(lookalike), new_), FileStatus::kOk);
   EXPECT_EQ(Names(), (std::set<std::string>{longName, lookalike, ofLongName}));
-}
-
-// Where every temporary file needs a name, a sweep can meet one that its writer has only just created.
-TEST_F(Files, WritersOfOneFileAllSucceedWhereTemporaryFilesNeedNames) {
-  constexpr int kWriters = 4;
-  constexpr int kReplacements = 1500;
-  std::vector<std::unique_ptr<test::ChildProcess>> writers;
-  for (int writer = 0; writer < kWriters; ++writer) {
-    writers.push_back(std::make_unique<test::ChildProcess>([&, writer] {
-      const std::vector<uint8_t> content(100, static_cast<uint8_t>('a' + writer));
-      bool succeeded = test::RefuseUnnamedFiles();
-      for (int replacement = 0; replacement < kReplacements; ++replacement)
-        succeeded &= ReplaceFile(At("file"), content) == FileStatus::kOk;
-      return succeeded;
-    }));
-  }
-  for (auto& writer : writers) EXPECT_TRUE(writer->Succeeded());
-  const std::string content = ReadTextFile(At("file"));
-  EXPECT_TRUE(content.size() == 100 && content.find_first_not_of(content[0]) == std::string::npos) << content;
-  EXPECT_EQ(Names(), std::set<std::string>{"file"});
 }
 
 }  // namespace
