@@ -1,6 +1,5 @@
 #include "host/images/file_access.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,9 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
@@ -36,7 +33,6 @@ namespace fs = std::filesystem;
 
 constexpr int kOpenWithoutSideEffects = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr int kMaxLinkHops = 40;
-constexpr int kMaxNameAttempts = 1000;
 
 constexpr const wchar_t* kCannotOpen = L"The image file cannot be opened.";
 constexpr const wchar_t* kCannotCreate = L"The image file cannot be created.";
@@ -160,17 +156,25 @@ bool CopyAttributes(int original, int copy) {
   return AttributeNames(copy) == wanted;
 }
 
-// A temporary file's name is a prefix made from its target's name, then "<pid>-<n>" of its writer, in decimals
-// without leading zeros, then the suffix, and never longer than the longest name that a file system takes.
+// A temporary file's name is a prefix made from its target's name, then the number of a slot, in decimals without
+// leading zeros, then the suffix, and never longer than the longest name that a file system takes. A writer takes the
+// first slot that is free, so the names that the writers of a target can leave are few, and known without looking
+// through the folder.
 constexpr std::string_view kShortMark = ".kov-";
 constexpr std::string_view kLongMark = ".kov~";
 constexpr std::string_view kTemporarySuffix = ".tmp";
-constexpr size_t kMaxWriterBytes =
-    (std::numeric_limits<pid_t>::digits10 + 1) + 1 + (std::numeric_limits<uint64_t>::digits10 + 1);
-constexpr size_t kMaxPrefixBytes = NAME_MAX - kMaxWriterBytes - kTemporarySuffix.size();
+constexpr int kSlotCount = 1000;
+constexpr size_t kMaxSlotDigits = 3;
+static_assert(kSlotCount - 1 < 1000 && kSlotCount - 1 >= 100, "kMaxSlotDigits is the length of the last slot");
+constexpr size_t kMaxPrefixBytes = NAME_MAX - kMaxSlotDigits - kTemporarySuffix.size();
 constexpr size_t kNameHashDigits = 16;
+// A writer that finds a slot taken and a file in it that it cannot remove tries the next, at most this often.
+constexpr int kMaxNameAttempts = 2 * kSlotCount;
+// A sweep ends after this many free slots in a row. A slot was taken only while every slot before it was, so a file
+// beyond them can only have been left by more writers of the target at once.
+constexpr int kFreeSlotsThatEndASweep = 64;
 
-// ".<name>.kov-" where that leaves room for the longest writer; otherwise the name is cut before a character, and "~"
+// ".<name>.kov-" where that leaves room for the longest slot; otherwise the name is cut before a character, and "~"
 // with the hash of the whole name in 16 hex digits tells targets apart that begin alike. That form ends in ".kov~",
 // so that no name, however it is made, can have the prefix of another.
 std::string TemporaryPrefix(const fs::path& target) {
@@ -185,49 +189,34 @@ std::string TemporaryPrefix(const fs::path& target) {
   return "." + name.substr(0, kept) + "~" + hash + std::string(kLongMark);
 }
 
-// Whether `digits` is a number as std::to_string writes it, from `least` to the largest of T.
-template <typename T>
-bool IsWrittenNumber(std::string_view digits, T least) {
-  T value{};
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  return error == std::errc() && end == digits.data() + digits.size() && value >= least &&
-         digits == std::to_string(value);
+std::string TemporaryName(const std::string& prefix, int slot) {
+  return prefix + std::to_string(slot) + std::string(kTemporarySuffix);
 }
 
-// Only names that a writer of the target can have given: the prefix, "<pid>-<n>" and the suffix.
-bool IsTemporaryName(std::string_view name, std::string_view prefix) {
-  if (name.size() < prefix.size() + kTemporarySuffix.size() || !name.starts_with(prefix) ||
-      !name.ends_with(kTemporarySuffix)) {
-    return false;
-  }
-  const std::string_view writer = name.substr(prefix.size(), name.size() - prefix.size() - kTemporarySuffix.size());
-  const size_t dash = writer.find('-');
-  constexpr pid_t kFirstPid = 1;
-  return dash != std::string_view::npos && IsWrittenNumber(writer.substr(0, dash), kFirstPid) &&
-         IsWrittenNumber(writer.substr(dash + 1), uint64_t{0});
-}
+enum class Slot { kFree, kFreed, kTaken };
 
-// Removes a temporary file that its writer no longer holds. Only a regular file is opened, never waiting, and only
-// the file that was locked loses its name.
-void RemoveIfAbandoned(int folder, const std::string& name) {
+// Removes a temporary file that its writer no longer holds, and tells whether its slot is free. Only a regular file is
+// opened, never waiting, and only the file that was locked loses its name.
+Slot FreeSlot(int folder, const std::string& name) {
   struct stat seen {};
-  if (fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)) return;
+  if (fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? Slot::kFree : Slot::kTaken;
+  if (!S_ISREG(seen.st_mode)) return Slot::kTaken;
   const FileDescriptor file(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | kOpenWithoutSideEffects));
   struct stat opened {};
-  if (!file || fstat(file.Get(), &opened) != 0 || !IsSameFile(seen, opened)) return;
-  if (flock(file.Get(), LOCK_EX | LOCK_NB) != 0) return;
-  if (fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0 && IsSameFile(seen, opened))
-    unlinkat(folder, name.c_str(), 0);
+  if (!file || fstat(file.Get(), &opened) != 0 || !IsSameFile(seen, opened)) return Slot::kTaken;
+  if (flock(file.Get(), LOCK_EX | LOCK_NB) != 0) return Slot::kTaken;
+  if (fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !IsSameFile(seen, opened)) return Slot::kTaken;
+  return unlinkat(folder, name.c_str(), 0) == 0 ? Slot::kFreed : Slot::kTaken;
 }
 
 // Removes the temporary files beside `target` whose writers are gone.
 void RemoveAbandoned(const fs::path& target, const fs::path& folder) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(folder.c_str()), closedir);
-  if (!stream) return;
+  const FileDescriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!handle) return;
   const std::string prefix = TemporaryPrefix(target);
-  while (const dirent* entry = readdir(stream.get())) {
-    if (IsTemporaryName(entry->d_name, prefix)) RemoveIfAbandoned(dirfd(stream.get()), entry->d_name);
-  }
+  for (int slot = 0, freeInARow = 0; slot < kSlotCount && freeInARow < kFreeSlotsThatEndASweep; ++slot)
+    freeInARow = FreeSlot(handle.Get(), TemporaryName(prefix, slot)) == Slot::kFree ? freeInARow + 1 : 0;
 }
 
 // A new file beside a target that never outlives its writer in the folder. Where the file system can, it has no name
@@ -277,18 +266,21 @@ class SiblingFile {
   }
 
  private:
-  // Tries names until one is new. `make` gives the name to the file, or fails with EEXIST if it is taken.
+  // Gives the file the name of the first free slot, freeing those whose writers are gone on the way. `make` gives the
+  // name to the file, or fails with EEXIST if it is taken.
   template <typename Make>
   bool Name(const Make& make) {
-    static std::atomic<uint64_t> serial{0};
-    const std::string prefix = TemporaryPrefix(target_) + std::to_string(getpid()) + "-";
-    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-      const fs::path candidate = folder_ / (prefix + std::to_string(serial++) + std::string(kTemporarySuffix));
-      if (make(candidate)) {
-        path_ = candidate;
+    const FileDescriptor folder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return false;
+    const std::string prefix = TemporaryPrefix(target_);
+    for (int slot = 0, attempt = 0; slot < kSlotCount && attempt < kMaxNameAttempts; ++attempt) {
+      const std::string name = TemporaryName(prefix, slot);
+      if (make(folder_ / name)) {
+        path_ = folder_ / name;
         return true;
       }
       if (errno != EEXIST) break;
+      if (FreeSlot(folder.Get(), name) == Slot::kTaken) ++slot;
     }
     return false;
   }

@@ -115,32 +115,26 @@ TEST_F(Files, AWriteThatFailsHalfWayLeavesTheOldFileAndNoOther) {
 
 // A writer that is killed between naming its temporary file and renaming it leaves the file. Its lock on the file
 // shows whether it still lives. Only names of the form that a writer writes are taken, and only regular files: others
-// begin so but belong to another target (`file.kov-3`), a writer gave no such number, or nobody wrote them.
+// begin so but belong to another target (`file.kov-3`), or no writer gives them. The slots in use need not be
+// consecutive, since writers end in any order.
 TEST_F(Files, ReplacingRemovesTheTemporaryFilesOfWritersThatAreGone) {
   WriteTextFile(At("file"), "old");
-  const std::set<std::string> kept{".file.kov-2-0.tmp",
-                                   ".other.kov-1-0.tmp",
-                                   ".file.kov-1-0.tmp~",
-                                   ".file.kov-3.kov-1-0.tmp",
-                                   ".file.kov-notes.tmp",
-                                   ".file.kov-01-2.tmp",
-                                   ".file.kov-1-02.tmp",
-                                   ".file.kov-0-1.tmp",
-                                   ".file.kov-+1-1.tmp",
-                                   ".file.kov-99999999999999999999999-1.tmp",
-                                   ".file.kov-1-18446744073709551616.tmp"};
+  const std::set<std::string> kept{".file.kov-2.tmp",          ".other.kov-1.tmp",    ".file.kov-1.tmp~",
+                                   ".file.kov-3.kov-1.tmp",    ".file.kov-notes.tmp", ".file.kov-01.tmp",
+                                   ".file.kov-+1.tmp",         ".file.kov-1-0.tmp",   ".file.kov-1000.tmp",
+                                   ".file.kov-99999999999.tmp"};
   for (const std::string& name : kept) WriteTextFile(At(name), "half");
-  ASSERT_EQ(mkfifo(At(".file.kov-5-0.tmp").c_str(), 0600), 0);
-  fs::create_symlink("file", At(".file.kov-6-0.tmp"));
-  fs::create_directory(At(".file.kov-7-0.tmp"));
-  for (const std::string name : {".file.kov-1-0.tmp", ".file.kov-2147483647-18446744073709551615.tmp"})
+  ASSERT_EQ(mkfifo(At(".file.kov-5.tmp").c_str(), 0600), 0);
+  fs::create_symlink("file", At(".file.kov-6.tmp"));
+  fs::create_directory(At(".file.kov-7.tmp"));
+  for (const std::string name : {".file.kov-0.tmp", ".file.kov-1.tmp", ".file.kov-40.tmp", ".file.kov-90.tmp"})
     WriteTextFile(At(name), "half");
-  const FileDescriptor alive(open(At(".file.kov-2-0.tmp").c_str(), O_RDONLY));
+  const FileDescriptor alive(open(At(".file.kov-2.tmp").c_str(), O_RDONLY));
   ASSERT_EQ(flock(alive.Get(), LOCK_EX), 0);
 
   EXPECT_EQ(ReplaceFile(At("file"), new_), FileStatus::kOk);
   std::set<std::string> expected = kept;
-  expected.insert({"file", ".file.kov-5-0.tmp", ".file.kov-6-0.tmp", ".file.kov-7-0.tmp"});
+  expected.insert({"file", ".file.kov-5.tmp", ".file.kov-6.tmp", ".file.kov-7.tmp"});
   EXPECT_EQ(Names(), expected);
 }
 
@@ -149,17 +143,17 @@ TEST_F(Files, ReplacingLeavesADeviceOfATemporaryNameAlone) {
   WriteTextFile(At("file"), "old");
   struct stat null {};
   ASSERT_EQ(stat("/dev/null", &null), 0);
-  if (mknod(At(".file.kov-1-0.tmp").c_str(), S_IFCHR | 0600, null.st_rdev) != 0)
+  if (mknod(At(".file.kov-0.tmp").c_str(), S_IFCHR | 0600, null.st_rdev) != 0)
     GTEST_SKIP() << "no device can be made here: " << std::strerror(errno);
   EXPECT_EQ(ReplaceFile(At("file"), new_), FileStatus::kOk);
-  EXPECT_EQ(Names(), (std::set<std::string>{"file", ".file.kov-1-0.tmp"}));
+  EXPECT_EQ(Names(), (std::set<std::string>{"file", ".file.kov-0.tmp"}));
 }
 
 // Every name of up to 255 bytes, whatever its characters: the longest are cut for their temporary names, and no
 // character may be cut in two.
 TEST_F(Files, ANameOfAnyLengthIsReplacedAndItsTemporaryFilesSwept) {
   std::vector<std::string> names;
-  for (const size_t length : {200, 214, 215, 216, 230, 240, 254, 255}) names.emplace_back(length, 'n');
+  for (const size_t length : {200, 214, 215, 241, 242, 243, 244, 254, 255}) names.emplace_back(length, 'n');
   for (const std::string character : {"\u00e9", "\u20ac", "\U0001F600"}) {
     for (size_t lead = 0; lead < character.size(); ++lead) {
       std::string name(lead, 'a');
@@ -204,8 +198,8 @@ TEST_F(Files, AShortNameNeverSharesTheTemporaryFilesOfALongOne) {
   const std::string temporary = ReplaceAndNoteTemporaryName(longName);
   const std::string lookalike = temporary.substr(1, temporary.rfind(".kov") - 1);
   ASSERT_NE(lookalike.find('~'), std::string::npos) << temporary;
-  const std::string ofLookalike = "." + lookalike + ".kov-1-0.tmp";
-  const std::string ofLongName = temporary.substr(0, temporary.rfind(".kov") + 5) + "1-0.tmp";
+  const std::string ofLookalike = "." + lookalike + ".kov-1.tmp";
+  const std::string ofLongName = temporary.substr(0, temporary.rfind(".kov") + 5) + "1.tmp";
   WriteTextFile(At(lookalike), "old");
   WriteTextFile(At(ofLookalike), "half");
   WriteTextFile(At(ofLongName), "half");
