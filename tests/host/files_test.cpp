@@ -455,11 +455,10 @@ TEST_F(ImageFiles, SavesKeepWhatTheFileIsInEveryKindOfFolder) {
       if (test.kind == "tmpfs" && mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
         return skip("no tmpfs here");
       const std::string stick = Path("stick");
-      const std::string owners = "uid=" + std::to_string(kUser) + ",gid=" + std::to_string(kUserGroup);
-      if (test.kind == "vfat" &&
-          std::system(("truncate -s 1M " + stick + " && mkfs.vfat " + stick + " >/dev/null && mount -o loop," + owners +
-                       " " + stick + " " + disk.string() + " 2>/dev/null")
-                          .c_str()) != 0) {
+      std::ostringstream fatDisk;
+      fatDisk << "truncate -s 1M " << stick << " && mkfs.vfat " << stick << " >/dev/null && mount -o loop,uid=" << kUser
+              << ",gid=" << kUserGroup << " " << stick << " " << disk.string() << " 2>/dev/null";
+      if (test.kind == "vfat" && std::system(fatDisk.str().c_str()) != 0) {
         errno = ENODEV;
         return skip("no FAT file system here: it needs mkfs.vfat, a loop device and the kernel's vfat");
       }

@@ -51,7 +51,7 @@ class StreamExportsTest : public ApiTest {
 TEST_F(StreamExportsTest, AllFormsNameTheSameFile) {
   const std::string bytes = SavedBytes();
   const auto takeFile = [&] {
-    const std::string content = ReadTextFile(file);
+    std::string content = ReadTextFile(file);
     fs::remove(file);
     return content;
   };
@@ -130,6 +130,7 @@ TEST_F(StreamExportsTest, SavesOfOneFileByManyProcessesAllSucceedWhereTemporaryF
   constexpr int kProcesses = 4;
   constexpr int kSaves = 500;
   std::vector<std::unique_ptr<ChildProcess>> savers;
+  savers.reserve(kProcesses);
   for (int saver = 0; saver < kProcesses; ++saver) {
     savers.push_back(std::make_unique<ChildProcess>([&] {
       bool succeeded = RefuseUnnamedFiles();
