@@ -1,4 +1,5 @@
 // The window layer's backend for the X Window System, and the plug-in's one export.
+#include <X11/keysym.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -67,7 +68,17 @@ class X11Backend final : public Backend {
   void Wake() override { eventfd_write(wakeUp_, 1); }
 
   bool SetClipboardText(const std::string& utf8) override { return OfferClipboardText(DisplayString(display_), utf8); }
-  std::optional<std::string> ClipboardText() override { return ReadClipboardText(DisplayString(display_)); }
+  // The user may end the dialog while a slow owner keeps a paste going.
+  std::optional<std::string> ClipboardText() override {
+    const KeyCode escape = XKeysymToKeycode(display_, XK_Escape);
+    const Atom closeRequest = connection_->AtomNamed("WM_DELETE_WINDOW");
+    return ReadClipboardText(
+        {*connection_, [&](const XEvent& event) {
+           return surfaces_.contains(event.xany.window) &&
+                  ((event.type == KeyPress && event.xkey.keycode == escape) || event.type == DestroyNotify ||
+                   (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == closeRequest));
+         }});
+  }
 
  private:
   Event TakeEvent() {

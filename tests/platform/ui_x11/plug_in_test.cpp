@@ -170,9 +170,74 @@ TEST_F(PlugIn, TakesTextsThatComeInPiecesUpToALimit) {
   EXPECT_EQ(dialog.ClipboardText().value_or(L"").size(), size_t{16} << 20);
   desktop.CopyText(std::string((size_t{16} << 20) + 1, 'x'));
   EXPECT_EQ(dialog.ClipboardText(), std::nullopt);
+  // The rest of a refused text is taken all the same, or the owner would wait for that before it answers again.
+  desktop.CopyText(std::string(size_t{20} << 20, 'x'));
+  EXPECT_EQ(dialog.ClipboardText(), std::nullopt);
+  EXPECT_EQ(desktop.ClipboardText().size(), size_t{20} << 20);
   const std::wstring ours(1'000'000, L'µ');
   EXPECT_TRUE(dialog.SetClipboardText(ours));
   EXPECT_TRUE(dialog.ClipboardText() == ours);
+}
+
+// Texts that are not UTF-8 are read as Latin-1, as the type STRING is, byte by byte where a character is malformed.
+TEST_F(PlugIn, ReadsLatin1WhereTheTextIsNoUtf8) {
+  VirtualDesktop desktop;
+  ASSERT_TRUE(dialog.Create());
+  const struct {
+    std::string bytes;
+    std::string type;
+    std::wstring text;
+  } kCases[] = {
+      {"caf\xE9 \xC3\xA9", "UTF8_STRING", L"caf\u00E9 \u00E9"},
+      {"caf\xE9 \xC3\xA9", "STRING", L"caf\u00E9 \u00C3\u00A9"},
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98", "UTF8_STRING", L"\U0001F600\u00F0\u009F\u0098"},
+  };
+  for (const auto& [bytes, type, text] : kCases) {
+    desktop.CopyText(bytes, type);
+    EXPECT_EQ(dialog.ClipboardText(), text) << type;
+  }
+}
+
+// An owner that takes a second over each piece, which is less than a piece may take, would hold a paste of 30 pieces
+// for half a minute.
+constexpr int kSlowPieces = 30;
+constexpr std::chrono::milliseconds kSlowPace{1000};
+
+void StartSlowPaste(const VirtualDesktop& desktop, const test::PacedClipboardOwner& owner) {
+  desktop.Do("key ctrl+v");
+  while (owner.PiecesTaken() < 2) desktop.Do("sleep 0.05");
+}
+
+TEST_F(PlugIn, TheUserCanEndADialogWhileAPasteComesSlowly) {
+  VirtualDesktop desktop;
+  const test::PacedClipboardOwner owner(kSlowPieces, kSlowPace);
+  int takenWhenEnded = 0;
+  desktop.Run(
+      [&] {
+        EXPECT_EQ(RunFileDialog({FileDialogMode::kSave, L"Save", kModels}), std::nullopt);
+        takenWhenEnded = owner.PiecesTaken();
+      },
+      [&] {
+        desktop.TurnTo("Save");
+        StartSlowPaste(desktop, owner);
+        desktop.Do("key Escape");
+      });
+  EXPECT_LT(takenWhenEnded, kSlowPieces / 2);
+  owner.WaitForTheEnd();  // it is not left in the transfer for good
+}
+
+TEST_F(PlugIn, APasteThatComesSlowlyEndsOnItsOwn) {
+  VirtualDesktop desktop;
+  const test::TemporaryFolder folder;
+  const test::PacedClipboardOwner owner(kSlowPieces, kSlowPace);
+  const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
+    StartSlowPaste(desktop, owner);
+    desktop.Do("type '" + (folder.Path() / "Gear").string() + "'");
+    desktop.Do("key Return");
+    VirtualDesktop::WaitUntilGone("Save");
+  });
+  EXPECT_LT(owner.PiecesTaken(), kSlowPieces);
+  EXPECT_EQ(chosen, (folder.Path() / "Gear.mod").wstring());
 }
 
 TEST_F(PlugIn, ADialogIsCancelledWhenItsWindowOrTheServerGoes) {
