@@ -105,5 +105,20 @@ TEST_F(Desktop, AModelIsSavedAndRestoredThroughTheFileDialog) {
   KpatFree(restored);
 }
 
+// The name box shows the NUL, and the system would have stopped the name there.
+TEST_F(Desktop, ASavedNameThatHoldsANulIsRefusedAndNoFileIsWritten) {
+  VirtualDesktop desktop;
+  const TemporaryFolder folder;
+  desktop.Run([&] { KpatSaveA(nullptr, model_); },
+              [&] {
+                desktop.TurnTo("Save Pattern Matching NGC model");
+                desktop.CopyText((folder.Path() / "abc").string() + std::string(1, '\0') + "def");
+                desktop.Do("key ctrl+v Return");
+                desktop.Do("key Escape");
+              });
+  EXPECT_EQ(KovErrorCode(), K_ERROR_FILE_ACCESS);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -133,13 +133,18 @@ TEST_F(PlugIn, TheNameBoxDrawsTheEndOfALongText) {
 TEST_F(PlugIn, TheNameBoxTakesAHugeTextPastedTwiceAndAClickInIt) {
   VirtualDesktop desktop;
   const std::string text = LongName(300'000);
-  const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
-    desktop.CopyText(text);
-    desktop.Do("key ctrl+v ctrl+v");
-    desktop.Click(150, 294);
-    desktop.Do("key End Return");
-  });
-  EXPECT_TRUE(chosen == (std::filesystem::current_path() / (text + text + ".mod")).wstring());
+  desktop.Run(
+      [&] {
+        EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Open", kModels}), std::nullopt);
+      },
+      [&] {
+        desktop.TurnTo("Open");
+        desktop.CopyText(text);
+        desktop.Do("key ctrl+v ctrl+v");
+        desktop.Click(150, 294);
+        desktop.Do("key ctrl+a ctrl+c Escape");
+      });
+  EXPECT_TRUE(desktop.ClipboardText() == text + text);
 }
 
 TEST_F(PlugIn, FollowsAResizeAndServesTheLastCopyAfterTheDialogHasGone) {
