@@ -47,7 +47,7 @@ class X11Backend final : public Backend {
 
   int Dpi() const override { return dpi_; }
   int LineHeight() const override { return font_->LineHeight(); }
-  int TextWidth(std::wstring_view text) const override { return font_->Width(text); }
+  int64_t TextWidth(std::wstring_view text) const override { return font_->Width(text); }
 
   std::unique_ptr<Surface> OpenSurface(Surface* owner) override {
     return std::make_unique<X11Surface>(*connection_, *font_, surfaces_, static_cast<X11Surface*>(owner));

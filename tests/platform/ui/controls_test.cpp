@@ -158,6 +158,24 @@ TEST_F(Controls, LineEditTakesNoMoreThanItsLimitByTypingOrPasting) {
   EXPECT_EQ(edit.Text(), L"longer than the limit");
 }
 
+// Wide characters take the text and the places of its characters far beyond 2^31 pixels.
+TEST_F(Controls, LineEditShowsAndEditsATextWiderThanAnInt) {
+  desktop.Backend().characterWidths[L'W'] = int64_t{1} << 20;
+  LineEdit edit;
+  edit.Attach(dialog, Rect::At(0, 0, 129, 22));  // room for 20 characters of 6 pixels behind the padding
+  desktop.Click(edit);
+  const std::wstring wide(4096, L'W');
+  edit.Reset(wide + L"0123456789abcdefghij");
+  EXPECT_EQ(desktop.TextsIn(edit), Texts{L"0123456789abcdefghij"});
+  desktop.Press(Key::kHome);
+  desktop.Press(Key::kEnd);
+  EXPECT_EQ(desktop.TextsIn(edit), Texts{L"0123456789abcdefghij"});
+  desktop.Click(edit, {4 + 10 * 6, 10});
+  desktop.Type(L"+");
+  EXPECT_EQ(edit.Text(), wide + L"0123456789+abcdefghij");
+  EXPECT_EQ(desktop.TextsIn(edit), Texts{L"0123456789+abcdefghij"});
+}
+
 TEST_F(Controls, LineEditCutsCopiesAndPastesWithEitherSetOfKeys) {
   struct Keys {
     KeyEvent cut, copy, paste;

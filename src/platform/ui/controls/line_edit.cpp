@@ -1,5 +1,7 @@
 #include "platform/ui/controls/line_edit.h"
 
+#include <algorithm>
+
 #include "platform/ui/dialog.h"
 #include "platform/ui/theme.h"
 
@@ -7,6 +9,7 @@ namespace kov::pat::ui {
 namespace {
 
 constexpr int kPadding = 4;
+constexpr size_t kCharactersPerStep = 256;
 
 enum EditCommand { kCut = 1, kCopy, kPaste };
 constexpr Accelerator kEditKeys[] = {
@@ -31,24 +34,50 @@ void LineEdit::ChangeText(std::wstring_view text) {
 
 Rect LineEdit::TextBox() const { return ClientRect().Shrunk(kPadding, kPadding - 1); }
 
-int LineEdit::OffsetOf(size_t position) const {
+int64_t LineEdit::OffsetOf(size_t position) const {
   return Measure().TextWidth(std::wstring_view(Text()).substr(0, position));
 }
 
-// The first position whose caret lies nearer to the point than the next one does. Offsets only grow along the text,
-// so a halving search finds it with a few measurements, where a long text would make one for each character too many.
-size_t LineEdit::PositionAt(Point point) const {
-  const int offset = point.x - TextBox().left + scroll_;
-  size_t first = 0;
-  for (size_t beyond = Text().size(); first < beyond;) {
-    const size_t middle = first + (beyond - first) / 2;
-    if ((OffsetOf(middle) + OffsetOf(middle + 1)) / 2 < offset) {
-      first = middle + 1;
+// The last place whose caret lies at or before the offset, looked for from `from` on. Offsets only grow along the
+// text, so it is measured in steps up to the step that reaches beyond the offset, and that step is halved: finding a
+// place costs about one measurement of the text before it, where one for each character would be far too many.
+LineEdit::Place LineEdit::LastPlaceUpTo(int64_t offset, Place from) const {
+  std::wstring_view text = std::wstring_view(Text()).substr(from.position);
+  size_t step = 0;
+  for (; !text.empty(); text.remove_prefix(step)) {
+    step = std::min(kCharactersPerStep, text.size());
+    const int64_t width = Measure().TextWidth(text.substr(0, step));
+    if (from.offset + width > offset) break;
+    from = {from.position + step, from.offset + width};
+  }
+  size_t fitting = 0;
+  int64_t fittingWidth = 0;
+  for (size_t tooMany = std::min(step, text.size()); tooMany - fitting > 1;) {
+    const size_t middle = (fitting + tooMany) / 2;
+    const int64_t width = Measure().TextWidth(text.substr(0, middle));
+    if (from.offset + width <= offset) {
+      fitting = middle;
+      fittingWidth = width;
     } else {
-      beyond = middle;
+      tooMany = middle;
     }
   }
-  return first;
+  return {from.position + fitting, from.offset + fittingWidth};
+}
+
+// The position whose caret lies nearest to the point.
+size_t LineEdit::PositionAt(Point point) const {
+  const int64_t offset = point.x - TextBox().left + scroll_;
+  const Place before = LastPlaceUpTo(offset, {});
+  if (before.position == Text().size()) return before.position;
+  const int64_t next = OffsetOf(before.position + 1);
+  return next - offset < offset - before.offset ? before.position + 1 : before.position;
+}
+
+// An offset in the text as an x in the text box. What lies far outside is drawn just outside.
+int LineEdit::InTextBox(int64_t offset) const {
+  constexpr int64_t kFarOutside = int64_t{1} << 24;
+  return static_cast<int>(std::clamp(offset - scroll_, -kFarOutside, kFarOutside));
 }
 
 void LineEdit::OnPaint(Painter& painter) {
@@ -57,10 +86,14 @@ void LineEdit::OnPaint(Painter& painter) {
 
   Painter inside = painter.Within(TextBox());
   const int height = TextBox().Height();
-  const int caretX = OffsetOf(caret_) - scroll_;
-  const int anchorX = OffsetOf(anchor_) - scroll_;
+  const int caretX = InTextBox(OffsetOf(caret_));
+  const int anchorX = InTextBox(OffsetOf(anchor_));
   if (HasFocus()) inside.Fill({std::min(caretX, anchorX), 0, std::max(caretX, anchorX), height}, theme::kPressed);
-  inside.Text(Rect::At(-scroll_, 0, OffsetOf(Text().size()), height), Text(), theme::kText);
+  // Only the characters that reach into the box are drawn, so that no coordinate outgrows an int.
+  const Place first = LastPlaceUpTo(scroll_, {});
+  const size_t beyond = std::min(LastPlaceUpTo(scroll_ + TextBox().Width(), first).position + 1, Text().size());
+  const std::wstring_view shown = std::wstring_view(Text()).substr(first.position, beyond - first.position);
+  inside.Text(Rect::At(InTextBox(first.offset), 0, Measure().LayoutWidth(shown), height), shown, theme::kText);
   if (HasFocus()) inside.Fill(Rect::At(caretX, 0, 1, height), theme::kText);
 }
 
@@ -139,9 +172,9 @@ bool LineEdit::Type(const KeyEvent& event) {
 void LineEdit::MoveCaret(size_t position, bool extendSelection) {
   caret_ = std::min(position, Text().size());
   if (!extendSelection) anchor_ = caret_;
-  const int offset = OffsetOf(caret_);
-  const int room = std::max(TextBox().Width() - 1, 0);
-  const int limit = std::max(OffsetOf(Text().size()) - room, 0);
+  const int64_t offset = OffsetOf(caret_);
+  const int64_t room = std::max(TextBox().Width() - 1, 0);
+  const int64_t limit = std::max(OffsetOf(Text().size()) - room, int64_t{0});
   scroll_ = std::min(std::clamp(scroll_, offset - room, offset), limit);
   Invalidate();
 }

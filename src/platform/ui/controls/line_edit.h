@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string_view>
@@ -30,9 +31,17 @@ class LineEdit : public Window {
   bool TakesFocus() const override { return true; }
 
  private:
+  // A position in the text, and how far its caret lies from the start of the text, in pixels.
+  struct Place {
+    size_t position = 0;
+    int64_t offset = 0;
+  };
+
   Rect TextBox() const;
-  int OffsetOf(size_t position) const;
+  int64_t OffsetOf(size_t position) const;
+  Place LastPlaceUpTo(int64_t offset, Place from) const;
   size_t PositionAt(Point point) const;
+  int InTextBox(int64_t offset) const;
   size_t Previous() const { return caret_ == 0 ? 0 : caret_ - 1; }
   void ChangeText(std::wstring_view text);
   void MoveCaret(size_t position, bool extendSelection);
@@ -48,7 +57,7 @@ class LineEdit : public Window {
   // The selection lies between the two.
   size_t caret_ = 0;
   size_t anchor_ = 0;
-  int scroll_ = 0;  // pixels of text hidden on the left
+  int64_t scroll_ = 0;  // pixels of text hidden on the left
 };
 
 }  // namespace kov::pat::ui
