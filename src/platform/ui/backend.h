@@ -88,6 +88,7 @@ enum class EventType {
   kExposed,
   kResized,
   kCloseRequested,
+  kWindowGone,  // another program has destroyed the window
   kDeactivated,
   kMouseDown,
   kMouseUp,

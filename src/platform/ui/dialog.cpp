@@ -104,6 +104,8 @@ bool Dialog::OnKeyDown(const KeyEvent& event) {
 void Dialog::Handle(const Event& event) {
   if (event.type == EventType::kExposed) {
     Invalidate();
+  } else if (event.type == EventType::kWindowGone) {
+    EndDialog(DialogResult::kCancel);  // nobody could end it any more
   } else if (event.type == EventType::kResized) {
     ResizeByUser(event.size, event.edge, event.sizeType);
     shownFrame_.size = ClientSize();  // the desktop's word is final: do not ask it for another size

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/ui/backend_loader.h"
 #include "platform/ui/controls/static_text.h"
@@ -260,6 +261,32 @@ TEST_F(PlugIn, ADialogIsCancelledWhenItsWindowOrTheServerGoes) {
           mishap();
         });
   }
+}
+
+// The dialog below stays, and takes input again.
+TEST_F(PlugIn, OnlyTheDialogWhoseWindowIsDestroyedEnds) {
+  class Opener : public Dialog {
+   public:
+    Opener() : Dialog({L"Plain", {200, 100}}) {}
+
+   private:
+    void OnOK() override {
+      if (std::exchange(opened_, true)) return Dialog::OnOK();
+      EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Open", kModels}), std::nullopt);
+    }
+    bool opened_ = false;
+  } opener;
+  VirtualDesktop desktop;
+  desktop.Run([&] { EXPECT_EQ(opener.RunModal(), DialogResult::kOk); },
+              [&] {
+                desktop.TurnTo("Plain");
+                desktop.Do("key Return");
+                desktop.TurnTo("Open");
+                desktop.Do("windowclose " + desktop.WindowId());
+                VirtualDesktop::WaitUntilGone("Open");
+                desktop.TurnTo("Plain");
+                desktop.Do("key Return");
+              });
 }
 
 TEST_F(PlugIn, SurvivesLosingTheServerInTheMiddleOfAPaint) {
