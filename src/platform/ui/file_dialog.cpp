@@ -76,7 +76,7 @@ class FileDialog final : public Dialog, private ListOwner {
  public:
   explicit FileDialog(const FileDialogOptions& options)
       : Dialog({options.title, kDialogSize, true}), options_(options), patterns_(options.filters.front().patterns) {
-    up_.onClick = [this] { EnterFolder(folder_.parent_path()); };
+    up_.onClick = [this] { GoUp(); };
     accept_.onClick = [this] { OnOK(); };
     cancel_.onClick = [this] { OnCancel(); };
     filter_.onChange = [this](size_t choice) { ChooseFilter(options_.filters[choice]); };
@@ -182,6 +182,13 @@ class FileDialog final : public Dialog, private ListOwner {
     folderText_.SetText(*shownPath);
     warning_.SetText(L"");
     return true;
+  }
+
+  // The folder shown may have gone, and folders above it too: Up climbs to the nearest one that is left.
+  void GoUp() {
+    for (fs::path folder = folder_.parent_path(); !EnterFolder(folder) && folder != folder.root_path();) {
+      folder = folder.parent_path();
+    }
   }
 
   void ChooseFilter(const FileFilter& filter) {

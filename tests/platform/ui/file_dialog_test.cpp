@@ -123,6 +123,18 @@ TEST_F(FileDialogTest, TheMenuOfALongFilterFitsTheDialog) {
   EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Title", kLongFilters}), std::nullopt);
 }
 
+TEST_F(FileDialogTest, UpClimbsToTheNearestFolderThatIsLeft) {
+  fs::create_directories(root / "zone/deep/deeper");
+  desktop.Then([&] {
+    Enter((root / "zone/deep/deeper").wstring());
+    fs::remove_all(root / "zone");
+    desktop.ClickButton(L"Up");
+    desktop.Click(desktop.Find<LineEdit>());
+    Enter(L"b.mod");
+  });
+  EXPECT_EQ(Run(FileDialogMode::kOpen), (root / "b.mod").wstring());
+}
+
 // The warning is about the name that was given last.
 TEST_F(FileDialogTest, TheWarningGoesWhenTheNameChanges) {
   const std::function<void()> changes[] = {
