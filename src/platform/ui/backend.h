@@ -121,6 +121,8 @@ class Backend : public Metrics {
   virtual Event NextEvent(Wait wait) = 0;
   // Ends the current or else the next wait of NextEvent.
   virtual void Wake() = 0;
+  // The desktop's sign that input was not taken whole.
+  virtual void Bell() = 0;
   // The text stays available after the backend has gone.
   virtual bool SetClipboardText(const std::string& utf8) = 0;
   // What was copied last, by this or another application. Nothing when no text was copied or its owner does not

@@ -74,6 +74,10 @@ void Dialog::SetDefaultButton(Button& button) {
   Invalidate();
 }
 
+void Dialog::Bell() {
+  if (IsOpen()) loop_->Desktop().Bell();
+}
+
 bool Dialog::SetClipboardText(std::wstring_view text) {
   return IsOpen() && loop_->Desktop().SetClipboardText(EncodeUtf8(text));
 }

@@ -52,6 +52,8 @@ class Dialog : public Window {
   // What the next repaint will cover.
   const Rect& InvalidArea() const { return invalidArea_; }
 
+  // The desktop's sign that input was not taken whole.
+  void Bell();
   // False when the clipboard cannot be had.
   bool SetClipboardText(std::wstring_view text);
   // Nothing when the clipboard holds no text, or none in UTF-8.

@@ -67,6 +67,11 @@ class X11Backend final : public Backend {
 
   void Wake() override { eventfd_write(wakeUp_, 1); }
 
+  void Bell() override {
+    XBell(display_, 0);
+    XFlush(display_);
+  }
+
   bool SetClipboardText(const std::string& utf8) override { return OfferClipboardText(DisplayString(display_), utf8); }
   // The user may end the dialog while a slow owner keeps a paste going.
   std::optional<std::string> ClipboardText() override {

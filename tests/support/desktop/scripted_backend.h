@@ -66,6 +66,7 @@ class ScriptedBackend final : public ui::Backend {
   int dpi = ui::kStandardDpi;
   bool clipboardAvailable = true;
   std::optional<std::string> clipboard;
+  int bells = 0;
   std::deque<ui::Event> events;
   std::deque<Step> steps;
   std::vector<ScriptedSurface*> surfaces;  // oldest first
@@ -78,6 +79,7 @@ class ScriptedBackend final : public ui::Backend {
   std::unique_ptr<ui::Surface> OpenSurface(ui::Surface* owner) override;
   ui::Event NextEvent(ui::Wait wait) override;
   void Wake() override;
+  void Bell() override { ++bells; }
   bool SetClipboardText(const std::string& utf8) override;
   std::optional<std::string> ClipboardText() override { return clipboardAvailable ? clipboard : std::nullopt; }
 

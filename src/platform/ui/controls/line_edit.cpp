@@ -1,6 +1,7 @@
 #include "platform/ui/controls/line_edit.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/theme.h"
@@ -17,6 +18,30 @@ constexpr Accelerator kEditKeys[] = {
     {KeyEvent::Of(L'c', kControl), kCopy},  {KeyEvent::Of(Key::kInsert, kControl), kCopy},
     {KeyEvent::Of(L'v', kControl), kPaste}, {KeyEvent::Of(Key::kInsert, kShift), kPaste},
 };
+
+// Code points that belong to the one before: the combining marks of the scripts in common use, the joiners, variation
+// selectors and skin tones. A cut between one of these and what it belongs to would change the character.
+constexpr std::pair<wchar_t, wchar_t> kAttachedCodePoints[] = {
+    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF},   {0x05C1, 0x05C2},   {0x05C4, 0x05C5},
+    {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670},   {0x06D6, 0x06DC},   {0x06DF, 0x06E4},
+    {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0900, 0x0903}, {0x093A, 0x093C},   {0x093E, 0x094F},   {0x0951, 0x0957},
+    {0x0962, 0x0963}, {0x0981, 0x0983}, {0x09BC, 0x09BC}, {0x09BE, 0x09CD},   {0x0E31, 0x0E31},   {0x0E34, 0x0E3A},
+    {0x0E47, 0x0E4E}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200C, 0x200D},   {0x20D0, 0x20FF},   {0x302A, 0x302F},
+    {0x3099, 0x309A}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0x1F3FB, 0x1F3FF}, {0xE0020, 0xE007F}, {0xE0100, 0xE01EF},
+};
+constexpr wchar_t kZeroWidthJoiner = 0x200D;
+
+bool IsAttached(wchar_t character) {
+  return std::ranges::any_of(kAttachedCodePoints,
+                             [&](const auto& range) { return character >= range.first && character <= range.second; });
+}
+
+// The longest start of `text`, of no more than `most` code points, that ends between whole characters.
+size_t CutBetweenCharacters(std::wstring_view text, size_t most) {
+  size_t cut = std::min(most, text.size());
+  while (cut > 0 && cut < text.size() && (IsAttached(text[cut]) || text[cut - 1] == kZeroWidthJoiner)) --cut;
+  return cut;
+}
 
 }  // namespace
 
@@ -188,7 +213,10 @@ void LineEdit::ReplaceSelection(std::wstring_view text) {
   const size_t start = std::min({caret_, anchor_, Text().size()});
   const size_t selected = std::max(caret_, anchor_) - start;
   const size_t kept = Text().size() - selected;
-  text = text.substr(0, kept < longestText ? longestText - kept : 0);
+  if (const size_t room = kept < longestText ? longestText - kept : 0; text.size() > room) {
+    text = text.substr(0, CutBetweenCharacters(text, room));
+    if (Dialog* dialog = Root()) dialog->Bell();
+  }
   ChangeText(std::wstring(Text()).replace(start, selected, text));
   MoveCaret(start + text.size(), false);
 }

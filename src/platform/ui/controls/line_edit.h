@@ -15,7 +15,8 @@ class LineEdit : public Window {
  public:
   // After the text has changed, by the user or by Reset.
   std::function<void()> onChange;
-  // The most characters that typing and pasting leave in the box; what would go beyond is dropped. Reset takes any.
+  // The most code points that typing and pasting leave in the box. What would go beyond is dropped with the desktop's
+  // bell, and so is a character whose marks would not all fit. Reset takes any text.
   size_t longestText = std::numeric_limits<size_t>::max();
 
   // Replaces the text and puts the caret at its end.
