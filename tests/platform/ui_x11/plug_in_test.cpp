@@ -216,20 +216,25 @@ void StartSlowPaste(const VirtualDesktop& desktop, const test::PacedClipboardOwn
 
 TEST_F(PlugIn, TheUserCanEndADialogWhileAPasteComesSlowly) {
   VirtualDesktop desktop;
-  const test::PacedClipboardOwner owner(kSlowPieces, kSlowPace);
-  int takenWhenEnded = 0;
-  desktop.Run(
-      [&] {
-        EXPECT_EQ(RunFileDialog({FileDialogMode::kSave, L"Save", kModels}), std::nullopt);
-        takenWhenEnded = owner.PiecesTaken();
-      },
-      [&] {
-        desktop.TurnTo("Save");
-        StartSlowPaste(desktop, owner);
-        desktop.Do("key Escape");
-      });
-  EXPECT_LT(takenWhenEnded, kSlowPieces / 2);
-  owner.WaitForTheEnd();  // it is not left in the transfer for good
+  const std::function<void()> endings[] = {[&] { desktop.Do("key Escape"); }, [&] { desktop.AskToClose(); },
+                                           [&] { desktop.Do("windowclose " + desktop.WindowId()); },
+                                           [&] { desktop.Do("windowkill " + desktop.WindowId()); }};
+  for (const auto& ending : endings) {
+    const test::PacedClipboardOwner owner(kSlowPieces, kSlowPace);
+    int takenWhenEnded = 0;
+    desktop.Run(
+        [&] {
+          EXPECT_EQ(RunFileDialog({FileDialogMode::kSave, L"Save", kModels}), std::nullopt);
+          takenWhenEnded = owner.PiecesTaken();
+        },
+        [&] {
+          desktop.TurnTo("Save");
+          StartSlowPaste(desktop, owner);
+          ending();
+        });
+    EXPECT_LT(takenWhenEnded, kSlowPieces / 2);
+    if (&ending == endings) owner.WaitForTheEnd();  // it is not left in the transfer for good
+  }
 }
 
 TEST_F(PlugIn, APasteThatComesSlowlyEndsOnItsOwn) {

@@ -103,6 +103,20 @@ void VirtualDesktop::Click(int x, int y, int button) const {
   Do("click " + std::to_string(button));
 }
 
+void VirtualDesktop::AskToClose() const {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) throw std::runtime_error("cannot reach the X server");
+  const ::Window window = std::stoul(window_);
+  XEvent request{};
+  request.xclient = {.type = ClientMessage,
+                     .window = window,
+                     .message_type = XInternAtom(display, "WM_PROTOCOLS", False),
+                     .format = 32,
+                     .data = {.l = {static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False)), CurrentTime}}};
+  XSendEvent(display, window, False, NoEventMask, &request);
+  XCloseDisplay(display);
+}
+
 std::string VirtualDesktop::ClipboardText() const { return Shell("timeout 60 xclip -out -selection clipboard"); }
 
 void VirtualDesktop::CopyText(const std::string& text, const std::string& type) const {

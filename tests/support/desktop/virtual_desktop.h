@@ -39,6 +39,8 @@ class VirtualDesktop {
   void MoveTo(int x, int y) const;
   void Click(int x, int y, int button = 1) const;
   const std::string& WindowId() const { return window_; }
+  // Asks that window to close, as a window manager does for its close box.
+  void AskToClose() const;
 
   std::string ClipboardText() const;
   // Copies as another application would, offering the text as of this type only, and returns once that one holds
