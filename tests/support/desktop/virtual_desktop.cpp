@@ -165,16 +165,18 @@ std::string VirtualDesktop::Shell(const std::string& command) {
   return text;
 }
 
+constexpr std::chrono::milliseconds kLookAgain{10};
+
 PacedClipboardOwner::PacedClipboardOwner(int pieces, std::chrono::milliseconds pace) : pieces_(pieces), pace_(pace) {
   std::atomic<bool> ready = false;
   server_ = std::jthread([&] { Serve(ready); });
-  while (!ready) std::this_thread::yield();
+  while (!ready) std::this_thread::sleep_for(kLookAgain);
 }
 
 PacedClipboardOwner::~PacedClipboardOwner() { stop_ = true; }
 
 PacedClipboardOwner::End PacedClipboardOwner::WaitForTheEnd() const {
-  while (!finished_ && !requestorGone_ && !stop_) std::this_thread::yield();
+  while (!finished_ && !requestorGone_ && !stop_) std::this_thread::sleep_for(kLookAgain);
   return requestorGone_ ? End::kRequestorGone : End::kTakenWhole;
 }
 
