@@ -71,7 +71,8 @@ TEST_F(PlugIn, TheNameBoxPastesWhatAnotherApplicationCopiedAndCutsToTheClipboard
     desktop.Do("key ctrl+v");
     desktop.Do("type Gear");
     desktop.Do("key ctrl+a shift+Delete");
-    desktop.Do("key shift+Insert Return Escape");  // Escape ends a dialog that took no name
+    desktop.Do("key shift+Insert Return");
+    VirtualDesktop::WaitUntilGone("Save");
   });
   EXPECT_EQ(chosen, (folder.Path() / "Gear.mod").wstring());
   EXPECT_EQ(desktop.ClipboardText(), (folder.Path() / "Gear").string());
@@ -134,6 +135,7 @@ TEST_F(PlugIn, TheNameBoxDrawsTheEndOfALongText) {
 TEST_F(PlugIn, TheNameBoxTakesAHugeTextPastedTwiceAndAClickInIt) {
   VirtualDesktop desktop;
   const std::string text = LongName(300'000);
+  std::string copied;
   desktop.Run(
       [&] {
         EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Open", kModels}), std::nullopt);
@@ -143,9 +145,12 @@ TEST_F(PlugIn, TheNameBoxTakesAHugeTextPastedTwiceAndAClickInIt) {
         desktop.CopyText(text);
         desktop.Do("key ctrl+v ctrl+v");
         desktop.Click(150, 294);
-        desktop.Do("key ctrl+a ctrl+c Escape");
+        desktop.Do("key ctrl+a ctrl+c");
+        // Escape would end a paste that is still under way.
+        for (int look = 0; look < 100 && copied != text + text; ++look) copied = desktop.ClipboardText();
+        desktop.Do("key Escape");
       });
-  EXPECT_TRUE(desktop.ClipboardText() == text + text);
+  EXPECT_TRUE(copied == text + text);
 }
 
 TEST_F(PlugIn, FollowsAResizeAndServesTheLastCopyAfterTheDialogHasGone) {
