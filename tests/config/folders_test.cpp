@@ -8,6 +8,7 @@
 
 #include "config/folders/directory_removal.h"
 #include "config/folders/file_finder.h"
+#include "config/folders/native_path.h"
 #include "config/folders/special_folders.h"
 #include "config/registry_fixture.h"
 #include "support/child_process.h"
@@ -20,6 +21,36 @@ using test::VariableScope;
 using test::WriteTextFile;
 
 // Never hand these paths to the removal itself: if it were wrong, it would empty the machine that runs the test.
+// A file name of any bytes goes through wide text and back unchanged, and only a name that came from bytes so does.
+TEST(NativePath, KeepsTheBytesOfNamesThatAreNoUtf8) {
+  const struct {
+    std::string bytes;
+    std::wstring shown;
+  } names[] = {
+      {"caf\xC3\xA9", L"caf\u00E9"},                      // UTF-8, which stays as it was
+      {"caf\xE9", L"caf\uFFFD"},                          // Latin-1
+      {"\xFF\xFE", L"\uFFFD\uFFFD"},                      // bytes that begin no character
+      {"a\xC3", L"a\uFFFD"},                              // a character cut short at the end
+      {"\xC3(", L"\uFFFD("},                              // and in the middle
+      {"\xC0\xAF", L"\uFFFD\uFFFD"},                      // an overlong slash
+      {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},            // a surrogate
+      {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
+  };
+  for (const auto& [bytes, shown] : names) {
+    const std::wstring wide = DecodeFileName(bytes);
+    EXPECT_EQ(EncodeFileName(wide), bytes) << bytes;
+    EXPECT_EQ(NativePath(wide), bytes) << bytes;
+    EXPECT_EQ(ShownFileName(wide), shown) << bytes;
+  }
+  // Escaped bytes that together spell a character would name another file than the one they came from.
+  const std::wstring spelled = {static_cast<wchar_t>(kEscapedByteBase + 0xC3),
+                                static_cast<wchar_t>(kEscapedByteBase + 0xA9)};
+  EXPECT_EQ(NativePath(spelled), "");
+  // Other halves of surrogate pairs stand for no byte.
+  EXPECT_EQ(NativePath(std::wstring(1, static_cast<wchar_t>(0xD800))), "");
+  EXPECT_EQ(NativePath(std::wstring(1, static_cast<wchar_t>(kEscapedByteBase + 0x41))), "");
+}
+
 TEST(RemovableFolderPath, RefusesWhateverCouldBeTheRoot) {
   EXPECT_FALSE(RemovableFolderPath(nullptr));
   for (const wchar_t* path :

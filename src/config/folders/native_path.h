@@ -8,10 +8,11 @@
 
 namespace kov::pat {
 
-// UTF-8. A text that would come out as the name of some other file gives the empty path, which names none.
+// UTF-8, with escaped bytes as they were (see DecodeFileName). A text that would come out as the name of some other
+// file gives the empty path, which names none.
 inline std::string NativePath(WideView path) {
-  const std::string bytes = EncodeUtf8(path);
-  return DecodeUtf8(bytes) == std::wstring_view(path) && path.find(L'\0') == WideView::npos ? bytes : std::string();
+  const std::string bytes = EncodeFileName(path);
+  return DecodeFileName(bytes) == std::wstring_view(path) && path.find(L'\0') == WideView::npos ? bytes : std::string();
 }
 
 // The root becomes the empty path.

@@ -41,7 +41,7 @@ namespace {
 
 std::string NarrowPath(const wchar_t* path) {
   Require(path != nullptr, L"The path is null.");
-  return EncodeUtf8(path);
+  return EncodeFileName(path);
 }
 
 }  // namespace

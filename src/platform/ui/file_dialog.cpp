@@ -137,15 +137,21 @@ class FileDialog final : public Dialog, private ListOwner {
   // The name box may hold a folder to go to, or a file to choose, relative to the folder shown or not.
   void OnOK() override {
     if (name_.Text().empty() || !MayHoldTheName()) return;
-    fs::path path = folder_ / EncodeUtf8(name_.Text());
+    fs::path path = folder_ / EncodeFileName(NameInTheBox());
     if (fs::is_directory(StatusOf(path))) {
       if (EnterFolder(path)) name_.Reset(L"");
       return;
     }
     if (IsSaving() && !path.has_extension() && path.has_filename()) path += EncodeUtf8(patterns_.FirstEnding());
     if (!FitsTheSystem(path) || !(IsSaving() ? MaySaveAs(path) : MayOpen(path))) return;
-    chosenFile_ = DecodeUtf8(path.native());
+    chosenFile_ = DecodeFileName(path.native());
     Dialog::OnOK();
+  }
+
+  // A name that the list showed with replacement characters stands for the bytes of the file's own name.
+  std::wstring NameInTheBox() const {
+    const std::wstring& text = name_.Text();
+    return !pickedName_.empty() && text == ShownFileName(pickedName_) ? pickedName_ : text;
   }
 
   bool MayHoldTheName() { return name_.Text().find(L'\0') == std::wstring::npos || Refuse(kControlCharacterWarning); }
@@ -159,7 +165,7 @@ class FileDialog final : public Dialog, private ListOwner {
     if (!fs::exists(StatusOf(path))) {
       return std::ranges::none_of(name_.Text(), IsControlCharacter) || Refuse(kControlCharacterWarning);
     }
-    const std::wstring name = DecodeUtf8(path.filename().native()).value_or(L"The file");
+    const std::wstring name = ShownFileName(DecodeFileName(path.filename().native()));
     return AskYesOrNo(L"Replace File", name + L" already exists.\nDo you want to replace it?");
   }
 
@@ -171,15 +177,14 @@ class FileDialog final : public Dialog, private ListOwner {
   bool EnterFolder(const fs::path& path) {
     std::error_code error;
     const fs::path folder = fs::canonical(path, error);
-    const std::optional<std::wstring> shownPath = DecodeUtf8(folder.native());
     std::optional<std::vector<FolderEntry>> entries = ListFolder(folder, patterns_);
-    if (error || !shownPath || !entries) return Refuse(L"This folder cannot be read.");
+    if (error || !entries) return Refuse(L"This folder cannot be read.");
 
     list_.SetItemCount(0);
     folder_ = folder;
     entries_ = std::move(*entries);
     list_.SetItemCount(static_cast<int>(entries_.size()));
-    folderText_.SetText(*shownPath);
+    folderText_.SetText(ShownFileName(DecodeFileName(folder.native())));
     warning_.SetText(L"");
     return true;
   }
@@ -198,23 +203,31 @@ class FileDialog final : public Dialog, private ListOwner {
 
   ListCell OnListGetDispInfo(int item, int column) override {
     const FolderEntry& entry = entries_[item];
-    if (column == kNameColumn) return {entry.name, entry.isFolder ? &kFolderIcon : &kFileIcon};
+    if (column == kNameColumn) {
+      nameText_ = ShownFileName(entry.name);
+      return {nameText_, entry.isFolder ? &kFolderIcon : &kFileIcon};
+    }
     if (entry.isFolder) return {};
     sizeText_ = std::to_wstring((entry.size + kBytesPerKilobyte - 1) / kBytesPerKilobyte) + L" KB";
     return {sizeText_};
   }
 
   void OnListItemChanged(int item, ItemChange change) override {
-    if (change.Gains(kItemSelected) && !entries_[item].isFolder) name_.Reset(entries_[item].name);
+    if (change.Gains(kItemSelected) && !entries_[item].isFolder) PutInTheBox(entries_[item].name);
+  }
+
+  void PutInTheBox(const std::wstring& name) {
+    pickedName_ = name;
+    name_.Reset(ShownFileName(name));
   }
 
   void OnListDoubleClick(int item) override { Activate(entries_[item]); }
 
   void Activate(const FolderEntry& entry) {
     if (entry.isFolder) {
-      EnterFolder(folder_ / EncodeUtf8(entry.name));
+      EnterFolder(folder_ / EncodeFileName(entry.name));
     } else {
-      name_.Reset(entry.name);
+      PutInTheBox(entry.name);
       OnOK();
     }
   }
@@ -234,7 +247,9 @@ class FileDialog final : public Dialog, private ListOwner {
   FilePatterns patterns_;
   fs::path folder_;
   std::vector<FolderEntry> entries_;
+  std::wstring nameText_;
   std::wstring sizeText_;
+  std::wstring pickedName_;  // of the file last put into the name box from the list
   std::optional<std::wstring> chosenFile_;
   Size laidOutSize_;
 

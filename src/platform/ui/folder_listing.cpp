@@ -16,13 +16,13 @@ std::wstring LowerCase(std::wstring_view text) {
 }
 
 std::optional<FolderEntry> Describe(const std::filesystem::directory_entry& file, const FilePatterns& patterns) {
-  const std::optional<std::wstring> name = DecodeUtf8(file.path().filename().native());
-  if (!name || name->starts_with(L'.')) return std::nullopt;
+  const std::wstring name = DecodeFileName(file.path().filename().native());
+  if (name.starts_with(L'.')) return std::nullopt;
   std::error_code error;
-  if (file.is_directory(error)) return FolderEntry{*name, true};
+  if (file.is_directory(error)) return FolderEntry{name, true};
   const uintmax_t size = file.file_size(error);
-  if (error || !patterns.Matches(*name)) return std::nullopt;
-  return FolderEntry{*name, false, size};
+  if (error || !patterns.Matches(name)) return std::nullopt;
+  return FolderEntry{name, false, size};
 }
 
 }  // namespace

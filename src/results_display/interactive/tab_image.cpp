@@ -157,7 +157,7 @@ bool CTabImage::ShowImage(ImageOrigin origin, const std::wstring& path, KovId bu
     return false;
   }
   const std::wstring base = BaseName(path);
-  if (fromFile) fileName_.SetText(L" File Name: " + base);
+  if (fromFile) fileName_.SetText(L" File Name: " + ShownFileName(base));
   imageWidth_ = static_cast<int>(size.width);
   imageHeight_ = static_cast<int>(size.height);
   CreateImageWindow();

@@ -49,7 +49,8 @@ class FileDialogTest : public testing::Test {
 TEST_F(FileDialogTest, ListsFoldersAndMatchingFilesAndOpensByDoubleClick) {
   desktop.Then([&] {
     auto& list = desktop.Find<ListView>();
-    EXPECT_EQ(desktop.TextsIn(list, list.ItemArea()), (Texts{L"zone", L"A.KMO", L"1 KB", L"b.mod", L"1 KB"}));
+    EXPECT_EQ(desktop.TextsIn(list, list.ItemArea()),
+              (Texts{L"zone", L"A.KMO", L"1 KB", L"b.mod", L"1 KB", L"\uFFFD.mod", L"1 KB"}));
     desktop.DoubleClick(list, list.CellRect(0, 0).Centre());
     desktop.ClickButton(L"Up");
     desktop.Click(list, list.CellRect(0, 0).Centre());
@@ -58,6 +59,25 @@ TEST_F(FileDialogTest, ListsFoldersAndMatchingFilesAndOpensByDoubleClick) {
   });
   EXPECT_EQ(Run(FileDialogMode::kOpen), (root / "zone/inner.mod").wstring());
   EXPECT_EQ(fs::current_path(), root);
+}
+
+// A name that is no UTF-8 shows its stray bytes as replacement characters, and is handed back as its own bytes.
+TEST_F(FileDialogTest, ListsNamesThatAreNoUtf8AndHandsBackTheirBytes) {
+  fs::create_directory(root / "caf\xE9");
+  std::ofstream(root / "caf\xE9" / "\xC3(.mod") << "x";
+  desktop.Then([&] {
+    auto& list = desktop.Find<ListView>();
+    EXPECT_EQ(desktop.TextsIn(list, list.ItemArea()),
+              (Texts{L"caf\uFFFD", L"zone", L"A.KMO", L"1 KB", L"b.mod", L"1 KB", L"\uFFFD.mod", L"1 KB"}));
+    desktop.DoubleClick(list, list.CellRect(0, 0).Centre());
+    EXPECT_EQ(desktop.TextsIn(list, list.ItemArea()), (Texts{L"\uFFFD(.mod", L"1 KB"}));
+    desktop.Click(list, list.CellRect(0, 0).Centre());
+    EXPECT_EQ(desktop.Find<LineEdit>().Text(), L"\uFFFD(.mod");
+    desktop.Press(Key::kEnter);
+  });
+  const std::optional<std::wstring> chosen = Run(FileDialogMode::kOpen);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(EncodeFileName(*chosen), (root / "caf\xE9" / "\xC3(.mod").native());
 }
 
 TEST_F(FileDialogTest, StaysOpenForAMissingFileOrFolder) {
@@ -93,7 +113,7 @@ TEST_F(FileDialogTest, ListsAndSavesWhatTheChosenFilterAsksFor) {
     desktop.Click(menu, menu.ItemRect(1).Centre());
     EXPECT_EQ(desktop.TextsIn(list, list.ItemArea()), (Texts{L"zone", L"c.txt", L"1 KB"}));
     desktop.Press(Key::kUp);
-    EXPECT_EQ(desktop.TextsIn(list, list.ItemArea()).size(), 5U);
+    EXPECT_EQ(desktop.TextsIn(list, list.ItemArea()).size(), 7U);
     desktop.Press(Key::kDown);
     EXPECT_EQ(desktop.TextsIn(filter), (Texts{L"Notes (*.txt)"}));
     desktop.Click(desktop.Find<LineEdit>());
