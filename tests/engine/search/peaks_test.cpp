@@ -251,13 +251,13 @@ TEST_F(Peaks, TakeNoElementThatPruningSkippedIntoTheirFit) {
   // Pruning skipped the position above the peak.
   const std::vector<MapPeak> scores = {
       {10, 9, kPrunedScore}, {9, 10, 15000}, {10, 10, 20000}, {11, 10, 15000}, {10, 11, 18000}};
-  Extract({.firstLevel = kTop, .lastLevel = kTop, .pruneMode = K_ON}, scores);
+  Extract({.firstLevel = kTop, .lastLevel = kTop - 1, .pruneMode = K_ON}, scores);
   ASSERT_FALSE(list_.candidates.IsEmpty());
   EXPECT_EQ(list_.candidates[0].position, (Point2D{10, 10}));
   EXPECT_DOUBLE_EQ(list_.candidates[0].score, 20000.5 / 300);
 
   // Without pruning the same element is a score, if a poor one, and the peak lies toward the higher one below.
-  Extract({.firstLevel = kTop, .lastLevel = kTop, .pruneMode = K_OFF}, scores);
+  Extract({.firstLevel = kTop, .lastLevel = kTop - 1, .pruneMode = K_OFF}, scores);
   ASSERT_FALSE(list_.candidates.IsEmpty());
   EXPECT_GT(list_.candidates[0].position.y, 10.3);
 }
