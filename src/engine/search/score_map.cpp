@@ -160,6 +160,8 @@ Status ScoreTopLevel(const SearchContext& search, const LevelRecord& model, cons
   if (const Status rescored = RescoreBesideOverhang(area, modelSize, maps, scoreInFull); Failed(rescored)) {
     return rescored;
   }
+  // A strip of a masked model costs nearly what its whole map does, so such maps keep what pruning gave them.
+  if (model.HasCareMask()) return Status::kOk;
   return RescoreBesideScores(area, modelSize, map, scoreInFull);
 }
 
