@@ -73,9 +73,20 @@ CandidateRecord ScoredBox::CandidateAt(const MapPeak& peak) const {
           .modelIndex = modelIndex};
 }
 
+PositionBox ScoredBox::Inside() const {
+  // Scores that come without a target, as a map alone, have nothing to overhang.
+  if (level > search.target.TopLevel()) return kEveryElement;
+  const ImageView& target = search.target.levels[level].pixels;
+  const LevelRecord& model = search.ModelLevel(modelIndex, level);
+  const LevelParams& params = Params();
+  return {params.referenceX - origin.x, params.referenceY - origin.y,
+          target.width - model.width + params.referenceX - origin.x,
+          target.height - model.height + params.referenceY - origin.y};
+}
+
 CandidateRecord ScoredBox::RefinedCandidateAt(const MapPeak& peak) const {
   CandidateRecord candidate = CandidateAt(peak);
-  if (Params().subPixel != 0) RefineSubPixel(map, peak.x, peak.y, LeastScore(), candidate);
+  if (Params().subPixel != 0) RefineSubPixel(map, peak.x, peak.y, LeastScore(), candidate, Inside());
   return candidate;
 }
 
@@ -114,7 +125,7 @@ void RecordPeakForModel(const ScoredBox& scores, const MapPeak& peak, bool climb
     list.Reject(candidate);
     return;
   }
-  if (params.subPixel != 0) RefineSubPixel(scores.map, peak.x, peak.y, scores.LeastScore(), candidate);
+  if (params.subPixel != 0) RefineSubPixel(scores.map, peak.x, peak.y, scores.LeastScore(), candidate, scores.Inside());
   list.Add(candidate, params);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/search/position_scorer.h"
 
@@ -48,9 +49,57 @@ std::array<int, 9> ScoresAround(const ScoreMap& map, int64_t x, int64_t y, RawSc
   return scores;
 }
 
+// The scores along one axis through a peak, from two elements before it to two after. A score is kNotScored where the
+// map has none or it is below the least score.
+struct AxisScores {
+  std::array<int, 5> scores{};
+  // The element lies outside the map, or the model overhangs its level there but not at the peak.
+  std::array<bool, 5> isBeyond{};
+
+  int operator[](int offset) const { return scores[offset + 2]; }
+  bool IsBeyond(int offset) const { return isBeyond[offset + 2]; }
+};
+
+// `inFirst` and `inLast` bound the elements of the axis at which the model lies wholly inside its level.
+AxisScores ScoresAlong(const ScoreMap& map, PixelPoint peak, PixelPoint step, int64_t inFirst, int64_t inLast,
+                       RawScore leastScore) {
+  const int64_t along = step.x != 0 ? peak.x : peak.y;
+  const int64_t size = step.x != 0 ? map.width : map.height;
+  const bool isPeakInside = along >= inFirst && along <= inLast;
+  AxisScores axis;
+  for (int offset = -2; offset <= 2; ++offset) {
+    const int64_t at = along + offset;
+    const bool isBeyond = at < 0 || at >= size || (isPeakInside && (at < inFirst || at > inLast));
+    const RawScore value = isBeyond ? kNotScored : ScoreAt(map, peak.x + offset * step.x, peak.y + offset * step.y);
+    axis.scores[offset + 2] = value >= leastScore ? value : kNotScored;
+    axis.isBeyond[offset + 2] = isBeyond;
+  }
+  return axis;
+}
+
 // Beside a higher neighbour the vertex could lie anywhere.
 bool IsPeakBetween(int before, int middle, int after) {
   return std::min(before, after) >= 1 && middle >= std::max(before, after);
+}
+
+// The vertex along one axis. Where the element on one side lies beyond, the parabola goes through the peak and the
+// two elements on the other side. Since the peak scores at least as well as the next of them, its vertex then lies
+// at most half an element toward them; one that lies the other way is taken to be the peak itself, since a pattern
+// that lay further out would have its peak there or beyond.
+std::optional<Vertex1D> FitAxis(const AxisScores& axis) {
+  if (IsPeakBetween(axis[-1], axis[0], axis[1])) return FitParabola1D(axis[-1], axis[0], axis[1]);
+  if (axis.IsBeyond(-1) == axis.IsBeyond(1)) return std::nullopt;
+  const int inward = axis.IsBeyond(-1) ? 1 : -1;
+  const int peak = axis[0];
+  const int next = axis[inward];
+  const int second = axis[2 * inward];
+  if (std::min(next, second) < 1 || peak < next) return std::nullopt;
+  const Vertex1D atPeak = {0, static_cast<double>(peak)};
+  // A parabola that opens upward has its top at the peak itself.
+  if (peak - 2 * next + second >= 0) return atPeak;
+  const Vertex1D through = inward > 0 ? FitParabola1D(peak, next, second) : FitParabola1D(second, next, peak);
+  const double fromPeak = through.offset + inward;  // the vertex of `through` counts from `next`
+  return fromPeak * inward < 0 ? atPeak : Vertex1D{fromPeak, through.value};
 }
 
 }  // namespace
@@ -84,20 +133,27 @@ Vertex2D FitQuadratic3x3(const std::array<int, 9>& scores) {
   return {{x, y}, root * root};
 }
 
-void RefineSubPixel(const ScoreMap& map, int64_t x, int64_t y, RawScore leastScore, CandidateRecord& candidate) {
-  const std::array<int, 9> z = ScoresAround(map, x, y, leastScore);
-  const bool fitsAcross = IsPeakBetween(z[kLeft], z[kCentre], z[kRight]);
-  const bool fitsDown = IsPeakBetween(z[kUp], z[kCentre], z[kDown]);
-  if (!fitsAcross && !fitsDown) return;
+void RefineSubPixel(const ScoreMap& map, int64_t x, int64_t y, RawScore leastScore, CandidateRecord& candidate,
+                    const PositionBox& inside) {
+  const AxisScores row = ScoresAlong(map, {x, y}, {1, 0}, inside.x0, inside.x1, leastScore);
+  const AxisScores column = ScoresAlong(map, {x, y}, {0, 1}, inside.y0, inside.y1, leastScore);
+  const std::optional<Vertex1D> across = FitAxis(row);
+  const std::optional<Vertex1D> down = FitAxis(column);
+  if (!across && !down) return;
 
-  const Vertex1D across = fitsAcross ? FitParabola1D(z[kLeft], z[kCentre], z[kRight]) : Vertex1D{};
-  const Vertex1D down = fitsDown ? FitParabola1D(z[kUp], z[kCentre], z[kDown]) : Vertex1D{};
-  const Point2D alongAxes = {across.offset, down.offset};
-  const double rawScore = (across.value + down.value) / (fitsAcross && fitsDown ? 2 : 1) + 0.5;
+  const Point2D alongAxes = {across ? across->offset : 0, down ? down->offset : 0};
+  const double values = (across ? across->value : 0) + (down ? down->value : 0);
+  const double rawScore = values / (across && down ? 2 : 1) + 0.5;
   candidate.position.Add(alongAxes);
   candidate.score = std::min<double>(rawScore, kPerfectScore) * kInversePerfectScore * kFullScorePercent;
 
-  if (!fitsAcross || !fitsDown || std::ranges::min(z) < 1) return;
+  // The surface takes all nine elements, and each must be a sample of the same peak.
+  const bool hasAllNine = !row.IsBeyond(-1) && !row.IsBeyond(1) && !column.IsBeyond(-1) && !column.IsBeyond(1);
+  const std::array<int, 9> z = ScoresAround(map, x, y, leastScore);
+  if (!hasAllNine || !IsPeakBetween(row[-1], row[0], row[1]) || !IsPeakBetween(column[-1], column[0], column[1]) ||
+      std::ranges::min(z) < 1) {
+    return;
+  }
   const Point2D onSurface = FitQuadratic3x3(z).offset;
   if (onSurface.x != 0 && onSurface.y != 0) candidate.position.Add(onSurface - alongAxes);
 }

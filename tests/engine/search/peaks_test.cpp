@@ -298,6 +298,43 @@ TEST(SubPixel, FindsTheTopOfATiltedSurface) {
   EXPECT_LT((Refined(elements).position - top).Length(), 1e-3);
 }
 
+// A score where the model overhangs the level is no sample of a peak inside it, and a neighbour outside the map is no
+// sample at all: that axis is fitted through the peak and the two elements on its other side.
+TEST(SubPixel, FitsAnAxisAtTheEdgeFromTheElementsOnItsInnerSide) {
+  constexpr int64_t kSide = 5;
+  // A column of scores down the middle of the map, and lower ones beside it, so that each row has its top there.
+  const auto refined = [](std::array<uint16_t, kSide> column, int64_t peakY, int64_t firstInside) {
+    std::array<uint16_t, kSide * kSide> elements{};
+    for (int64_t y = 0; y < kSide; ++y) {
+      for (int64_t x = 0; x < kSide; ++x) elements[y * kSide + x] = x == 2 ? column[y] : column[y] / 2 + 1;
+    }
+    CandidateRecord candidate = {.position = {2, static_cast<double>(peakY)}, .score = -1};
+    RefineSubPixel({elements.data(), kSide, kSide, kSide}, 2, peakY, 1, candidate,
+                   {0, firstInside, kSide - 1, kSide - 1});
+    return candidate.position;
+  };
+  const struct {
+    std::array<uint16_t, kSide> column;
+    int64_t peakY;
+    int64_t firstInside;
+    double y;
+  } cases[] = {
+      {{5000, 29500, 30000, 29000, 24000}, 2, 2, 2.25},  // not toward the high score above, where the model overhangs
+      {{5000, 29500, 30000, 26000, 20000}, 2, 2, 2},     // the vertex would lie above: the peak itself
+      {{30000, 29000, 24000, 1, 1}, 0, 0, 0.25},         // nothing above the map
+      {{30000, 20000, 15000, 1, 1}, 0, 0, 0},            // a parabola that opens upward
+  };
+  for (const auto& [column, peakY, firstInside, y] : cases) {
+    const Point2D position = refined(column, peakY, firstInside);
+    EXPECT_EQ(position.x, 2) << column[peakY + 1];
+    EXPECT_EQ(position.y, y) << column[peakY + 1];
+  }
+  // Where the model overhangs at the peak as well, all neighbours count, as they do far from any edge.
+  const std::array<uint16_t, kSide> column = {5000, 29500, 30000, 29000, 24000};
+  EXPECT_EQ(refined(column, 2, 3), refined(column, 2, 0));
+  EXPECT_NEAR(refined(column, 2, 0).y, 2 - 1.0 / 6, 1e-12);
+}
+
 TEST(SubPixel, FallsBackToOneParabolaForEachAxisThatHasAPeak) {
   constexpr uint16_t kNone = 0xFFFF;
   const CandidateRecord across = Refined({0, kNone, 0, 20000, 30000, 10000, 0, 20000, 0});

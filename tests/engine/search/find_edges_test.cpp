@@ -1,0 +1,68 @@
+// Exact copies flush with the edges and corners of targets barely larger than the model.
+
+#include <gtest/gtest.h>
+
+#include "engine/engine_fixture.h"
+#include "support/host_scopes.h"
+
+namespace kov::test {
+namespace {
+
+using namespace pat;
+
+struct Place {
+  const char* name;
+  int alongX;  // 0 flush left, 1 in the middle, 2 flush right
+  int alongY;
+};
+
+constexpr Place kPlaces[] = {{"left", 0, 1},     {"right", 2, 1},     {"top", 1, 0},         {"bottom", 1, 2},
+                             {"top left", 0, 0}, {"top right", 2, 0}, {"bottom left", 0, 2}, {"bottom right", 2, 2}};
+
+int64_t Offset(int along, int64_t room) { return along == 0 ? 0 : along == 1 ? room / 2 : room; }
+
+// A crop of a photograph-like texture, pasted pixel for pixel into another, is found where it was pasted: nothing
+// else can score as high as the copy itself.
+TEST(FindAtEdges, FindsAnExactCopyFlushWithEachEdgeAndCornerOfATargetBarelyLarger) {
+  const Picture texture = RenderBackground(200, 200, 7);
+  const PixelPoint crops[] = {{20, 20}, {75, 3}, {3, 71}, {61, 58}};
+  const PixelSize sizes[] = {{8, 8},  {16, 16}, {40, 40}, {64, 64},  {120, 120}, {24, 8},
+                             {8, 24}, {48, 16}, {16, 48}, {120, 40}, {40, 120}};
+  int finds = 0;
+  for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+    const FeatureMaskScope mask(features);
+    for (int64_t index = 0; index < std::ssize(sizes) * std::ssize(crops); ++index) {
+      const PixelSize size = sizes[index / std::ssize(crops)];
+      const PixelPoint crop = crops[index % std::ssize(crops)];
+      const Picture pattern = texture.Crop(crop.x, crop.y, size.width, size.height);
+      const Model model(pattern);
+      model.Preprocess();
+      for (const int64_t margin : {0, 1, 2, 4, 8}) {
+        const Picture background = RenderBackground(size.width + 2 * margin, size.height + 2 * margin, 3);
+        for (const Place& place : kPlaces) {
+          Picture scene = background;
+          const int64_t left = Offset(place.alongX, 2 * margin);
+          const int64_t top = Offset(place.alongY, 2 * margin);
+          Paste(scene, pattern, left, top);
+          const HostImage image = ToImage(scene);
+          const Pose pose = {static_cast<double>(left) + CentreCoordinate(size.width),
+                             static_cast<double>(top) + CentreCoordinate(size.height)};
+          for (const int16_t pruneMode : {int16_t{K_ON}, int16_t{K_OFF}}) {
+            model->settings.pruneMode = pruneMode;
+            const std::vector<Found> found = Find(image, model);
+            ++finds;
+            EXPECT_TRUE(found.size() == 1 && found[0].DistanceTo(pose) < 0.5)
+                << "features " << features << ", " << size.width << " x " << size.height << " from " << crop.x << ", "
+                << crop.y << " in " << scene.width << " x " << scene.height << ", " << place.name << ", pruning "
+                << (pruneMode == K_ON ? "on" : "off") << ": "
+                << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(finds, 3 * 11 * 4 * 5 * 8 * 2);
+}
+
+}  // namespace
+}  // namespace kov::test
