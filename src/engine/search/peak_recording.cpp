@@ -77,11 +77,12 @@ PositionBox ScoredBox::Inside() const {
   // Scores that come without a target, as a map alone, have nothing to overhang.
   if (level > search.target.TopLevel()) return kEveryElement;
   const ImageView& target = search.target.levels[level].pixels;
-  const LevelRecord& model = search.ModelLevel(modelIndex, level);
+  // Pixels that do not count may lie beyond the edge.
+  const PixelRect cared = CaredArea(search.ModelLevel(modelIndex, level));
   const LevelParams& params = Params();
-  return {params.referenceX - origin.x, params.referenceY - origin.y,
-          target.width - model.width + params.referenceX - origin.x,
-          target.height - model.height + params.referenceY - origin.y};
+  const int64_t left = params.referenceX - cared.x - origin.x;
+  const int64_t top = params.referenceY - cared.y - origin.y;
+  return {left, top, left + target.width - cared.width, top + target.height - cared.height};
 }
 
 CandidateRecord ScoredBox::RefinedCandidateAt(const MapPeak& peak) const {

@@ -64,5 +64,44 @@ TEST(FindAtEdges, FindsAnExactCopyFlushWithEachEdgeAndCornerOfATargetBarelyLarge
   EXPECT_EQ(finds, 3 * 11 * 4 * 5 * 8 * 2);
 }
 
+// Pixels that do not count may lie beyond the edge: a copy whose counted pixels are flush with the edge is found as
+// one that lies wholly inside. Each model leaves out a rim along one side, and its copy lies with that rim beyond it.
+TEST(FindAtEdges, FindsACopyWhoseUncountedRimLiesBeyondTheEdge) {
+  constexpr int64_t kSide = 28;
+  constexpr int64_t kRim = 2;
+  constexpr int64_t kRoom = 6;
+  const Picture pattern = RenderBackground(kSide, kSide, 11);
+  const Picture background = RenderBackground(kSide - kRim + kRoom, kSide - kRim + kRoom, 5);
+  const struct {
+    Place place;
+    PixelRect rim;
+  } cases[] = {{kPlaces[0], {0, 0, kRim, kSide}},
+               {kPlaces[1], {kSide - kRim, 0, kRim, kSide}},
+               {kPlaces[2], {0, 0, kSide, kRim}},
+               {kPlaces[3], {0, kSide - kRim, kSide, kRim}}};
+  for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+    const FeatureMaskScope mask(features);
+    for (const auto& [place, rim] : cases) {
+      const Model model(pattern);
+      model.SetDontCare(rim);
+      model.Preprocess();
+      Picture scene = background;
+      // With the rim beyond the edge on that side, and in the middle along the other axis.
+      const auto start = [&](int along, int64_t size) {
+        return along == 1 ? (size - kSide) / 2 : along == 0 ? -kRim : size - kSide + kRim;
+      };
+      const int64_t left = start(place.alongX, scene.width);
+      const int64_t top = start(place.alongY, scene.height);
+      Paste(scene, pattern, left, top);
+      const Pose pose = {static_cast<double>(left) + CentreCoordinate(kSide),
+                         static_cast<double>(top) + CentreCoordinate(kSide)};
+      const std::vector<Found> found = Find(ToImage(scene), model);
+      EXPECT_TRUE(found.size() == 1 && found[0].DistanceTo(pose) < 0.25)
+          << "features " << features << ", " << place.name << ": "
+          << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kov::test
