@@ -120,7 +120,7 @@ Status RescoreBesideScores(const SearchArea& area, PixelSize model, const ScoreM
                            const StripScorer& scoreStrip) {
   const ScoreMap maps[] = {map};
   DynArray<uint8_t> tried(map.width * map.height, 0);
-  // A new score can lift a neighbour above or to the left, which the next sweep then scores.
+  // A new score makes its neighbours above and to the left eligible as well, which the next sweep takes.
   for (bool rescored = true; rescored;) {
     rescored = false;
     for (int64_t y = 0; y < map.height; ++y) {
