@@ -26,8 +26,8 @@ struct ScoredBox {
     const bool marksSkips = level == search.plan.top && search.plan.levels[level].evaluation == Evaluation::kPruned;
     return marksSkips ? kPrunedScore + 1 : 1;
   }
-  // The elements at which the model lies wholly inside the level, both ends included.
-  PositionBox Inside() const;
+  // Where the model lies on the level, for a fit beside its edges.
+  LevelPlacement Placement() const;
   // A new candidate on the element itself, and the same refined as far as the level asks for.
   CandidateRecord CandidateAt(const MapPeak& peak) const;
   CandidateRecord RefinedCandidateAt(const MapPeak& peak) const;

@@ -298,9 +298,10 @@ TEST(SubPixel, FindsTheTopOfATiltedSurface) {
   EXPECT_LT((Refined(elements).position - top).Length(), 1e-3);
 }
 
-// A score where the model overhangs the level is no sample of a peak inside it, and a neighbour outside the map is no
-// sample at all: that axis is fitted through the peak and the two elements on its other side.
-TEST(SubPixel, FitsAnAxisAtTheEdgeFromTheElementsOnItsInnerSide) {
+// A neighbour outside the map is no sample at all: that axis is fitted through the peak and the two elements on its
+// other side. Without the level's pixels to score the model's inner part, a neighbour where the model overhangs counts
+// as any other.
+TEST(SubPixel, FitsAnAxisBesideTheMapFromTheElementsOnItsInnerSide) {
   constexpr int64_t kSide = 5;
   // A column of scores down the middle of the map, and lower ones beside it, so that each row has its top there.
   const auto refined = [](std::array<uint16_t, kSide> column, int64_t peakY, int64_t firstInside) {
@@ -310,26 +311,23 @@ TEST(SubPixel, FitsAnAxisAtTheEdgeFromTheElementsOnItsInnerSide) {
     }
     CandidateRecord candidate = {.position = {2, static_cast<double>(peakY)}, .score = -1};
     RefineSubPixel({elements.data(), kSide, kSide, kSide}, 2, peakY, 1, candidate,
-                   {0, firstInside, kSide - 1, kSide - 1});
+                   {.inside = {0, firstInside, kSide - 1, kSide - 1}});
     return candidate.position;
   };
   const struct {
     std::array<uint16_t, kSide> column;
     int64_t peakY;
-    int64_t firstInside;
     double y;
   } cases[] = {
-      {{5000, 29500, 30000, 29000, 24000}, 2, 2, 2.25},  // not toward the high score above, where the model overhangs
-      {{5000, 29500, 30000, 26000, 20000}, 2, 2, 2},     // the vertex would lie above: the peak itself
-      {{30000, 29000, 24000, 1, 1}, 0, 0, 0.25},         // nothing above the map
-      {{30000, 20000, 15000, 1, 1}, 0, 0, 0},            // a parabola that opens upward
+      {{30000, 29000, 24000, 1, 1}, 0, 0.25},  // nothing above the map
+      {{30000, 20000, 15000, 1, 1}, 0, 0},     // a parabola that opens upward
+      {{1, 1, 24000, 29000, 30000}, 4, 3.75},  // nothing below the map
   };
-  for (const auto& [column, peakY, firstInside, y] : cases) {
-    const Point2D position = refined(column, peakY, firstInside);
-    EXPECT_EQ(position.x, 2) << column[peakY + 1];
-    EXPECT_EQ(position.y, y) << column[peakY + 1];
+  for (const auto& [column, peakY, y] : cases) {
+    const Point2D position = refined(column, peakY, 0);
+    EXPECT_EQ(position.x, 2) << column[peakY];
+    EXPECT_EQ(position.y, y) << column[peakY];
   }
-  // Where the model overhangs at the peak as well, all neighbours count, as they do far from any edge.
   const std::array<uint16_t, kSide> column = {5000, 29500, 30000, 29000, 24000};
   EXPECT_EQ(refined(column, 2, 3), refined(column, 2, 0));
   EXPECT_NEAR(refined(column, 2, 0).y, 2 - 1.0 / 6, 1e-12);
