@@ -1,11 +1,14 @@
 #include "engine/model/level_record.h"
 
 #include <algorithm>
+#include <span>
 
 #include "host/api/numbers.h"
 
 namespace kov::pat {
 namespace {
+
+bool IsUsed(uint8_t care) { return care != kDontCare; }
 
 constexpr int64_t kWideBits = 16;
 constexpr uint8_t kAllBitsSet = 0xFF;
@@ -124,6 +127,28 @@ void ComputeLevelSums(LevelRecord& level) {
   level.sum2 = static_cast<double>(even.sum);
   level.sumSq2 = static_cast<double>(even.squares);
   level.k2 = ModelTerm(level.pixelCount2, level.sum2, level.sumSq2);
+}
+
+PixelRect CaredArea(const LevelRecord& level) {
+  if (!level.HasCareMask()) return {0, 0, level.width, level.height};
+  const ImageView mask = level.CareMask();
+  const auto isRowUsed = [&](int64_t y) { return std::ranges::any_of(std::span(mask.Row(y), mask.width), IsUsed); };
+  const auto isColumnUsed = [&](int64_t x, int64_t top, int64_t bottom) {
+    for (int64_t y = top; y <= bottom; ++y) {
+      if (IsUsed(mask.At(x, y))) return true;
+    }
+    return false;
+  };
+  int64_t top = 0;
+  while (top < mask.height && !isRowUsed(top)) ++top;
+  if (top == mask.height) return {};
+  int64_t bottom = mask.height - 1;
+  while (!isRowUsed(bottom)) --bottom;
+  int64_t left = 0;
+  while (!isColumnUsed(left, top, bottom)) ++left;
+  int64_t right = mask.width - 1;
+  while (!isColumnUsed(right, top, bottom)) --right;
+  return {left, top, right - left + 1, bottom - top + 1};
 }
 
 void DropUnusedCareMask(LevelRecord& level) {

@@ -82,6 +82,10 @@ void ComputeLevelSums(LevelRecord& level);
 // Releases a care mask in which ComputeLevelSums found no don't-care pixel.
 void DropUnusedCareMask(LevelRecord& level);
 
+// The smallest rectangle of the level that holds every pixel that is used; an empty one at (0, 0) when none is.
+// Reads the care mask only from each side inward, up to the first pixel used.
+PixelRect CaredArea(const LevelRecord& level);
+
 // Stretches the pixels of an 8-bit work image over 0 to 63. Those of a flat image are divided by four.
 void NormalizeWorkImage(WorkImage& image);
 

@@ -73,9 +73,26 @@ CandidateRecord ScoredBox::CandidateAt(const MapPeak& peak) const {
           .modelIndex = modelIndex};
 }
 
+LevelPlacement ScoredBox::Placement() const {
+  // Scores that come without a target, as a map alone, have nothing to overhang.
+  if (level > search.target.TopLevel()) return {};
+  const ImageView& target = search.target.levels[level].pixels;
+  const LevelRecord& model = search.ModelLevel(modelIndex, level);
+  // Pixels that do not count may lie beyond the edge.
+  const PixelRect cared = CaredArea(model);
+  const LevelParams& params = Params();
+  const int64_t left = params.referenceX - cared.x - origin.x;
+  const int64_t top = params.referenceY - cared.y - origin.y;
+  return {.inside = {left, top, left + target.width - cared.width, top + target.height - cared.height},
+          .target = target,
+          .model = model.Pixels(),
+          .careMask = model.CareMask(),
+          .modelAtFirstElement = {origin.x - params.referenceX, origin.y - params.referenceY}};
+}
+
 CandidateRecord ScoredBox::RefinedCandidateAt(const MapPeak& peak) const {
   CandidateRecord candidate = CandidateAt(peak);
-  if (Params().subPixel != 0) RefineSubPixel(map, peak.x, peak.y, LeastScore(), candidate);
+  if (Params().subPixel != 0) RefineSubPixel(map, peak.x, peak.y, LeastScore(), candidate, Placement());
   return candidate;
 }
 
@@ -114,7 +131,8 @@ void RecordPeakForModel(const ScoredBox& scores, const MapPeak& peak, bool climb
     list.Reject(candidate);
     return;
   }
-  if (params.subPixel != 0) RefineSubPixel(scores.map, peak.x, peak.y, scores.LeastScore(), candidate);
+  if (params.subPixel != 0)
+    RefineSubPixel(scores.map, peak.x, peak.y, scores.LeastScore(), candidate, scores.Placement());
   list.Add(candidate, params);
 }
 

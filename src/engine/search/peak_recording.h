@@ -6,6 +6,7 @@
 #include "engine/search/candidate.h"
 #include "engine/search/position_scorer.h"
 #include "engine/search/search_context.h"
+#include "engine/search/sub_pixel.h"
 
 namespace kov::pat {
 
@@ -25,6 +26,8 @@ struct ScoredBox {
     const bool marksSkips = level == search.plan.top && search.plan.levels[level].evaluation == Evaluation::kPruned;
     return marksSkips ? kPrunedScore + 1 : 1;
   }
+  // Where the model lies on the level, for a fit beside its edges.
+  LevelPlacement Placement() const;
   // A new candidate on the element itself, and the same refined as far as the level asks for.
   CandidateRecord CandidateAt(const MapPeak& peak) const;
   CandidateRecord RefinedCandidateAt(const MapPeak& peak) const;

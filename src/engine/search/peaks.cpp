@@ -106,9 +106,6 @@ void ClearNeighbourhood(const ScoredBox& scores, const MapPeak& peak, RemainingS
       {corner(-reachX, -reachY), corner(reachX, -reachY), corner(reachX, reachY), corner(-reachX, reachY)});
 }
 
-// In single precision, so that 10 percent gives 2999.
-int64_t RawThreshold(float percent) { return Truncate(percent * 0.01F * static_cast<float>(kPerfectScore)); }
-
 }  // namespace
 
 void ExtractScoreMapPeaks(const ScoredBox& scores, CandidateList& list) {

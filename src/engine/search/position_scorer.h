@@ -16,6 +16,8 @@ inline constexpr RawScore kNotScored = -1;
 
 inline RawScore ScoreAt(const ScoreMap& map, int64_t x, int64_t y) { return static_cast<RawScore>(map.At(x, y)); }
 inline double ScoreInPercent(RawScore score) { return score * kFullScorePercent * kInversePerfectScore; }
+// The least raw score that reaches a percentage. In single precision, so that 10 percent gives 2999.
+inline int64_t RawThreshold(float percent) { return Truncate(percent * 0.01F * static_cast<float>(kPerfectScore)); }
 
 // An element of a score map.
 struct MapPeak {

@@ -65,6 +65,30 @@ Status RescoreStrip(const SearchArea& area, PixelSize model, std::span<const Sco
   return Status::kOk;
 }
 
+// A strip that rescores a run of positions is at least this wide, so that the member that scored the map runs on it
+// at full stride.
+constexpr int64_t kLeastStripWidth = 16;
+
+// Whether a position has no score, but one of its eight neighbours has.
+bool IsSkippedBesideScore(const ScoreMap& map, int64_t x, int64_t y) {
+  if (!HasNoScore(map.At(x, y))) return false;
+  for (int64_t row = std::max<int64_t>(y - 1, 0); row <= std::min(y + 1, map.height - 1); ++row) {
+    for (int64_t column = std::max<int64_t>(x - 1, 0); column <= std::min(x + 1, map.width - 1); ++column) {
+      if (!HasNoScore(map.At(column, row))) return true;
+    }
+  }
+  return false;
+}
+
+// The positions from `first` on that need a score, widened to a strip that lies inside the map.
+PixelRect StripOfRun(const ScoreMap& map, const DynArray<uint8_t>& tried, int64_t first, int64_t y) {
+  int64_t end = first;
+  while (end < map.width && tried[y * map.width + end] == 0 && IsSkippedBesideScore(map, end, y)) ++end;
+  const int64_t width = std::min(std::max(end - first, kLeastStripWidth), map.width);
+  const int64_t x = std::min(first, map.width - width);
+  return {x, y, width, 1};
+}
+
 Status ScoreWholeMap(const SearchContext& search, const LevelRecord& model, const SearchArea& area, const ScoreMap& map,
                      Evaluation evaluation) {
   const int top = search.plan.top;
@@ -92,6 +116,27 @@ void EnsureScoreMapImage(WorkImage& image, int64_t width, int64_t height, Status
 
 }  // namespace
 
+Status RescoreBesideScores(const SearchArea& area, PixelSize model, const ScoreMap& map,
+                           const StripScorer& scoreStrip) {
+  const ScoreMap maps[] = {map};
+  DynArray<uint8_t> tried(map.width * map.height, 0);
+  // A new score makes its neighbours above and to the left eligible as well, which the next sweep takes.
+  for (bool rescored = true; rescored;) {
+    rescored = false;
+    for (int64_t y = 0; y < map.height; ++y) {
+      for (int64_t x = 0; x < map.width; ++x) {
+        if (tried[y * map.width + x] != 0 || !IsSkippedBesideScore(map, x, y)) continue;
+        const PixelRect strip = StripOfRun(map, tried, x, y);
+        if (const Status status = RescoreStrip(area, model, maps, strip, scoreStrip); Failed(status)) return status;
+        std::fill_n(&tried[y * map.width + strip.x], strip.width, 1);
+        rescored = true;
+        x = strip.x + strip.width - 1;
+      }
+    }
+  }
+  return Status::kOk;
+}
+
 Status EnsureScoreMapImages(SearchWorkspace& workspace, int64_t count, const PositionBox& box) {
   if (std::ssize(workspace.scoreMaps) < count) workspace.scoreMaps.resize(count);
   Status status = Status::kOk;
@@ -107,11 +152,17 @@ Status ScoreTopLevel(const SearchContext& search, const LevelRecord& model, cons
   const Status status = ScoreWholeMap(search, model, area, map, evaluation);
   if (Failed(status) || evaluation != Evaluation::kPruned) return status;
   const ScoreMap maps[] = {map};
-  return RescoreBesideOverhang(area, {model.width, model.height}, maps,
-                               [&](const ImageView& pixels, std::span<const ScoreMap> strips) {
-                                 const ScoreMapJob job = {pixels, model.AsModelView(), strips.front()};
-                                 return SearchLevel(search, model, job, Evaluation::kFull);
-                               });
+  const StripScorer scoreInFull = [&](const ImageView& pixels, std::span<const ScoreMap> strips) {
+    const ScoreMapJob job = {pixels, model.AsModelView(), strips.front()};
+    return SearchLevel(search, model, job, Evaluation::kFull);
+  };
+  const PixelSize modelSize = {model.width, model.height};
+  if (const Status rescored = RescoreBesideOverhang(area, modelSize, maps, scoreInFull); Failed(rescored)) {
+    return rescored;
+  }
+  // A strip of a masked model costs nearly what its whole map does, so such maps keep what pruning gave them.
+  if (model.HasCareMask()) return Status::kOk;
+  return RescoreBesideScores(area, modelSize, map, scoreInFull);
 }
 
 Status RescoreBesideOverhang(const SearchArea& area, PixelSize model, std::span<const ScoreMap> maps,

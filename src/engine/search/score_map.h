@@ -28,4 +28,10 @@ using StripScorer = std::function<Status(const ImageView& pixels, std::span<cons
 Status RescoreBesideOverhang(const SearchArea& area, PixelSize model, std::span<const ScoreMap> maps,
                              const StripScorer& scoreStrip);
 
+// Pruning skips a position beside one that scores nothing, and the sharp peak of a small or finely textured pattern
+// can lie there. This scores every position that has no score but a neighbour that has one, again and again until
+// every such position has been scored once. What stays skipped has no neighbour with a positive score. Fails as the
+// scorer does.
+Status RescoreBesideScores(const SearchArea& area, PixelSize model, const ScoreMap& map, const StripScorer& scoreStrip);
+
 }  // namespace kov::pat

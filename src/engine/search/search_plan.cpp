@@ -162,7 +162,9 @@ void SetLevelSearchFlags(const ModelRecord& model, int firstLevel, int16_t prune
     params.minScoreKept = MinScoreKept(plan, settings.intermediateMinScore, level);
     params.peakAllowance = level == plan.top ? TopLevelPeakAllowance(settings, plan) : 0;
 
-    const bool prunes = pruneMode == kNotSet ? params.pruned != 0 : pruneMode == K_ON;
+    // The scores of the last level are final, so a position that pruning skipped there would be lost however well it
+    // scores.
+    const bool prunes = level != plan.last && (pruneMode == kNotSet ? params.pruned != 0 : pruneMode == K_ON);
     levelPlan.evaluation = prunes ? Evaluation::kPruned : Evaluation::kFull;
     levelPlan.scoreSignMode = settings.scoreSignMode;
     if (level != plan.last || level == plan.top) levelPlan.scoreSignMode &= ~kLastLevelSignBit;

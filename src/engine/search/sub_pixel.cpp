@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "engine/model/level_record.h"
 #include "engine/search/position_scorer.h"
 
 namespace kov::pat {
@@ -48,9 +50,169 @@ std::array<int, 9> ScoresAround(const ScoreMap& map, int64_t x, int64_t y, RawSc
   return scores;
 }
 
+// The scores along one axis through a peak, from two elements before it to two after. A score is kNotScored where the
+// map has none or it is below the least score.
+struct AxisScores {
+  std::array<int, 5> scores{};
+  // The element lies outside the map.
+  std::array<bool, 5> isOutside{};
+  // The model overhangs its level there but not at the peak, so that its score takes in black beyond the edge.
+  std::array<bool, 5> overhangs{};
+
+  int operator[](int offset) const { return scores[offset + 2]; }
+  bool IsOutside(int offset) const { return isOutside[offset + 2]; }
+  bool Overhangs(int offset) const { return overhangs[offset + 2]; }
+};
+
+struct PixelSums {
+  int64_t count = 0;
+  int64_t model = 0;
+  int64_t modelSquares = 0;
+  int64_t target = 0;
+  int64_t targetSquares = 0;
+  int64_t products = 0;
+
+  void Add(int64_t pattern, int64_t image) {
+    ++count;
+    model += pattern;
+    modelSquares += pattern * pattern;
+    target += image;
+    targetSquares += image * image;
+    products += pattern * image;
+  }
+  // 100 r^2 in raw units; 0 where the two do not rise together.
+  int Score() const {
+    const auto n = static_cast<double>(count);
+    const double covariance =
+        n * static_cast<double>(products) - static_cast<double>(model) * static_cast<double>(target);
+    const double modelSpread =
+        n * static_cast<double>(modelSquares) - static_cast<double>(model) * static_cast<double>(model);
+    const double targetSpread =
+        n * static_cast<double>(targetSquares) - static_cast<double>(target) * static_cast<double>(target);
+    if (!(covariance > 0 && modelSpread > 0 && targetSpread > 0)) return 0;
+    const double r2 = covariance / modelSpread * (covariance / targetSpread);
+    return static_cast<int>(std::lround(std::min(r2, 1.0) * kPerfectScore));
+  }
+};
+
+// The half-open range of model pixels along one axis that lie inside the level when the model's first pixel lies at
+// `first - reach` and at `first + reach`. As many pixels are left out at the model's other end as the edge cuts off at
+// one, so that at either neighbour the part meets as much of what lay beside it at the peak as a whole model does
+// inside the level.
+std::pair<int64_t, int64_t> InsideAtEach(int64_t first, int64_t reach, int64_t modelSize, int64_t levelSize) {
+  const int64_t cut = std::max<int64_t>({0, reach - first, first + reach + modelSize - levelSize});
+  return {cut, modelSize - cut};
+}
+
+// The least number of pixels along each axis from which the part of a model that lies inside is scored.
+constexpr int64_t kLeastInnerPart = 2;
+// A larger part is scored from every n-th row and column, so that no fit costs more than about this many pixels.
+constexpr int64_t kInnerPartPixels = 65536;
+
+int64_t InnerPartStride(int64_t columns, int64_t rows) {
+  int64_t stride = 1;
+  while ((columns / stride) * (rows / stride) > kInnerPartPixels) ++stride;
+  return stride;
+}
+
+// The scores at the peak and its eight neighbours, in the order of ScoresAround, each over the same cared pixels of
+// the model: those that lie inside the level at all nine places, with as many left out at the other end of an axis as
+// the edge cuts off at one. Nothing where too little of the model is left.
+std::optional<std::array<int, 9>> InnerPartScoresAround(const LevelPlacement& placement, PixelPoint peak) {
+  const ImageView& model = placement.model;
+  const ImageView& target = placement.target;
+  const PixelPoint first = {peak.x + placement.modelAtFirstElement.x, peak.y + placement.modelAtFirstElement.y};
+  const auto [left, right] = InsideAtEach(first.x, 1, model.width, target.width);
+  const auto [top, bottom] = InsideAtEach(first.y, 1, model.height, target.height);
+  if (right - left < kLeastInnerPart || bottom - top < kLeastInnerPart) return std::nullopt;
+
+  const int64_t stride = InnerPartStride(right - left, bottom - top);
+  std::array<int, 9> scores{};
+  auto score = scores.begin();
+  for (int64_t dy = -1; dy <= 1; ++dy) {
+    for (int64_t dx = -1; dx <= 1; ++dx) {
+      PixelSums sums;
+      for (int64_t row = top; row < bottom; row += stride) {
+        const uint8_t* pattern = model.Row(row);
+        const uint8_t* care = placement.careMask.data != nullptr ? placement.careMask.Row(row) : nullptr;
+        const uint8_t* image = target.Row(first.y + dy + row) + first.x + dx;
+        for (int64_t column = left; column < right; column += stride) {
+          if (care == nullptr || care[column] != kDontCare) sums.Add(pattern[column], image[column]);
+        }
+      }
+      if (sums.count < kLeastInnerPart) return std::nullopt;
+      *score++ = sums.Score();
+    }
+  }
+  return scores;
+}
+
+// `inFirst` and `inLast` bound the elements of the axis at which the model lies wholly inside its level.
+AxisScores ScoresAlong(const ScoreMap& map, PixelPoint peak, PixelPoint step, int64_t inFirst, int64_t inLast,
+                       RawScore leastScore) {
+  const int64_t along = step.x != 0 ? peak.x : peak.y;
+  const int64_t size = step.x != 0 ? map.width : map.height;
+  const bool isPeakInside = along >= inFirst && along <= inLast;
+  AxisScores axis;
+  for (int offset = -2; offset <= 2; ++offset) {
+    const int64_t at = along + offset;
+    const bool isOutside = at < 0 || at >= size;
+    const RawScore value = isOutside ? kNotScored : ScoreAt(map, peak.x + offset * step.x, peak.y + offset * step.y);
+    axis.scores[offset + 2] = value >= leastScore ? value : kNotScored;
+    axis.isOutside[offset + 2] = isOutside;
+    axis.overhangs[offset + 2] = !isOutside && isPeakInside && (at < inFirst || at > inLast);
+  }
+  return axis;
+}
+
 // Beside a higher neighbour the vertex could lie anywhere.
 bool IsPeakBetween(int before, int middle, int after) {
   return std::min(before, after) >= 1 && middle >= std::max(before, after);
+}
+
+// The vertex through the peak and the two elements on its inner side, `inward` being 1 or -1. Since the peak scores at
+// least as well as the next of them, the vertex lies at most half an element toward them; one that lies the other way
+// is taken to be the peak itself, since a pattern that lay further out would have its peak there or beyond.
+std::optional<Vertex1D> FitInnerSide(const AxisScores& axis, int inward) {
+  const int peak = axis[0];
+  const int next = axis[inward];
+  const int second = axis[2 * inward];
+  if (std::min(next, second) < 1 || peak < next) return std::nullopt;
+  const Vertex1D atPeak = {0, static_cast<double>(peak)};
+  // A parabola that opens upward has its top at the peak itself.
+  if (peak - 2 * next + second >= 0) return atPeak;
+  const Vertex1D through = inward > 0 ? FitParabola1D(peak, next, second) : FitParabola1D(second, next, peak);
+  const double fromPeak = through.offset + inward;  // the vertex of `through` counts from `next`
+  return fromPeak * inward < 0 ? atPeak : Vertex1D{fromPeak, through.value};
+}
+
+// The offset of the top of the scores of the model's inner part. Where a neighbour scores higher than the peak, the
+// pattern lies at least half an element that way.
+double InnerPartAxisOffset(const std::array<int, 3>& scores) {
+  const auto [before, middle, after] = scores;
+  if (middle >= std::max(before, after)) return FitParabola1D(before, middle, after).offset;
+  constexpr double kHalfElement = 0.5;
+  return after > before ? kHalfElement : -kHalfElement;
+}
+
+// The vertex along one axis: the parabola through the peak and its two neighbours, or, where the neighbour on one
+// side lies outside the map, through the peak and the two elements on the other side.
+std::optional<Vertex1D> FitAxis(const AxisScores& axis) {
+  if (IsPeakBetween(axis[-1], axis[0], axis[1])) return FitParabola1D(axis[-1], axis[0], axis[1]);
+  if (axis.IsOutside(-1) == axis.IsOutside(1)) return std::nullopt;
+  return FitInnerSide(axis, axis.IsOutside(-1) ? 1 : -1);
+}
+
+// The offset of the top of nine scores of the model's inner part, along each axis. A surface through them would be
+// pulled aside by the few pixels that a small model keeps.
+Point2D InnerPartOffset(const std::array<int, 9>& z) {
+  return {InnerPartAxisOffset({z[kLeft], z[kCentre], z[kRight]}), InnerPartAxisOffset({z[kUp], z[kCentre], z[kDown]})};
+}
+
+bool HasNeighbourOverhanging(const AxisScores& axis) { return axis.Overhangs(-1) || axis.Overhangs(1); }
+
+void SetScore(double rawScore, CandidateRecord& candidate) {
+  candidate.score = std::min<double>(rawScore + 0.5, kPerfectScore) * kInversePerfectScore * kFullScorePercent;
 }
 
 }  // namespace
@@ -84,20 +246,38 @@ Vertex2D FitQuadratic3x3(const std::array<int, 9>& scores) {
   return {{x, y}, root * root};
 }
 
-void RefineSubPixel(const ScoreMap& map, int64_t x, int64_t y, RawScore leastScore, CandidateRecord& candidate) {
-  const std::array<int, 9> z = ScoresAround(map, x, y, leastScore);
-  const bool fitsAcross = IsPeakBetween(z[kLeft], z[kCentre], z[kRight]);
-  const bool fitsDown = IsPeakBetween(z[kUp], z[kCentre], z[kDown]);
-  if (!fitsAcross && !fitsDown) return;
+void RefineSubPixel(const ScoreMap& map, int64_t x, int64_t y, RawScore leastScore, CandidateRecord& candidate,
+                    const LevelPlacement& placement) {
+  const PositionBox& inside = placement.inside;
+  const AxisScores row = ScoresAlong(map, {x, y}, {1, 0}, inside.x0, inside.x1, leastScore);
+  const AxisScores column = ScoresAlong(map, {x, y}, {0, 1}, inside.y0, inside.y1, leastScore);
 
-  const Vertex1D across = fitsAcross ? FitParabola1D(z[kLeft], z[kCentre], z[kRight]) : Vertex1D{};
-  const Vertex1D down = fitsDown ? FitParabola1D(z[kUp], z[kCentre], z[kDown]) : Vertex1D{};
-  const Point2D alongAxes = {across.offset, down.offset};
-  const double rawScore = (across.value + down.value) / (fitsAcross && fitsDown ? 2 : 1) + 0.5;
+  const std::optional<Vertex1D> across = FitAxis(row);
+  const std::optional<Vertex1D> down = FitAxis(column);
+  if (!across && !down) return;
+  const double values = (across ? across->value : 0) + (down ? down->value : 0);
+  SetScore(values / (across && down ? 2 : 1), candidate);
+
+  // Beside an edge, the part of the model that lies inside at the peak and all round it places the peak; the map's
+  // scores, of which those beyond the edge took in black, give only its score.
+  const bool isBesideAnEdge = HasNeighbourOverhanging(row) || HasNeighbourOverhanging(column);
+  if (isBesideAnEdge && placement.target.data != nullptr) {
+    if (const auto inner = InnerPartScoresAround(placement, {x, y})) {
+      candidate.position.Add(InnerPartOffset(*inner));
+      return;
+    }
+  }
+
+  const Point2D alongAxes = {across ? across->offset : 0, down ? down->offset : 0};
   candidate.position.Add(alongAxes);
-  candidate.score = std::min<double>(rawScore, kPerfectScore) * kInversePerfectScore * kFullScorePercent;
 
-  if (!fitsAcross || !fitsDown || std::ranges::min(z) < 1) return;
+  // The surface takes all nine elements, and each must be in the map.
+  const std::array<int, 9> z = ScoresAround(map, x, y, leastScore);
+  const bool hasAllNine = !row.IsOutside(-1) && !row.IsOutside(1) && !column.IsOutside(-1) && !column.IsOutside(1);
+  if (!hasAllNine || !IsPeakBetween(row[-1], row[0], row[1]) || !IsPeakBetween(column[-1], column[0], column[1]) ||
+      std::ranges::min(z) < 1) {
+    return;
+  }
   const Point2D onSurface = FitQuadratic3x3(z).offset;
   if (onSurface.x != 0 && onSurface.y != 0) candidate.position.Add(onSurface - alongAxes);
 }

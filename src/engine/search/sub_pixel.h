@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "engine/search/candidate.h"
 #include "engine/search/position_scorer.h"
@@ -29,9 +30,30 @@ Vertex1D FitParabola1D(int before, int middle, int after);
 // outside the middle element, the parabolas along the axes stand in; if the surface has no top, the middle score.
 Vertex2D FitQuadratic3x3(const std::array<int, 9>& scores);
 
+// Stands for the elements at which a model lies wholly inside its level, where nothing can overhang.
+inline constexpr PositionBox kEveryElement = {
+    std::numeric_limits<int64_t>::min() / 2, std::numeric_limits<int64_t>::min() / 2,
+    std::numeric_limits<int64_t>::max() / 2, std::numeric_limits<int64_t>::max() / 2};
+
+// Where a map's model lies on its level, for a fit beside an edge. Without a target nothing overhangs.
+struct LevelPlacement {
+  PositionBox inside = kEveryElement;  // the elements at which the cared pixels lie wholly inside, both ends included
+  ImageView target;                    // the level searched
+  ImageView model;                     // the model's level
+  ImageView careMask;                  // no data where every pixel counts
+  PixelPoint modelAtFirstElement;      // where the model's top-left pixel lies at element (0, 0) of the map
+};
+
 // Moves a candidate that lies on element (x, y) of the map to the peak between its neighbours, and gives it the score
-// there. An axis along which a neighbour is missing, without score or higher is left as it is. Elements below
-// `leastScore` hold no score: a map that pruned evaluation wrote holds kPrunedScore where it skipped a position.
-void RefineSubPixel(const ScoreMap& map, int64_t x, int64_t y, RawScore leastScore, CandidateRecord& candidate);
+// there. An axis along which a neighbour has no score or is higher is left as it is. Elements below `leastScore` hold
+// no score: a map that pruned evaluation wrote holds kPrunedScore where it skipped a position.
+// Where the model overhangs the level at a neighbour but not at the peak, that neighbour's score takes in the black
+// beyond the edge and is no sample of the peak. The offset along each axis then comes from the scores that the part of
+// the model lying inside at the peak and at all eight neighbours has there, with as much left out at the other end of
+// an axis as the edge cuts off at one; the score stays that of the map. Where the neighbour on one side lies outside
+// the map, the axis is fitted through the peak and the two elements on the other side, and the vertex moves at most
+// half an element toward them, never the other way. The surface fit takes only nine elements of the map.
+void RefineSubPixel(const ScoreMap& map, int64_t x, int64_t y, RawScore leastScore, CandidateRecord& candidate,
+                    const LevelPlacement& placement = {});
 
 }  // namespace kov::pat

@@ -251,13 +251,13 @@ TEST_F(Peaks, TakeNoElementThatPruningSkippedIntoTheirFit) {
   // Pruning skipped the position above the peak.
   const std::vector<MapPeak> scores = {
       {10, 9, kPrunedScore}, {9, 10, 15000}, {10, 10, 20000}, {11, 10, 15000}, {10, 11, 18000}};
-  Extract({.firstLevel = kTop, .lastLevel = kTop, .pruneMode = K_ON}, scores);
+  Extract({.firstLevel = kTop, .lastLevel = kTop - 1, .pruneMode = K_ON}, scores);
   ASSERT_FALSE(list_.candidates.IsEmpty());
   EXPECT_EQ(list_.candidates[0].position, (Point2D{10, 10}));
   EXPECT_DOUBLE_EQ(list_.candidates[0].score, 20000.5 / 300);
 
   // Without pruning the same element is a score, if a poor one, and the peak lies toward the higher one below.
-  Extract({.firstLevel = kTop, .lastLevel = kTop, .pruneMode = K_OFF}, scores);
+  Extract({.firstLevel = kTop, .lastLevel = kTop - 1, .pruneMode = K_OFF}, scores);
   ASSERT_FALSE(list_.candidates.IsEmpty());
   EXPECT_GT(list_.candidates[0].position.y, 10.3);
 }
@@ -296,6 +296,41 @@ TEST(SubPixel, FindsTheTopOfATiltedSurface) {
   std::array<uint16_t, 9> elements{};
   std::ranges::copy(scores, elements.begin());
   EXPECT_LT((Refined(elements).position - top).Length(), 1e-3);
+}
+
+// A neighbour outside the map is no sample at all: that axis is fitted through the peak and the two elements on its
+// other side. Without the level's pixels to score the model's inner part, a neighbour where the model overhangs counts
+// as any other.
+TEST(SubPixel, FitsAnAxisBesideTheMapFromTheElementsOnItsInnerSide) {
+  constexpr int64_t kSide = 5;
+  // A column of scores down the middle of the map, and lower ones beside it, so that each row has its top there.
+  const auto refined = [](std::array<uint16_t, kSide> column, int64_t peakY, int64_t firstInside) {
+    std::array<uint16_t, kSide * kSide> elements{};
+    for (int64_t y = 0; y < kSide; ++y) {
+      for (int64_t x = 0; x < kSide; ++x) elements[y * kSide + x] = x == 2 ? column[y] : column[y] / 2 + 1;
+    }
+    CandidateRecord candidate = {.position = {2, static_cast<double>(peakY)}, .score = -1};
+    RefineSubPixel({elements.data(), kSide, kSide, kSide}, 2, peakY, 1, candidate,
+                   {.inside = {0, firstInside, kSide - 1, kSide - 1}});
+    return candidate.position;
+  };
+  const struct {
+    std::array<uint16_t, kSide> column;
+    int64_t peakY;
+    double y;
+  } cases[] = {
+      {{30000, 29000, 24000, 1, 1}, 0, 0.25},  // nothing above the map
+      {{30000, 20000, 15000, 1, 1}, 0, 0},     // a parabola that opens upward
+      {{1, 1, 24000, 29000, 30000}, 4, 3.75},  // nothing below the map
+  };
+  for (const auto& [column, peakY, y] : cases) {
+    const Point2D position = refined(column, peakY, 0);
+    EXPECT_EQ(position.x, 2) << column[peakY];
+    EXPECT_EQ(position.y, y) << column[peakY];
+  }
+  const std::array<uint16_t, kSide> column = {5000, 29500, 30000, 29000, 24000};
+  EXPECT_EQ(refined(column, 2, 3), refined(column, 2, 0));
+  EXPECT_NEAR(refined(column, 2, 0).y, 2 - 1.0 / 6, 1e-12);
 }
 
 TEST(SubPixel, FallsBackToOneParabolaForEachAxisThatHasAPeak) {

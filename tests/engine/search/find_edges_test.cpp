@@ -1,0 +1,169 @@
+// Exact copies flush with the edges and corners of targets barely larger than the model.
+
+#include <gtest/gtest.h>
+
+#include "engine/engine_fixture.h"
+#include "support/host_scopes.h"
+
+namespace kov::test {
+namespace {
+
+using namespace pat;
+
+// How far a copy of a textured pattern is placed from its place, inside the target or beside an edge, with
+// K_ACCURACY_FINE, for models of 16 px and more.
+constexpr double kLargestError = 0.3;
+
+struct Place {
+  const char* name;
+  int alongX;  // 0 flush left, 1 in the middle, 2 flush right
+  int alongY;
+};
+
+constexpr Place kPlaces[] = {{"left", 0, 1},     {"right", 2, 1},     {"top", 1, 0},         {"bottom", 1, 2},
+                             {"top left", 0, 0}, {"top right", 2, 0}, {"bottom left", 0, 2}, {"bottom right", 2, 2}};
+
+int64_t Offset(int along, int64_t room) { return along == 0 ? 0 : along == 1 ? room / 2 : room; }
+
+// A crop of a photograph-like texture, pasted pixel for pixel into another, is found where it was pasted: nothing
+// else can score as high as the copy itself.
+TEST(FindAtEdges, FindsAnExactCopyFlushWithEachEdgeAndCornerOfATargetBarelyLarger) {
+  const Picture texture = RenderBackground(200, 200, 7);
+  const PixelPoint crops[] = {{20, 20}, {75, 3}, {3, 71}, {61, 58}};
+  const PixelSize sizes[] = {{8, 8},  {16, 16}, {40, 40}, {64, 64},  {120, 120}, {24, 8},
+                             {8, 24}, {48, 16}, {16, 48}, {120, 40}, {40, 120}};
+  int finds = 0;
+  for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+    const FeatureMaskScope mask(features);
+    for (int64_t index = 0; index < std::ssize(sizes) * std::ssize(crops); ++index) {
+      const PixelSize size = sizes[index / std::ssize(crops)];
+      const PixelPoint crop = crops[index % std::ssize(crops)];
+      const Picture pattern = texture.Crop(crop.x, crop.y, size.width, size.height);
+      const Model model(pattern);
+      model.Preprocess();
+      for (const int64_t margin : {0, 1, 2, 4, 8}) {
+        const Picture background = RenderBackground(size.width + 2 * margin, size.height + 2 * margin, 3);
+        for (const Place& place : kPlaces) {
+          Picture scene = background;
+          const int64_t left = Offset(place.alongX, 2 * margin);
+          const int64_t top = Offset(place.alongY, 2 * margin);
+          Paste(scene, pattern, left, top);
+          const HostImage image = ToImage(scene);
+          const Pose pose = {static_cast<double>(left) + CentreCoordinate(size.width),
+                             static_cast<double>(top) + CentreCoordinate(size.height)};
+          for (const int16_t pruneMode : {int16_t{K_ON}, int16_t{K_OFF}}) {
+            model->settings.pruneMode = pruneMode;
+            const std::vector<Found> found = Find(image, model);
+            ++finds;
+            EXPECT_TRUE(found.size() == 1 && found[0].DistanceTo(pose) < 0.5)
+                << "features " << features << ", " << size.width << " x " << size.height << " from " << crop.x << ", "
+                << crop.y << " in " << scene.width << " x " << scene.height << ", " << place.name << ", pruning "
+                << (pruneMode == K_ON ? "on" : "off") << ": "
+                << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(finds, 3 * 11 * 4 * 5 * 8 * 2);
+}
+
+// The same texture drawn half a pixel further along x or y: each pixel the mean of two neighbours.
+Picture ShiftedByHalfAPixel(const Picture& texture, PixelPoint crop, PixelSize size, PixelPoint step) {
+  Picture shifted(size.width, size.height);
+  for (int64_t y = 0; y < size.height; ++y) {
+    for (int64_t x = 0; x < size.width; ++x) {
+      const int sum = texture.At(crop.x + x, crop.y + y) + texture.At(crop.x + x + step.x, crop.y + y + step.y);
+      shifted.At(x, y) = static_cast<uint8_t>((sum + 1) / 2);
+    }
+  }
+  return shifted;
+}
+
+// Beside an edge, a fit takes no score of a place where the model overhangs into the black beyond it. A copy flush with
+// an edge, and one half a pixel in from it or out beyond it, are each placed as exactly as inside the target.
+TEST(FindAtEdges, PlacesACopyAtAFractionOfAPixelFromTheEdge) {
+  const Picture texture = RenderBackground(200, 200, 7);
+  const PixelSize sizes[] = {{16, 16}, {40, 40}, {64, 64}, {48, 16}, {16, 48}};
+  constexpr int64_t kMargin = 4;
+  // Where the copy lies, in pixels from flush, toward the inside.
+  constexpr double kShifts[] = {0, 0.5, -0.5};
+  for (const int64_t features : {int64_t{0}, kAllFeatures}) {
+    const FeatureMaskScope mask(features);
+    for (const PixelSize size : sizes) {
+      const PixelPoint crop = {30, 40};
+      const Picture pattern = texture.Crop(crop.x, crop.y, size.width, size.height);
+      const Model model(pattern);
+      model->settings.accuracy = K_ACCURACY_FINE;
+      model.Preprocess();
+      const Picture background = RenderBackground(size.width + 2 * kMargin, size.height + 2 * kMargin, 3);
+      for (const Place& place : {kPlaces[0], kPlaces[1], kPlaces[2], kPlaces[3]}) {
+        for (const double shift : kShifts) {
+          // A copy drawn half a pixel along +x (or +y) lies half a pixel toward -x: the pixel at u holds the pattern
+          // at u + 0.5. Flush on the low side that is out beyond the edge, on the high side in from it.
+          const bool alongX = place.alongY == 1;
+          const int64_t towardInside = (alongX ? place.alongX : place.alongY) == 0 ? 1 : -1;
+          const bool isShifted = shift != 0;
+          const bool drawnForward = shift * towardInside < 0;
+          const PixelPoint step = {alongX ? 1 : 0, alongX ? 0 : 1};
+          const PixelPoint from = drawnForward ? crop : PixelPoint{crop.x - step.x, crop.y - step.y};
+          const Picture copy = isShifted ? ShiftedByHalfAPixel(texture, from, size, step) : pattern;
+          Picture scene = background;
+          const int64_t left = Offset(place.alongX, 2 * kMargin);
+          const int64_t top = Offset(place.alongY, 2 * kMargin);
+          Paste(scene, copy, left, top);
+          const double drift = !isShifted ? 0 : drawnForward ? -0.5 : 0.5;
+          const Pose pose = {static_cast<double>(left) + CentreCoordinate(size.width) + (alongX ? drift : 0),
+                             static_cast<double>(top) + CentreCoordinate(size.height) + (alongX ? 0 : drift)};
+          const std::vector<Found> found = Find(ToImage(scene), model);
+          ASSERT_EQ(found.size(), 1u);
+          EXPECT_LT(found[0].DistanceTo(pose), kLargestError)
+              << "features " << features << ", " << size.width << " x " << size.height << ", " << place.name
+              << ", shifted " << shift << ": " << found[0] << " for (" << pose.x << ", " << pose.y << ")";
+        }
+      }
+    }
+  }
+}
+
+// Pixels that do not count may lie beyond the edge: a copy whose counted pixels are flush with the edge is found as
+// one that lies wholly inside. Each model leaves out a rim along one side, and its copy lies with that rim beyond it.
+TEST(FindAtEdges, FindsACopyWhoseUncountedRimLiesBeyondTheEdge) {
+  constexpr int64_t kSide = 28;
+  constexpr int64_t kRim = 2;
+  constexpr int64_t kRoom = 6;
+  const Picture pattern = RenderBackground(kSide, kSide, 11);
+  const Picture background = RenderBackground(kSide - kRim + kRoom, kSide - kRim + kRoom, 5);
+  const struct {
+    Place place;
+    PixelRect rim;
+  } cases[] = {{kPlaces[0], {0, 0, kRim, kSide}},
+               {kPlaces[1], {kSide - kRim, 0, kRim, kSide}},
+               {kPlaces[2], {0, 0, kSide, kRim}},
+               {kPlaces[3], {0, kSide - kRim, kSide, kRim}}};
+  for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+    const FeatureMaskScope mask(features);
+    for (const auto& [place, rim] : cases) {
+      const Model model(pattern);
+      model.SetDontCare(rim);
+      model.Preprocess();
+      Picture scene = background;
+      // With the rim beyond the edge on that side, and in the middle along the other axis.
+      const auto start = [&](int along, int64_t size) {
+        return along == 1 ? (size - kSide) / 2 : along == 0 ? -kRim : size - kSide + kRim;
+      };
+      const int64_t left = start(place.alongX, scene.width);
+      const int64_t top = start(place.alongY, scene.height);
+      Paste(scene, pattern, left, top);
+      const Pose pose = {static_cast<double>(left) + CentreCoordinate(kSide),
+                         static_cast<double>(top) + CentreCoordinate(kSide)};
+      const std::vector<Found> found = Find(ToImage(scene), model);
+      EXPECT_TRUE(found.size() == 1 && found[0].DistanceTo(pose) < 0.25)
+          << "features " << features << ", " << place.name << ": "
+          << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kov::test
