@@ -252,6 +252,31 @@ TEST_F(ImageFiles, EveryKindOfPixelLoadsAsItsBytesSay) {
   }
 }
 
+// A '#' ends a number and starts a comment up to the end of its line, wherever a blank may stand.
+TEST_F(ImageFiles, PgmCommentsMayStandWhereverABlankMay) {
+  struct Case {
+    std::string header;
+    PixelSize size;
+  };
+  const std::vector<Case> cases = {
+      {"P5\n67#width\n43#h\n255\n", {67, 43}},
+      {"P5\n8# 1 255\n8\n255\n", {8, 8}},
+      {"P5\n3 2\n255# the largest value\n", {3, 2}},
+      {"P5#a\n3#b\r2#c\n255#d\n", {3, 2}},
+      {"P5 3 2 255\n", {3, 2}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.header);
+    const Bytes samples = RandomBytes(test.size.width * test.size.height);
+    const HostImage loaded(KovImageLoad(Write(test.header + std::string(samples.begin(), samples.end())).c_str()));
+    EXPECT_EQ(KovErrorCode(), K_ERROR_NONE) << KovErrorMessage();
+    if (loaded.Id() == K_NULL) continue;
+    EXPECT_EQ(ImageSize(loaded), test.size);
+    EXPECT_EQ(loaded.Pixels(), samples);
+  }
+  ExpectRefused(Write("P5\n1 1\n255# a comment that the file ends in"));
+}
+
 TEST_F(ImageFiles, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
   const std::string pipe = Path("pipe");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);

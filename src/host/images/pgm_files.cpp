@@ -17,23 +17,25 @@ bool IsDigit(int character) { return character >= '0' && character <= '9'; }
 
 int Peek(ImageFile& file) { return std::ungetc(file.ReadByte(), file.Stream()); }
 
-// A number of the header, after blanks and comments, and the character that ends it. Larger numbers than `largest`
-// are refused, before they could overflow.
+// A comment runs from '#' to the end of its line, and stands for the blank that ends it.
+int SkipComment(ImageFile& file, int character) {
+  if (character != '#') return character;
+  while (character != EOF && character != '\n' && character != '\r') character = file.ReadByte();
+  return character;
+}
+
+// A number of the header, after blanks and comments, and the blank that ends it; a comment right after the number is
+// skipped, and its line end is that blank. Larger numbers than `largest` are refused, before they could overflow.
 int64_t ReadNumber(ImageFile& file, int64_t largest, int& after) {
-  int character = file.ReadByte();
-  while (IsSpace(character) || character == '#') {
-    if (character == '#') {
-      while (character != EOF && character != '\n' && character != '\r') character = file.ReadByte();
-    }
-    character = file.ReadByte();
-  }
+  int character = SkipComment(file, file.ReadByte());
+  while (IsSpace(character)) character = SkipComment(file, file.ReadByte());
   RequireOfImage(IsDigit(character));
   int64_t number = 0;
   for (; IsDigit(character); character = file.ReadByte()) {
     number = number * 10 + (character - '0');
     RequireOfImage(number <= largest);
   }
-  after = character;
+  after = SkipComment(file, character);
   return number;
 }
 
@@ -43,9 +45,9 @@ DecodedFile ReadPgm(ImageFile& file, ReadDepth depth) {
   RequireOfImage(file.ReadByte() == 'P' && file.ReadByte() == '5' && (IsSpace(Peek(file)) || Peek(file) == '#'));
   int after = 0;
   const int64_t width = ReadNumber(file, kLargestSize, after);
-  RequireOfImage(IsSpace(after) || after == '#');
+  RequireOfImage(IsSpace(after));
   const int64_t height = ReadNumber(file, kLargestSize, after);
-  RequireOfImage(IsSpace(after) || after == '#');
+  RequireOfImage(IsSpace(after));
   // Larger samples take two bytes, which we do not read.
   const int64_t largestSample = ReadNumber(file, kLargestSample, after);
   // One blank ends the header; the samples follow it.
