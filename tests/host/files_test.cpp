@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "host_test.h"
 #include "image_bytes.h"
@@ -119,9 +120,11 @@ Bytes Texture(int64_t width, int64_t height) {
   return grey;
 }
 
-// The JPEG with another size in its frame header.
+// The JPEG with another size in its frame header, of whichever coding.
 std::string WithFrameSize(std::string jpeg, uint16_t width, uint16_t height) {
-  const size_t frame = jpeg.find("\xFF\xC0");
+  size_t frame = std::string::npos;
+  for (const char* marker : {"\xFF\xC0", "\xFF\xC2", "\xFF\xC9", "\xFF\xCA"})
+    frame = std::min(frame, jpeg.find(marker));
   jpeg.replace(frame + 5, 4,
                {static_cast<char>(height >> 8), static_cast<char>(height), static_cast<char>(width >> 8),
                 static_cast<char>(width)});
@@ -129,6 +132,35 @@ std::string WithFrameSize(std::string jpeg, uint16_t width, uint16_t height) {
 }
 
 const std::string kBlackAndWhite = "\0\0\0\0\xFF\xFF\xFF\0"s;  // a BMP palette
+
+// The bytes from the first occurrence of `marker` on, repeated `times` times.
+std::string WithRepeatedEnd(std::string bytes, std::string_view marker, int times) {
+  const std::string end = bytes.substr(bytes.find(marker));
+  for (int i = 1; i < times; ++i) bytes += end;
+  return bytes;
+}
+
+// The byte string with `inserted` before the last occurrence of `before`.
+std::string Inserted(std::string bytes, std::string_view before, std::string_view inserted) {
+  return bytes.insert(bytes.rfind(before), inserted);
+}
+
+std::string WithoutLast(std::string bytes, size_t count) { return bytes.substr(0, bytes.size() - count); }
+
+// A PNG chunk whose checksum does not fit its bytes.
+std::string DamagedChunk(std::string_view type, std::string_view data) {
+  std::string chunk = PngChunk(type, data);
+  chunk.back() ^= 1;
+  return chunk;
+}
+
+// The bytes of an arithmetic-coded colour JPEG, whose scan ends early if `scanBytes` is given.
+std::string ArithmeticJpeg(int width, int height, std::optional<size_t> scanBytes = std::nullopt) {
+  std::string jpeg =
+      Jpeg(width, height, Texture(3 * width, height), {.bands = 3, .restartInterval = 0, .arithmetic = true});
+  if (scanBytes) jpeg = jpeg.substr(0, jpeg.find("\xFF\xDA") + *scanBytes) + "\xFF\xD9";
+  return jpeg;
+}
 
 TEST_F(ImageFiles, FilesThatHoldOtherPixelsThanTheirHeadersSayAreRefused) {
   const std::string wholeJpeg = Jpeg(256, 256, Texture(256, 256));
@@ -146,6 +178,12 @@ TEST_F(ImageFiles, FilesThatHoldOtherPixelsThanTheirHeadersSayAreRefused) {
       {"JPEG scan cut in half, end marker kept", halfScan},
       {"JPEG frame larger than the scan", WithFrameSize(smallJpeg, 65500, 1)},
       {"JPEG frame of 65535 x 1", WithFrameSize(smallJpeg, 65535, 1)},
+      {"arithmetic-coded JPEG scan cut to 200 bytes, end marker kept", ArithmeticJpeg(67, 43, 200)},
+      {"arithmetic-coded JPEG whose frame says 100 times its rows", WithFrameSize(ArithmeticJpeg(67, 43), 67, 4300)},
+      {"JPEG bytes before a restart marker", Inserted(smallJpeg, "\xFF\xD3", "\x12\x34")},
+      {"PNG image data whose checksum is wrong", WithoutLast(Png({2, 3}, Deflated(threeRows)), 12) + "\0\0\0\0"s},
+      {"PNG stream whose own checksum is wrong",
+       Png({2, 3}, WithoutLast(Deflated(threeRows), 1) + static_cast<char>(Deflated(threeRows).back() ^ 1))},
       {"PGM width that wraps at 32 bits", "P5\n4294967300 2\n255\n" + std::string(8, 'a')},
       {"PGM width that wraps to 1", "P5\n4294967297 1\n255\na"},
       {"PGM height that wraps at 32 bits", "P5\n2 4294967298\n255\n" + std::string(4, 'a')},
@@ -191,6 +229,16 @@ TEST_F(ImageFiles, AFileCostsNoMoreMemoryThanThePixelsThatItHolds) {
        WithFrameSize(Jpeg(37, 29, Texture(37, 29)), 30000, 30000)},
       {"BMP that says 20000 x 20000", Bmp(20000, 20000, 24, "", std::string(4096, '\0'))},
       {"PGM that says 20000 x 20000", "P5 20000 20000 255\n" + std::string(4096, '\0')},
+      {"PNG of 74 bytes that says 100,000,000 x 1 RGBA of 16 bits", Png({100'000'000, 1, 16, 6}, Deflated("", 1000))},
+      {"interlaced grey PNG that says 2^31-1 x 1", Png({INT32_MAX, 1, 8, 0, 1}, Deflated("", 1000))},
+      {"interlaced PNG that says 2^31-1 x 1 RGBA of 16 bits", Png({INT32_MAX, 1, 16, 6, 1}, Deflated("", 1000))},
+      {"arithmetic-coded JPEG of 67 x 43 whose frame says 8000 x 8000",
+       WithFrameSize(ArithmeticJpeg(67, 43), 8000, 8000)},
+      {"arithmetic-coded JPEG of 67 x 43 whose frame says 65500 x 65500",
+       WithFrameSize(ArithmeticJpeg(67, 43), 65500, 65500)},
+      {"progressive JPEG of 37 x 29 whose frame says 30000 x 30000",
+       WithFrameSize(Jpeg(37, 29, Texture(37, 29), {.scans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}}}), 30000,
+                     30000)},
   };
   for (const auto& [what, contents] : files) {
     SCOPED_TRACE(what);
@@ -249,6 +297,84 @@ TEST_F(ImageFiles, EveryKindOfPixelLoadsAsItsBytesSay) {
     const HostImage loaded(HostBufAllocColor(test.bands, size));
     ASSERT_TRUE(HostBufLoadFile(path.c_str(), loaded));
     EXPECT_EQ(loaded.Pixels(), test.pixels);
+  }
+}
+
+// Each scan of a progressive file must code bits that no scan before it coded, and there may be a hundred.
+TEST_F(ImageFiles, ProgressiveJpegsLoadOnlyWithScansThatEachCodeNewBits) {
+  constexpr int kSide = 48;
+  const Bytes picture = Texture(kSide, kSide);
+  const auto scan = [](int first, int last, int above, int lowest) {
+    return jpeg_scan_info{1, {0}, first, last, above, lowest};
+  };
+  std::vector<jpeg_scan_info> acAlone = {scan(0, 0, 0, 0)};
+  std::vector<jpeg_scan_info> acInTwoSteps = acAlone;
+  for (int k = 1; k < DCTSIZE2; ++k) {
+    acAlone.push_back(scan(k, k, 0, 0));
+    acInTwoSteps.push_back(scan(k, k, 0, 1));
+  }
+  for (int k = 1; k < DCTSIZE2; ++k) acInTwoSteps.push_back(scan(k, k, 1, 0));
+  const std::string twoScans = Jpeg(kSide, kSide, picture, {.scans = {scan(0, 0, 0, 0), scan(1, 63, 0, 0)}});
+  const HostImage sequential(KovImageLoad(Write(Jpeg(kSide, kSide, picture)).c_str()));
+  ASSERT_EQ(ImageSize(sequential), (PixelSize{kSide, kSide}));
+
+  const std::vector<std::pair<std::string, std::string>> loading = {
+      {"DC, then all AC", twoScans},
+      {"DC, then each AC coefficient alone: 64 scans", Jpeg(kSide, kSide, picture, {.scans = acAlone})},
+  };
+  for (const auto& [what, contents] : loading) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(HostImage(KovImageLoad(Write(contents).c_str())).Pixels(), sequential.Pixels());
+  }
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"the AC scan twice", WithRepeatedEnd(WithoutLast(twoScans, 2), "\xFF\xC4", 2) + "\xFF\xD9"},
+      {"the AC scan 2000 times", WithRepeatedEnd(WithoutLast(twoScans, 2), "\xFF\xC4", 2000) + "\xFF\xD9"},
+      {"each AC coefficient in two steps: 127 scans", Jpeg(kSide, kSide, picture, {.scans = acInTwoSteps})},
+  };
+  for (const auto& [what, contents] : refused) {
+    SCOPED_TRACE(what);
+    ExpectRefused(Write(contents));
+  }
+}
+
+// Bytes outside the pixel data, as cameras and other writers leave them, cost no pixel.
+TEST_F(ImageFiles, FilesDamagedOnlyOutsideTheirPixelsLoad) {
+  const std::string threeRows = "\0\1\2\0\3\4\0\5\6"s;
+  const std::string png = Png({2, 3}, Deflated(threeRows));
+  const auto beforePngEnd = [&](const std::string& chunk) {
+    constexpr size_t kEndChunk = 12;
+    return png.substr(0, png.size() - kEndChunk) + chunk + png.substr(png.size() - kEndChunk);
+  };
+  const std::string jpeg = Jpeg(37, 29, Texture(37, 29), {.restartInterval = 0});
+  const std::string jpegFirstTable = "\xFF\xDB";
+  const Bytes jpegPixels = HostImage(KovImageLoad(Write(jpeg).c_str())).Pixels();
+  ASSERT_EQ(jpegPixels.size(), 37U * 29U);
+  // Two rows of two colours, bottom up, blue first; the last row stored lacks its two bytes of padding.
+  const std::string bmp = Bmp(2, 2, 24, "", "\1\2\3\4\5\6\0\0\7\x08\x09\x0A\x0B\x0C"s);
+  const HostImage bmpColours(KovImageAllocBands(2, 2, 3, 8));
+  const Bytes planes = {9, 12, 3, 6, 8, 11, 2, 5, 7, 10, 1, 4};
+  KovImagePut(bmpColours, planes.data(), 2);
+  const HostImage bmpGrey(2, 2);
+  KovImageCopy(bmpColours, bmpGrey);
+
+  const Bytes pngPixels = {1, 2, 3, 4, 5, 6};
+  const std::vector<std::tuple<std::string, std::string, Bytes>> cases = {
+      {"PNG text before the image whose checksum is wrong",
+       Png({2, 3}, Deflated(threeRows), DamagedChunk("tEXt", "a\0b"s)), pngPixels},
+      {"PNG text after the image whose checksum is wrong", beforePngEnd(DamagedChunk("tEXt", "a\0b"s)), pngPixels},
+      {"PNG end whose checksum is wrong", WithoutLast(png, 1) + "\x01"s, pngPixels},
+      {"PNG stream without its own checksum", Png({2, 3}, WithoutLast(Deflated(threeRows), 4)), pngPixels},
+      {"BMP whose last row lacks its padding", bmp, bmpGrey.Pixels()},
+      {"JPEG bytes before its end marker", Inserted(jpeg, "\xFF\xD9", std::string(100, '\x12')), jpegPixels},
+      {"JPEG padding between header segments", Inserted(jpeg, jpegFirstTable, "\0\0\0\0"s), jpegPixels},
+  };
+  for (const auto& [what, contents, pixels] : cases) {
+    SCOPED_TRACE(what);
+    const HostImage loaded(KovImageLoad(Write(contents).c_str()));
+    EXPECT_EQ(KovErrorCode(), K_ERROR_NONE) << KovErrorMessage();
+    if (loaded.Id() != K_NULL) {
+      EXPECT_EQ(loaded.Pixels(), pixels);
+    }
   }
 }
 

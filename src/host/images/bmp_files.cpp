@@ -55,7 +55,8 @@ struct BmpHeader {
   bool bottomUp = true;
   int64_t bits = 0;
   int64_t dataOffset = 0;
-  int64_t stride = 0;
+  int64_t rowBytes = 0;           // of the pixels alone
+  int64_t stride = 0;             // with the padding to four bytes
   std::vector<Mask> masks;        // red, green, blue; for 16 and 32 bits
   std::vector<uint32_t> palette;  // 0xRRGGBB; for up to 8 bits
 };
@@ -111,9 +112,12 @@ BmpHeader ParseHeader(ImageFile& file) {
     bmp.palette = ReadPalette(header, headerEnd, bmp.bits, old ? 3 : 4, bmp.dataOffset, colorsUsed);
   }
 
-  // Every row, with its padding to four bytes, must be in the file.
-  bmp.stride = (bmp.width * bmp.bits + 31) / 32 * 4;
-  RequireOfImage(bmp.stride <= (file.Size() - bmp.dataOffset) / bmp.height);
+  // Every row must be in the file, and every row but the last with its padding, which some writers leave out.
+  bmp.rowBytes = (bmp.width * bmp.bits + 7) / 8;
+  bmp.stride = (bmp.rowBytes + 3) / 4 * 4;
+  const int64_t pixelBytes = file.Size() - bmp.dataOffset;
+  RequireOfImage(bmp.rowBytes <= pixelBytes &&
+                 (bmp.height == 1 || bmp.stride <= (pixelBytes - bmp.rowBytes) / (bmp.height - 1)));
   return bmp;
 }
 
@@ -151,7 +155,8 @@ DecodedFile ReadBmp(ImageFile& file, ReadDepth depth) {
   std::vector<uint8_t> stored(bmp.stride);
   file.SeekTo(bmp.dataOffset);
   for (int64_t row = 0; row < bmp.height; ++row) {
-    RequireOfImage(file.Read(stored) == stored.size());
+    const std::span<uint8_t> pixels = std::span(stored).first(row + 1 < bmp.height ? bmp.stride : bmp.rowBytes);
+    RequireOfImage(file.Read(pixels) == pixels.size());
     DecodeRow(bmp, stored.data(), rows.Row(bmp.bottomUp ? bmp.height - 1 - row : row));
   }
   return decoded;

@@ -1,10 +1,16 @@
-// JPEG files. The library fills what a damaged file lacks and warns; every warning refuses the file.
+// JPEG files. The library fills what a damaged file lacks and warns; every warning about the pixel data refuses the
+// file.
+#include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <new>
 #include <vector>
-// The library's header needs size_t and FILE declared before it.
+// The library's headers need size_t and FILE declared before them.
 #include <jpeglib.h>
+// After the library's main header, which it needs.
+#include <jerror.h>
 
 #include "host/images/image_formats.h"
 #include "host/images/pixels.h"
@@ -13,23 +19,65 @@ namespace kov::host {
 namespace {
 
 constexpr int kCmykBands = 4;
+// Ordinary progressive files have a few dozen scans at most. Each scan goes over all the image's coefficients, so a
+// file of many scans, even of valid ones, could hold the loader for minutes.
+constexpr int kMostScans = 100;
 
 struct JpegErrors {
   jpeg_error_mgr manager;
   std::jmp_buf stop;
+  bool outOfMemory = false;
 };
 
-[[noreturn]] void Stop(j_common_ptr decoder) { std::longjmp(reinterpret_cast<JpegErrors*>(decoder->err)->stop, 1); }
+[[noreturn]] void Stop(j_common_ptr decoder) {
+  auto* errors = reinterpret_cast<JpegErrors*>(decoder->err);
+  errors->outOfMemory = errors->manager.msg_code == JERR_OUT_OF_MEMORY;
+  std::longjmp(errors->stop, 1);
+}
+
+// Bytes between segments, outside the pixel data: after a scan, before the end marker, or as padding between the
+// segments of a header. Before a restart marker they lie inside a scan, where they mean damage.
+bool IsOutsidePixelData(const jpeg_error_mgr& errors) {
+  const int marker = errors.msg_parm.i[1];
+  return errors.msg_code == JWRN_EXTRANEOUS_DATA && (marker < JPEG_RST0 || marker > JPEG_RST0 + 7);
+}
 
 // Levels below 0 are warnings about damage; the others only trace.
 void Notice(j_common_ptr decoder, int level) {
-  if (level < 0) Stop(decoder);
+  if (level < 0 && !IsOutsidePixelData(*decoder->err)) Stop(decoder);
+}
+
+// The library's progress monitor, called before each step of its input, so that it sees every scan before its data.
+struct ScanWatch {
+  jpeg_progress_mgr manager{};
+  int scan = 0;
+  // For each component and coefficient, the lowest bit that a scan has coded, or -1 while none has.
+  std::array<std::array<int, DCTSIZE2>, MAX_COMPONENTS> lowestBit{};
+};
+
+// A progressive scan codes some bits of some coefficients; once a coefficient has its last bit, no later scan may
+// code it again. The library checks the order of the bits, but not this, and takes any number of scans.
+void WatchScans(j_common_ptr common) {
+  auto* decoder = reinterpret_cast<j_decompress_ptr>(common);
+  auto* watch = reinterpret_cast<ScanWatch*>(decoder->progress);
+  if (decoder->input_scan_number == watch->scan) return;
+  watch->scan = decoder->input_scan_number;
+  if (watch->scan > kMostScans) Stop(common);
+  if (!decoder->progressive_mode) return;
+  for (int i = 0; i < decoder->comps_in_scan; ++i) {
+    auto& bits = watch->lowestBit.at(decoder->cur_comp_info[i]->component_index);
+    for (int k = std::max(decoder->Ss, 0); k <= std::min(decoder->Se, DCTSIZE2 - 1); ++k) {
+      if (bits[k] == 0) Stop(common);
+      bits[k] = decoder->Al;
+    }
+  }
 }
 
 void Silent(j_common_ptr /*decoder*/) {}
 
 struct JpegReader {
   JpegErrors errors{};
+  ScanWatch scans;
   jpeg_decompress_struct decoder{};
 
   JpegReader() {
@@ -38,6 +86,9 @@ struct JpegReader {
     errors.manager.emit_message = Notice;
     errors.manager.output_message = Silent;
     jpeg_create_decompress(&decoder);
+    for (auto& bits : scans.lowestBit) bits.fill(-1);
+    scans.manager.progress_monitor = WatchScans;
+    decoder.progress = &scans.manager;
   }
   ~JpegReader() { jpeg_destroy_decompress(&decoder); }
   JpegReader(const JpegReader&) = delete;
@@ -72,6 +123,9 @@ bool Decode(JpegReader& reader, ImageFile& file, DecodedFile& decoded, ReadDepth
   jpeg_read_header(&decoder, TRUE);
   const int components = decoder.num_components;
   RequireOfImage(components == 1 || components == kMaxBands || components == kCmykBands);
+  // A marker inside an arithmetic-coded scan is legal, and the library fills the rest of the scan with zeros without
+  // a warning; so a scan that ends early cannot be told from a whole one.
+  RequireOfImage(!decoder.arith_code);
   decoded.format =
       View{.width = decoder.image_width, .height = decoder.image_height, .bands = components == 1 ? 1 : kMaxBands};
   if (depth == ReadDepth::kHeader) return true;
@@ -92,7 +146,9 @@ DecodedFile ReadJpeg(ImageFile& file, ReadDepth depth) {
   JpegReader reader;
   DecodedFile decoded;
   std::vector<uint8_t> cmyk;
-  RequireOfImage(Decode(reader, file, decoded, depth, cmyk));
+  if (Decode(reader, file, decoded, depth, cmyk)) return decoded;
+  if (reader.errors.outOfMemory) throw std::bad_alloc();
+  RequireOfImage(false);
   return decoded;
 }
 
