@@ -1,5 +1,6 @@
 #include <stb/stb_image_write.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -375,6 +376,48 @@ TEST_F(ImageFiles, FilesDamagedOnlyOutsideTheirPixelsLoad) {
     if (loaded.Id() != K_NULL) {
       EXPECT_EQ(loaded.Pixels(), pixels);
     }
+  }
+}
+
+// In a child whose address space ends a little above what it uses, so that each file below needs more memory than there
+// is. An address sanitizer reserves far more than such a limit allows.
+TEST_F(ImageFiles, RunningOutOfMemoryWhileDecodingIsAMemoryError) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's reserved memory leaves no room for a limit of the address space";
+#endif
+  constexpr int64_t kRoom = 40 << 20;
+  constexpr int kWide = 1 << 24;
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"PNG rows of 128 MB for the decoder", Png({kWide, 1, 16, 6}, Deflated("\0"s, 8 * kWide))},
+      {"PNG of 48 MB of pixels", Png({4096, 4096, 8, 2}, Deflated("", 4096 * (1 + 3 * 4096)))},
+      {"progressive JPEG of 64 MB of coefficients",
+       Jpeg(8192, 4096, Bytes(8192 * 4096, 128), {.scans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}}})},
+  };
+  std::vector<std::string> paths;
+  for (const auto& [what, contents] : files) paths.push_back(Write(contents, what));
+  const std::string report = Path("report");
+  ChildProcess child([&] {
+    std::istringstream status(ReadTextFile("/proc/self/status"));
+    int64_t used = 0;
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("VmSize:")) used = std::stoll(line.substr(7)) * 1024;
+    }
+    const rlimit limit{static_cast<rlim_t>(used + kRoom), static_cast<rlim_t>(used + kRoom)};
+    if (used == 0 || setrlimit(RLIMIT_AS, &limit) != 0) return false;
+    std::string codes;
+    for (const std::string& path : paths) {
+      const HostImage image(KovImageLoad(path.c_str()));
+      codes += std::to_string(KovErrorCode()) + " ";
+    }
+    WriteTextFile(report, codes);
+    return true;
+  });
+  ASSERT_TRUE(child.Succeeded());
+  std::istringstream codes(ReadTextFile(report));
+  for (const auto& [what, contents] : files) {
+    int64_t code = 0;
+    codes >> code;
+    EXPECT_EQ(code, K_ERROR_MEMORY) << what;
   }
 }
 
