@@ -1,7 +1,8 @@
 // Times loading and saving image files against a widely used image library, side by side in one run, and prints
 // each as a multiple of that library's time for the same file. Goal: at most 1.5 times. The files are written by the
-// other library, so that neither side reads only what it wrote itself. Fails if our pixels differ from the file's by
-// more than the guide allows, never because of a time.
+// other library, so that neither side reads only what it wrote itself. Each is loaded as grey, as a search needs it;
+// the other library's grey of a colour file is its own, so our pixels are compared with its colours turned into grey
+// by the luma weights. Fails if they differ, never because of a time.
 //
 // Usage: image_files_bench [--once]
 #include <algorithm>
@@ -74,7 +75,19 @@ std::vector<uint8_t> PixelsOf(KovId image) {
   return pixels;
 }
 
-// The largest difference between our grey pixels and the other library's, which rounds colours into grey otherwise.
+// The other library's pixels of a file: its greys, or the greys of its colours, rounded half up.
+cv::Mat GreyOf(const cv::Mat& pixels) {
+  if (pixels.channels() == 1) return pixels;
+  cv::Mat grey(pixels.rows, pixels.cols, CV_8UC1);
+  for (int y = 0; y < pixels.rows; ++y) {
+    for (int x = 0; x < pixels.cols; ++x) {
+      const cv::Vec3b& bgr = pixels.at<cv::Vec3b>(y, x);
+      grey.at<uint8_t>(y, x) = static_cast<uint8_t>(std::floor(0.299 * bgr[2] + 0.587 * bgr[1] + 0.114 * bgr[0] + 0.5));
+    }
+  }
+  return grey;
+}
+
 int LargestDifference(const std::vector<uint8_t>& ours, const cv::Mat& theirs) {
   int largest = 0;
   for (int y = 0; y < theirs.rows; ++y) {
@@ -111,7 +124,7 @@ Row TimeLoad(const std::string& name, const std::string& path, int rounds) {
     std::fprintf(stderr, "%s: not loaded (%s)\n", name.c_str(), KovErrorMessage());
     std::exit(1);
   }
-  const Row row{name, timing, LargestDifference(PixelsOf(loaded), grey)};
+  const Row row{name, timing, LargestDifference(PixelsOf(loaded), GreyOf(cv::imread(path, cv::IMREAD_UNCHANGED)))};
   KovImageFree(loaded);
   return row;
 }
@@ -162,7 +175,7 @@ int main(int argc, char** argv) {
   bool pixelsAgree = true;
   for (const Row& row : rows) {
     PrintRow(row);
-    pixelsAgree &= row.difference <= 1;
+    pixelsAgree &= row.difference == 0;
   }
   return pixelsAgree ? 0 : 1;
 }

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -379,22 +381,96 @@ TEST_F(ImageFiles, FilesDamagedOnlyOutsideTheirPixelsLoad) {
   }
 }
 
-// In a child whose address space ends a little above what it uses, so that each file below needs more memory than there
-// is. An address sanitizer reserves far more than such a limit allows.
+// The filtered rows of a PNG of 8-bit pixels of `bands` bytes, in seven passes if `interlaced`.
+std::string PngRows(const Bytes& pixels, int64_t width, int64_t height, int64_t bands, bool interlaced) {
+  struct Pass {
+    int64_t x, y, xStep, yStep;
+  };
+  const std::vector<Pass> passes = interlaced
+                                       ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                                       : std::vector<Pass>{{0, 0, 1, 1}};
+  std::string rows;
+  for (const Pass& pass : passes) {
+    if (pass.x >= width) continue;
+    for (int64_t y = pass.y; y < height; y += pass.yStep) {
+      rows += '\0';
+      for (int64_t x = pass.x; x < width; x += pass.xStep) {
+        rows.append(reinterpret_cast<const char*>(&pixels[bands * (y * width + x)]), bands);
+      }
+    }
+  }
+  return rows;
+}
+
+// Every colour of a BMP, and random ones of PNG files stored in every way, become the grey of the luma weights,
+// rounded half up, on every processor.
+TEST_F(ImageFiles, ColoursLoadAsTheGreyOfTheirLuma) {
+  const auto grey = [](const uint8_t* rgb) {
+    return static_cast<uint8_t>(std::floor(0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2] + 0.5));
+  };
+  constexpr int64_t kSide = 4096;  // a pixel of each colour
+  std::string everyColour;
+  Bytes everyGrey;
+  for (uint32_t colour = 0; colour < kSide * kSide; ++colour) {
+    const std::array<uint8_t, 3> rgb = {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                                        static_cast<uint8_t>(colour)};
+    everyColour += {static_cast<char>(rgb[2]), static_cast<char>(rgb[1]), static_cast<char>(rgb[0])};
+    everyGrey.push_back(grey(rgb.data()));
+  }
+  // Stored bottom up: the file's last row is the image's first.
+  Bytes expected;
+  for (int64_t y = kSide - 1; y >= 0; --y)
+    expected.insert(expected.end(), &everyGrey[y * kSide], &everyGrey[(y + 1) * kSide]);
+  const std::string bmp = Write(Bmp(kSide, kSide, 24, "", everyColour), "every colour");
+
+  constexpr int64_t kWidth = 61, kHeight = 37;
+  const Bytes colours = RandomBytes(3 * kWidth * kHeight);
+  Bytes greys;
+  for (int64_t at = 0; at < kWidth * kHeight; ++at) greys.push_back(grey(&colours[3 * at]));
+  const Bytes indices = RandomBytes(kWidth * kHeight, 2);
+  const std::string palette(colours.begin(), colours.begin() + 3 * 256);
+  Bytes paletteGreys;
+  for (const uint8_t index : indices) paletteGreys.push_back(grey(&colours[3 * index]));
+  const std::vector<std::tuple<std::string, std::string, Bytes>> cases = {
+      {"PNG", Png({kWidth, kHeight, 8, 2}, Deflated(PngRows(colours, kWidth, kHeight, 3, false))), greys},
+      {"PNG of seven passes", Png({kWidth, kHeight, 8, 2, 1}, Deflated(PngRows(colours, kWidth, kHeight, 3, true))),
+       greys},
+      {"PNG palette",
+       Png({kWidth, kHeight, 8, 3}, Deflated(PngRows(indices, kWidth, kHeight, 1, false)), PngChunk("PLTE", palette)),
+       paletteGreys},
+  };
+  for (const int64_t features : {kAllFeatures, int64_t{0}}) {
+    SCOPED_TRACE(features);
+    const FeatureMaskScope mask(features);
+    EXPECT_EQ(HostImage(KovImageLoad(bmp.c_str())).Pixels(), expected) << KovErrorMessage();
+    for (const auto& [what, contents, pixels] : cases) {
+      SCOPED_TRACE(what);
+      EXPECT_EQ(HostImage(KovImageLoad(Write(contents).c_str())).Pixels(), pixels) << KovErrorMessage();
+    }
+  }
+}
+
+// In a child whose address space ends a little above what it uses, so that each valid file below needs more memory than
+// there is. A file that cannot fill what its header would reserve is refused before anything is reserved. An address
+// sanitizer reserves far more than such a limit allows.
 TEST_F(ImageFiles, RunningOutOfMemoryWhileDecodingIsAMemoryError) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer's reserved memory leaves no room for a limit of the address space";
 #endif
   constexpr int64_t kRoom = 40 << 20;
   constexpr int kWide = 1 << 24;
-  const std::vector<std::pair<std::string, std::string>> files = {
-      {"PNG rows of 128 MB for the decoder", Png({kWide, 1, 16, 6}, Deflated("\0"s, 8 * kWide))},
-      {"PNG of 48 MB of pixels", Png({4096, 4096, 8, 2}, Deflated("", 4096 * (1 + 3 * 4096)))},
-      {"progressive JPEG of 64 MB of coefficients",
-       Jpeg(8192, 4096, Bytes(8192 * 4096, 128), {.scans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}}})},
+  const std::vector<jpeg_scan_info> twoScans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+  const std::vector<std::tuple<std::string, std::string, int64_t>> files = {
+      {"PNG rows of 128 MB for the decoder", Png({kWide, 1, 16, 6}, Deflated("\0"s, 8 * kWide)), K_ERROR_MEMORY},
+      {"PNG of 48 MB of pixels", Png({8192, 6144}, Deflated("", 6144 * (1 + 8192))), K_ERROR_MEMORY},
+      {"progressive JPEG of 64 MB of coefficients", Jpeg(8192, 4096, Bytes(8192 * 4096, 128), {.scans = twoScans}),
+       K_ERROR_MEMORY},
+      {"progressive JPEG of 37 x 29 whose frame says 30000 x 30000",
+       WithFrameSize(Jpeg(37, 29, Texture(37, 29), {.scans = twoScans}), 30000, 30000), K_ERROR_FILE_ACCESS},
   };
   std::vector<std::string> paths;
-  for (const auto& [what, contents] : files) paths.push_back(Write(contents, what));
+  for (const auto& [what, contents, code] : files) paths.push_back(Write(contents, what));
   const std::string report = Path("report");
   ChildProcess child([&] {
     std::istringstream status(ReadTextFile("/proc/self/status"));
@@ -414,10 +490,10 @@ TEST_F(ImageFiles, RunningOutOfMemoryWhileDecodingIsAMemoryError) {
   });
   ASSERT_TRUE(child.Succeeded());
   std::istringstream codes(ReadTextFile(report));
-  for (const auto& [what, contents] : files) {
+  for (const auto& [what, contents, expected] : files) {
     int64_t code = 0;
     codes >> code;
-    EXPECT_EQ(code, K_ERROR_MEMORY) << what;
+    EXPECT_EQ(code, expected) << what;
   }
 }
 

@@ -19,6 +19,7 @@ constexpr std::array kKnownInfoBytes = {kOldInfoBytes, kInfoBytes,   int64_t{52}
 constexpr int64_t kLongestHeader = kFileHeaderBytes + 124 + kMaskBytes + 256 * 4;
 constexpr uint32_t kUncompressed = 0;
 constexpr uint32_t kBitFields = 3;
+constexpr int64_t kBlockBytes = 1 << 20;
 
 // Little-endian fields of the header; past its end they read as zero, which no check passes.
 struct HeaderBytes {
@@ -122,6 +123,14 @@ BmpHeader ParseHeader(ImageFile& file) {
 }
 
 void DecodeRow(const BmpHeader& bmp, const uint8_t* from, uint8_t* to) {
+  if (bmp.bits == 24) {
+    for (int64_t x = 0; x < bmp.width; ++x) {
+      to[3 * x] = from[3 * x + 2];
+      to[3 * x + 1] = from[3 * x + 1];
+      to[3 * x + 2] = from[3 * x];
+    }
+    return;
+  }
   const auto put = [&](int64_t x, uint32_t rgb) {
     to[3 * x] = static_cast<uint8_t>(rgb >> 16);
     to[3 * x + 1] = static_cast<uint8_t>(rgb >> 8);
@@ -133,8 +142,6 @@ void DecodeRow(const BmpHeader& bmp, const uint8_t* from, uint8_t* to) {
       const uint32_t index = from[bit / 8] >> (8 - bmp.bits - bit % 8) & ((1U << bmp.bits) - 1);
       RequireOfImage(index < bmp.palette.size());
       put(x, bmp.palette[index]);
-    } else if (bmp.bits == 24) {
-      put(x, from[3 * x + 2] << 16 | from[3 * x + 1] << 8 | from[3 * x]);
     } else {
       const int64_t bytes = bmp.bits / 8;
       uint32_t pixel = 0;
@@ -144,6 +151,14 @@ void DecodeRow(const BmpHeader& bmp, const uint8_t* from, uint8_t* to) {
   }
 }
 
+// Into rows of colours, or of grey through `colours`; 24 bits are turned into grey as they are stored.
+void PutRow(const BmpHeader& bmp, const uint8_t* from, DecodedRows& rows, int64_t y, std::vector<uint8_t>& colours) {
+  if (rows.Bands() == kMaxBands) return DecodeRow(bmp, from, rows.Row(y));
+  if (bmp.bits == 24) return GreyOfColours(from, bmp.width, rows.Row(y), BandOrder::kBgr);
+  DecodeRow(bmp, from, colours.data());
+  GreyOfColours(colours.data(), bmp.width, rows.Row(y));
+}
+
 }  // namespace
 
 DecodedFile ReadBmp(ImageFile& file, ReadDepth depth) {
@@ -151,13 +166,21 @@ DecodedFile ReadBmp(ImageFile& file, ReadDepth depth) {
   DecodedFile decoded{.format = View{.width = bmp.width, .height = bmp.height, .bands = kMaxBands}};
   if (depth == ReadDepth::kHeader) return decoded;
 
-  DecodedRows& rows = decoded.rows.emplace(bmp.width, bmp.height, kMaxBands);
-  std::vector<uint8_t> stored(bmp.stride);
+  DecodedRows& rows =
+      decoded.rows.emplace(bmp.width, bmp.height, depth == ReadDepth::kGreyPixels ? 1 : kMaxBands, file.Size());
+  std::vector<uint8_t> colours(rows.Bands() == 1 ? kMaxBands * bmp.width : 0);
+  // Rows are read in blocks, as a read for each row would cost more than decoding it.
+  const int64_t rowsPerBlock = std::clamp<int64_t>(kBlockBytes / bmp.stride, 1, bmp.height);
+  std::vector<uint8_t> block(rowsPerBlock * bmp.stride);
   file.SeekTo(bmp.dataOffset);
-  for (int64_t row = 0; row < bmp.height; ++row) {
-    const std::span<uint8_t> pixels = std::span(stored).first(row + 1 < bmp.height ? bmp.stride : bmp.rowBytes);
-    RequireOfImage(file.Read(pixels) == pixels.size());
-    DecodeRow(bmp, stored.data(), rows.Row(bmp.bottomUp ? bmp.height - 1 - row : row));
+  for (int64_t first = 0; first < bmp.height; first += rowsPerBlock) {
+    const int64_t count = std::min(rowsPerBlock, bmp.height - first);
+    // The last row may lack its padding.
+    const int64_t bytes = (count - 1) * bmp.stride + (first + count < bmp.height ? bmp.stride : bmp.rowBytes);
+    RequireOfImage(file.Read(std::span(block).first(bytes)) == static_cast<size_t>(bytes));
+    for (int64_t row = first; row < first + count; ++row) {
+      PutRow(bmp, &block[(row - first) * bmp.stride], rows, bmp.bottomUp ? bmp.height - 1 - row : row, colours);
+    }
   }
   return decoded;
 }

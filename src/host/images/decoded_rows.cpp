@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/images/pixels.h"
 #include "host/runtime/service.h"
 
 namespace kov::host {
 
-DecodedRows::DecodedRows(int64_t width, int64_t height, int64_t bands)
+DecodedRows::DecodedRows(int64_t width, int64_t height, int64_t bands, int64_t fileBytes)
     : format_{.width = width, .height = height, .bands = bands}, rowBytes_(0) {
   int64_t bytes = 0;
   const bool fits = width > 0 && height > 0 && !__builtin_mul_overflow(width, bands, &rowBytes_) &&
                     !__builtin_mul_overflow(rowBytes_, height, &bytes) &&
                     static_cast<uint64_t>(bytes) <= bytes_.max_size();
   Require(fits, L"The image file holds no image of a possible size.", ErrorCode::kFileAccess);
+  // Files rarely hold more than this many bytes of pixels in each of theirs.
+  constexpr int64_t kLikelyExpansion = 32;
+  const int64_t likely = fileBytes > bytes / kLikelyExpansion ? bytes : fileBytes * kLikelyExpansion;
+  bytes_.reserve(static_cast<size_t>(likely));
 }
 
 uint8_t* DecodedRows::Row(int64_t y) {
@@ -24,6 +29,18 @@ uint8_t* DecodedRows::Row(int64_t y) {
     bytes_.resize(needed);
   }
   return bytes_.data() + y * rowBytes_;
+}
+
+View DecodedRows::GreyRows() {
+  if (format_.bands == 1) return BandRows();
+  Row(format_.height - 1);
+  for (int64_t y = 0; y < format_.height; ++y) GreyOfColours(Row(y), format_.width, bytes_.data() + y * format_.width);
+  View view = format_;
+  view.bands = 1;
+  view.pixels = bytes_.data();
+  view.pitch = format_.width;
+  view.bandPitch = format_.width;
+  return view;
 }
 
 View DecodedRows::BandRows() {

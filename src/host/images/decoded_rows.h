@@ -12,8 +12,9 @@ namespace kov::host {
 // and never past the whole image, so that a file whose header claims more than it holds costs only what it holds.
 class DecodedRows {
  public:
-  // Refuses, as a file that is no image, sizes of no image that memory could hold.
-  DecodedRows(int64_t width, int64_t height, int64_t bands);
+  // Refuses, as a file that is no image, sizes of no image that memory could hold. Reserves at once room for as many
+  // rows as `fileBytes` of a file are likely to hold, without touching it, so that rows rarely move as they come.
+  DecodedRows(int64_t width, int64_t height, int64_t bands, int64_t fileBytes);
 
   int64_t Width() const { return format_.width; }
   int64_t Height() const { return format_.height; }
@@ -24,6 +25,9 @@ class DecodedRows {
 
   // Turns every row into one row for each band, in place, and gives the pixels. Call it once, after the last row.
   View BandRows();
+  // Turns every row of colours into its grey, in place, and gives the pixels in one band. Call it once, after the last
+  // row, in place of BandRows.
+  View GreyRows();
 
  private:
   View format_;

@@ -10,10 +10,12 @@
 
 namespace kov::host {
 
-// The pixels of a file: 8 bits in one or three bands.
+// The pixels of a file: 8 bits in one or three bands, or in one band with colours turned into grey.
 class DecodedImage {
  public:
-  explicit DecodedImage(const std::string& path);
+  enum class Bands { kAsStored, kGrey };
+
+  DecodedImage(const std::string& path, Bands bands);
   DecodedImage(const DecodedImage&) = delete;
   DecodedImage& operator=(const DecodedImage&) = delete;
 

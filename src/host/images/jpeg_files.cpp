@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 // The library's headers need size_t and FILE declared before them.
@@ -101,22 +102,46 @@ uint8_t FromInvertedCmyk(unsigned band, unsigned black) {
   return static_cast<uint8_t>((product + (product >> 8)) >> 8);
 }
 
-void ReadScanlines(jpeg_decompress_struct& decoder, DecodedRows& rows, std::vector<uint8_t>& cmyk) {
+// In place: each pixel's colour lies no later than its four bytes.
+void ColoursOfCmyk(uint8_t* bytes, int64_t width) {
+  for (int64_t x = 0; x < width; ++x) {
+    const std::array<uint8_t, kCmykBands> cmyk = {bytes[4 * x], bytes[4 * x + 1], bytes[4 * x + 2], bytes[4 * x + 3]};
+    for (int band = 0; band < kMaxBands; ++band) bytes[x * kMaxBands + band] = FromInvertedCmyk(cmyk[band], cmyk[3]);
+  }
+}
+
+// Rows go through `scratch` where they come as CMYK or are to become grey, and straight into place otherwise.
+void ReadScanlines(jpeg_decompress_struct& decoder, DecodedRows& rows, std::vector<uint8_t>& scratch) {
   while (decoder.output_scanline < decoder.output_height) {
     const int64_t y = decoder.output_scanline;
-    JSAMPROW row = cmyk.empty() ? rows.Row(y) : cmyk.data();
+    JSAMPROW row = scratch.empty() ? rows.Row(y) : scratch.data();
     RequireOfImage(jpeg_read_scanlines(&decoder, &row, 1) == 1);
-    if (cmyk.empty()) continue;
-    uint8_t* to = rows.Row(y);
-    for (int64_t x = 0; x < rows.Width(); ++x) {
-      const uint8_t* from = &cmyk[x * kCmykBands];
-      for (int band = 0; band < kMaxBands; ++band) to[x * kMaxBands + band] = FromInvertedCmyk(from[band], from[3]);
+    if (scratch.empty()) continue;
+    if (decoder.out_color_space == JCS_CMYK) ColoursOfCmyk(row, rows.Width());
+    if (rows.Bands() == 1) {
+      GreyOfColours(row, rows.Width(), rows.Row(y));
+    } else {
+      std::memcpy(rows.Row(y), row, kMaxBands * rows.Width());
     }
   }
 }
 
+// A file of several scans has all the image's coefficients in memory, which the library reserves before the first
+// scan's data. That scan codes each of its blocks in one bit at least, so a file that has fewer bits than the scan
+// has blocks cannot fill what its frame would reserve.
+bool CanFillItsScans(jpeg_decompress_struct& decoder, int64_t fileBytes) {
+  constexpr int64_t kBitsPerByte = 8;
+  if (!jpeg_has_multiple_scans(&decoder)) return true;
+  int64_t blocks = 0;
+  for (int i = 0; i < decoder.comps_in_scan; ++i) {
+    const jpeg_component_info& component = *decoder.cur_comp_info[i];
+    blocks += int64_t{component.width_in_blocks} * component.height_in_blocks;
+  }
+  return blocks <= kBitsPerByte * fileBytes;
+}
+
 // False if the library stopped. Between the library's calls, nothing here may need destroying.
-bool Decode(JpegReader& reader, ImageFile& file, DecodedFile& decoded, ReadDepth depth, std::vector<uint8_t>& cmyk) {
+bool Decode(JpegReader& reader, ImageFile& file, DecodedFile& decoded, ReadDepth depth, std::vector<uint8_t>& scratch) {
   jpeg_decompress_struct& decoder = reader.decoder;
   if (setjmp(reader.errors.stop) != 0) return false;
   jpeg_stdio_src(&decoder, file.Stream());
@@ -125,7 +150,7 @@ bool Decode(JpegReader& reader, ImageFile& file, DecodedFile& decoded, ReadDepth
   RequireOfImage(components == 1 || components == kMaxBands || components == kCmykBands);
   // A marker inside an arithmetic-coded scan is legal, and the library fills the rest of the scan with zeros without
   // a warning; so a scan that ends early cannot be told from a whole one.
-  RequireOfImage(!decoder.arith_code);
+  RequireOfImage(!decoder.arith_code && CanFillItsScans(decoder, file.Size()));
   decoded.format =
       View{.width = decoder.image_width, .height = decoder.image_height, .bands = components == 1 ? 1 : kMaxBands};
   if (depth == ReadDepth::kHeader) return true;
@@ -133,9 +158,12 @@ bool Decode(JpegReader& reader, ImageFile& file, DecodedFile& decoded, ReadDepth
   decoder.out_color_space = components == 1 ? JCS_GRAYSCALE : components == kMaxBands ? JCS_RGB : JCS_CMYK;
   jpeg_start_decompress(&decoder);
   RequireOfImage(decoder.output_width == decoder.image_width && decoder.output_height == decoder.image_height);
-  if (components == kCmykBands) cmyk.resize(decoder.output_width * kCmykBands);
-  decoded.rows.emplace(decoded.format.width, decoded.format.height, decoded.format.bands);
-  ReadScanlines(decoder, *decoded.rows, cmyk);
+  const bool grey = depth == ReadDepth::kGreyPixels;
+  if (components == kCmykBands || (components == kMaxBands && grey)) {
+    scratch.resize(decoder.output_width * decoder.output_components);
+  }
+  decoded.rows.emplace(decoded.format.width, decoded.format.height, grey ? 1 : decoded.format.bands, file.Size());
+  ReadScanlines(decoder, *decoded.rows, scratch);
   jpeg_finish_decompress(&decoder);
   return true;
 }
@@ -145,8 +173,8 @@ bool Decode(JpegReader& reader, ImageFile& file, DecodedFile& decoded, ReadDepth
 DecodedFile ReadJpeg(ImageFile& file, ReadDepth depth) {
   JpegReader reader;
   DecodedFile decoded;
-  std::vector<uint8_t> cmyk;
-  if (Decode(reader, file, decoded, depth, cmyk)) return decoded;
+  std::vector<uint8_t> scratch;
+  if (Decode(reader, file, decoded, depth, scratch)) return decoded;
   if (reader.errors.outOfMemory) throw std::bad_alloc();
   RequireOfImage(false);
   return decoded;

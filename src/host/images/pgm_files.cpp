@@ -1,4 +1,5 @@
 // Binary PGM files of 8-bit samples, read by our own code: the header is checked against the file first.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int64_t kLargestSize = std::numeric_limits<int32_t>::max();
 constexpr int64_t kLargestSample = 255;
+constexpr int64_t kBlockBytes = 1 << 20;
 
 bool IsSpace(int character) { return character != EOF && std::isspace(static_cast<unsigned char>(character)) != 0; }
 bool IsDigit(int character) { return character >= '0' && character <= '9'; }
@@ -57,12 +59,18 @@ DecodedFile ReadPgm(ImageFile& file, ReadDepth depth) {
 
   DecodedFile decoded{.format = View{.width = width, .height = height, .bands = 1}};
   if (depth == ReadDepth::kHeader) return decoded;
-  DecodedRows& rows = decoded.rows.emplace(width, height, 1);
-  for (int64_t y = 0; y < height; ++y) {
-    const std::span<uint8_t> row(rows.Row(y), width);
-    RequireOfImage(file.Read(row) == row.size());
+  DecodedRows& rows = decoded.rows.emplace(width, height, 1, file.Size());
+  // Rows are read in blocks straight into their place, as a read for each row would cost more than the copy.
+  const int64_t rowsPerBlock = std::clamp<int64_t>(kBlockBytes / width, 1, height);
+  for (int64_t first = 0; first < height; first += rowsPerBlock) {
+    const int64_t last = std::min(first + rowsPerBlock, height) - 1;
+    rows.Row(last);
+    const std::span<uint8_t> block(rows.Row(first), (last - first + 1) * width);
+    RequireOfImage(file.Read(block) == block.size());
     // A sample above the largest one that the header allows means that the header does not fit the file.
-    for (const uint8_t sample : row) RequireOfImage(sample <= largestSample);
+    if (largestSample < kLargestSample) {
+      RequireOfImage(std::ranges::all_of(block, [&](uint8_t sample) { return sample <= largestSample; }));
+    }
   }
   return decoded;
 }

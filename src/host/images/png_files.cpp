@@ -1,5 +1,6 @@
 // PNG files, read as a stream, so that reading ends as soon as the file says more or less than its header.
 #include <png.h>
+#include <zlib.h>
 
 #include <array>
 #include <csetjmp>
@@ -37,6 +38,7 @@ struct PngReading {
   bool headerRead = false;
   bool interlaced = false;
   bool palette = false;
+  bool greyRows = false;  // colours turned into grey as they come
   std::vector<png_color> colours;
   std::optional<DecodedRows> rows;
   int64_t lastRow = -1;
@@ -95,7 +97,9 @@ void SetUpRows(png_structp png, png_infop info, PngReading& reading) {
 
   const int64_t bands = reading.palette ? 1 : reading.format.bands;
   RequireOfImage(png_get_rowbytes(png, info) == static_cast<size_t>(reading.format.width * bands));
-  reading.rows.emplace(reading.format.width, reading.format.height, bands);
+  // Rows of seven passes are put together in place, so they stay colours until the end.
+  reading.greyRows = reading.depth == ReadDepth::kGreyPixels && bands == kMaxBands && !reading.interlaced;
+  reading.rows.emplace(reading.format.width, reading.format.height, reading.greyRows ? 1 : bands, reading.fileBytes);
 }
 
 void OnHeader(png_structp png, png_infop info) {
@@ -120,7 +124,12 @@ void OnRow(png_structp png, png_bytep row, png_uint_32 y, int pass) {
     if (!reading.rows) return;
     reading.lastRow = y;
     reading.lastPass = pass;
-    if (row != nullptr) png_progressive_combine_row(png, reading.rows->Row(y), row);
+    if (row == nullptr) return;
+    if (reading.greyRows) {
+      GreyOfColours(row, reading.format.width, reading.rows->Row(y));
+    } else {
+      png_progressive_combine_row(png, reading.rows->Row(y), row);
+    }
   });
 }
 
@@ -193,17 +202,27 @@ bool Feed(const PngReader& reader, ImageFile& file, PngReading& reading, std::sp
   return true;
 }
 
-DecodedRows ColoursOfIndices(DecodedRows& indices, const std::vector<png_color>& colours) {
-  DecodedRows rows(indices.Width(), indices.Height(), kMaxBands);
+// The palette's colours, or their greys, for the indices in place.
+DecodedRows ColoursOfIndices(DecodedRows& indices, const std::vector<png_color>& colours, ReadDepth depth) {
+  std::vector<uint8_t> entries(kMaxBands * colours.size());
+  for (size_t i = 0; i < colours.size(); ++i) {
+    entries[kMaxBands * i] = colours[i].red;
+    entries[kMaxBands * i + 1] = colours[i].green;
+    entries[kMaxBands * i + 2] = colours[i].blue;
+  }
+  int64_t bands = kMaxBands;
+  if (depth == ReadDepth::kGreyPixels) {
+    GreyOfColours(entries.data(), std::ssize(colours), entries.data());
+    bands = 1;
+  }
+  // The indices are whole, and so are the rows that they give.
+  DecodedRows rows(indices.Width(), indices.Height(), bands, indices.Width() * indices.Height() * bands);
   for (int64_t y = 0; y < rows.Height(); ++y) {
     const uint8_t* from = indices.Row(y);
     uint8_t* to = rows.Row(y);
     for (int64_t x = 0; x < rows.Width(); ++x) {
       RequireOfImage(from[x] < colours.size());
-      const png_color& colour = colours[from[x]];
-      to[3 * x] = colour.red;
-      to[3 * x + 1] = colour.green;
-      to[3 * x + 2] = colour.blue;
+      std::memcpy(to + bands * x, &entries[bands * from[x]], bands);
     }
   }
   return rows;
@@ -219,16 +238,30 @@ void WriteBytes(png_structp png, png_bytep data, size_t size) {
   if (!static_cast<ReplacementFile*>(png_get_io_ptr(png))->Write({data, size})) Stop(png, nullptr);
 }
 
+// Saves are made on every cycle of a machine, so they trade a little size for much time: the filter that takes each
+// byte's difference from the one above it, the fastest level, and runs of repeated bytes. That keeps a camera's image
+// near the size that the library's defaults give, at a quarter of their time.
+void ChooseFastCompression(png_structp png) {
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_compression_level(png, Z_BEST_SPEED);
+  png_set_compression_strategy(png, Z_RLE);
+}
+
 // False if the library stopped.
 bool Encode(const PngWriter& writer, const View& image, ReplacementFile& file, std::vector<uint8_t>& row) {
   if (setjmp(png_jmpbuf(writer.png)) != 0) return false;
   png_set_user_limits(writer.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_set_write_fn(writer.png, &file, WriteBytes, nullptr);
+  ChooseFastCompression(writer.png);
   png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
                8, image.bands == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(writer.png, writer.info);
   for (int64_t y = 0; y < image.height; ++y) {
+    if (image.bands == 1) {
+      png_write_row(writer.png, Row(image, y));
+      continue;
+    }
     for (int64_t band = 0; band < image.bands; ++band) {
       const uint8_t* from = Row(image, y, band);
       for (int64_t x = 0; x < image.width; ++x) row[x * image.bands + band] = from[x];
@@ -250,7 +283,7 @@ DecodedFile ReadPng(ImageFile& file, ReadDepth depth) {
   if (reading.failure) std::rethrow_exception(reading.failure);
   if (reader.memory.exhausted) throw std::bad_alloc();
   RequireOfImage(read && (depth == ReadDepth::kHeader || reading.Complete()));
-  if (reading.palette && reading.rows) reading.rows = ColoursOfIndices(*reading.rows, reading.colours);
+  if (reading.palette && reading.rows) reading.rows = ColoursOfIndices(*reading.rows, reading.colours, depth);
   return {reading.format, std::move(reading.rows)};
 }
 
