@@ -38,7 +38,10 @@ cv::Mat Scene() {
     for (int x = 0; x < kSide; ++x) {
       noise = noise * 1664525 + 1013904223;
       const double shade = 100 + 60 * std::sin(x / 97.0) * std::cos(y / 131.0);
-      const bool part = std::hypot(x - kSide / 2, y - kSide / 2) < kSide / 3 && (x / 64 + y / 64) % 5 != 0;
+      constexpr int kCentre = kSide / 2;
+      constexpr double kRadius = kSide / 3.0;
+      constexpr int kTile = 64;
+      const bool part = std::hypot(x - kCentre, y - kCentre) < kRadius && (x / kTile + y / kTile) % 5 != 0;
       const double level = shade + (part ? 70 : 0) + static_cast<int>(noise >> 28) - 8;
       for (int band = 0; band < 3; ++band) {
         row[3 * x + band] = cv::saturate_cast<uint8_t>(level * (0.8 + 0.2 * band));
@@ -124,7 +127,7 @@ Row TimeLoad(const std::string& name, const std::string& path, int rounds) {
     std::fprintf(stderr, "%s: not loaded (%s)\n", name.c_str(), KovErrorMessage());
     std::exit(1);
   }
-  const Row row{name, timing, LargestDifference(PixelsOf(loaded), GreyOf(cv::imread(path, cv::IMREAD_UNCHANGED)))};
+  Row row{name, timing, LargestDifference(PixelsOf(loaded), GreyOf(cv::imread(path, cv::IMREAD_UNCHANGED)))};
   KovImageFree(loaded);
   return row;
 }
@@ -139,7 +142,7 @@ Row TimeSave(const std::string& folder, const cv::Mat& grey, int rounds) {
   KovImageFree(image);
   // What we wrote, read by them, against what they wrote, read by us.
   const KovId loaded = KovImageLoad(theirs.c_str());
-  const Row row{"save grey PNG", timing, LargestDifference(PixelsOf(loaded), cv::imread(ours, cv::IMREAD_GRAYSCALE))};
+  Row row{"save grey PNG", timing, LargestDifference(PixelsOf(loaded), cv::imread(ours, cv::IMREAD_GRAYSCALE))};
   KovImageFree(loaded);
   return row;
 }

@@ -148,7 +148,7 @@ std::string Inserted(std::string bytes, std::string_view before, std::string_vie
   return bytes.insert(bytes.rfind(before), inserted);
 }
 
-std::string WithoutLast(std::string bytes, size_t count) { return bytes.substr(0, bytes.size() - count); }
+std::string WithoutLast(const std::string& bytes, size_t count) { return bytes.substr(0, bytes.size() - count); }
 
 // A PNG chunk whose checksum does not fit its bytes.
 std::string DamagedChunk(std::string_view type, std::string_view data) {
@@ -470,6 +470,7 @@ TEST_F(ImageFiles, RunningOutOfMemoryWhileDecodingIsAMemoryError) {
        WithFrameSize(Jpeg(37, 29, Texture(37, 29), {.scans = twoScans}), 30000, 30000), K_ERROR_FILE_ACCESS},
   };
   std::vector<std::string> paths;
+  paths.reserve(files.size());
   for (const auto& [what, contents, code] : files) paths.push_back(Write(contents, what));
   const std::string report = Path("report");
   ChildProcess child([&] {

@@ -130,7 +130,7 @@ void GreyOfColoursIn(const uint8_t* colours, int64_t width, uint8_t* grey) {
   for (; x < width; ++x) {
     const uint8_t* colour = colours + 3 * x;
     const double value = kGreyTerms.red[colour[kRed]] + kGreyTerms.green[colour[1]] + kGreyTerms.blue[colour[kBlue]];
-    grey[x] = static_cast<uint8_t>(static_cast<int32_t>(value + 0.5));
+    grey[x] = static_cast<uint8_t>(Truncate<int32_t>(value + 0.5));
   }
 }
 
