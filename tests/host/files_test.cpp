@@ -421,7 +421,7 @@ TEST_F(ImageFiles, ColoursLoadAsTheGreyOfTheirLuma) {
   // Stored bottom up: the file's last row is the image's first.
   Bytes expected;
   for (int64_t y = kSide - 1; y >= 0; --y)
-    expected.insert(expected.end(), &everyGrey[y * kSide], &everyGrey[(y + 1) * kSide]);
+    expected.insert(expected.end(), everyGrey.begin() + y * kSide, everyGrey.begin() + (y + 1) * kSide);
   const std::string bmp = Write(Bmp(kSide, kSide, 24, "", everyColour), "every colour");
 
   constexpr int64_t kWidth = 61, kHeight = 37;
