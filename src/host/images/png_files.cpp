@@ -25,7 +25,7 @@ constexpr size_t kChunkCrcBytes = 4;
 constexpr uint8_t kAncillaryBit = 0x20;  // of a chunk type's first letter
 // Deflate gives at most 258 bytes for 2 bits of its stream, so a file holds at most this many bytes of rows per byte.
 constexpr int64_t kMostInflation = 1032;
-// As wide as older versions of the library read, and well below what the decoder's row buffers can hold.
+// As wide as this loader read before it used the decoder library; the decoder's row buffers then stay within 512 MB.
 constexpr png_uint_32 kWidestImage = png_uint_32{1} << 24;
 
 // The library works round some damage and warns; a warning refuses the file as an error does.
