@@ -23,6 +23,7 @@ constexpr int kCmykBands = 4;
 // Ordinary progressive files have a few dozen scans at most. Each scan goes over all the image's coefficients, so a
 // file of many scans, even of valid ones, could hold the loader for minutes.
 constexpr int kMostScans = 100;
+constexpr size_t kSourceBytes = 256 * 1024;
 
 struct JpegErrors {
   jpeg_error_mgr manager;
@@ -76,9 +77,53 @@ void WatchScans(j_common_ptr common) {
 
 void Silent(j_common_ptr /*decoder*/) {}
 
+// The library's source of bytes, read in large pieces: the library's own source reads a few kilobytes at a time, and
+// its reads cost more than decoding what they bring. The end of the file is told as that source tells it: with a
+// warning, then an end marker.
+struct FileSource {
+  jpeg_source_mgr manager{};
+  ImageFile* file = nullptr;
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(kSourceBytes);
+};
+
+boolean FillSource(j_decompress_ptr decoder) {
+  auto& source = *reinterpret_cast<FileSource*>(decoder->src);
+  size_t count = source.file->Read(source.bytes);
+  if (count == 0) {
+    WARNMS(decoder, JWRN_JPEG_EOF);
+    source.bytes[0] = 0xFF;
+    source.bytes[1] = JPEG_EOI;
+    count = 2;
+  }
+  source.manager.next_input_byte = source.bytes.data();
+  source.manager.bytes_in_buffer = count;
+  return TRUE;
+}
+
+void SkipSource(j_decompress_ptr decoder, long count) {
+  jpeg_source_mgr& manager = *decoder->src;
+  for (; count > static_cast<long>(manager.bytes_in_buffer); FillSource(decoder)) count -= manager.bytes_in_buffer;
+  if (count <= 0) return;
+  manager.next_input_byte += count;
+  manager.bytes_in_buffer -= count;
+}
+
+void NoStep(j_decompress_ptr /*decoder*/) {}
+
+void ReadFrom(ImageFile& file, FileSource& source, jpeg_decompress_struct& decoder) {
+  source.file = &file;
+  source.manager.init_source = NoStep;
+  source.manager.fill_input_buffer = FillSource;
+  source.manager.skip_input_data = SkipSource;
+  source.manager.resync_to_restart = jpeg_resync_to_restart;
+  source.manager.term_source = NoStep;
+  decoder.src = &source.manager;
+}
+
 struct JpegReader {
   JpegErrors errors{};
   ScanWatch scans;
+  FileSource source;
   jpeg_decompress_struct decoder{};
 
   JpegReader() {
@@ -144,7 +189,7 @@ bool CanFillItsScans(jpeg_decompress_struct& decoder, int64_t fileBytes) {
 bool Decode(JpegReader& reader, ImageFile& file, DecodedFile& decoded, ReadDepth depth, std::vector<uint8_t>& scratch) {
   jpeg_decompress_struct& decoder = reader.decoder;
   if (setjmp(reader.errors.stop) != 0) return false;
-  jpeg_stdio_src(&decoder, file.Stream());
+  ReadFrom(file, reader.source, decoder);
   jpeg_read_header(&decoder, TRUE);
   const int components = decoder.num_components;
   RequireOfImage(components == 1 || components == kMaxBands || components == kCmykBands);
