@@ -111,7 +111,12 @@ KOV_API void KovImageFree(KovId image);
 /* A new 8-bit, one-band image from a PNG, JPEG, BMP or binary PGM file. Colours become grey. Paths are UTF-8. */
 KOV_API KovId KovImageLoad(const char* path);
 
-/* Writes an 8-bit image of one or three bands as PNG. */
+/* Writes an 8-bit image of one or three bands as PNG. A file that the path names keeps everything but its content: its
+ * owner, group, permissions, other hard links, ACLs and extended attributes; a symbolic link is followed and stays.
+ * Wherever the new file can be made the old one's equal, it is written beside it and then takes its place, so that a
+ * failure or a crash leaves the old image whole. Otherwise (another link, an owner or group that the caller cannot
+ * give, a folder that the caller may not write) the file is written in place: a full disk still leaves the old image
+ * whole, but a crash while the file is written does not. A file that the caller may not write is refused. */
 KOV_API void KovImageSave(KovId image, const char* path);
 
 /* ---- Graphics ---- */

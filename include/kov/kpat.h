@@ -69,7 +69,13 @@ KPAT_API KovId KpatAllocRotatedModel(KovId system, KovId source, double angle, i
 /* Analyses a model so that finds are as fast as its pattern allows, and builds the turned copies for an angle search.
  * Call it after the last setting; K_INQUIRE_PREPROCESSED tells whether a later setting has undone it. `image` is K_NULL
  * or an 8-bit image, which changes nothing; `control` is K_DEFAULT, and any other value is taken and changes nothing
- * either. */
+ * either.
+ *
+ * An overscan model measures how its position drifts as it turns: its middle turned copy must find the pattern near
+ * its own centre, turned by up to 1.1 degrees either way, at a score of at least 10. A pattern that cannot be followed
+ * so fails with K_ERROR_OPERATION and "Low-level pattern matching error (4)", and the model stays unpreprocessed: a
+ * flat one, or one whose greys change from pixel to pixel like noise, on a model so large that a turn of a degree moves
+ * its edge by more than a pixel. */
 KPAT_API void KpatPreprocModel(KovId image, KovId model, int64_t control);
 
 /* What KpatCopy copies: K_DEFAULT for the model's pixels, or a sum of these. */
@@ -86,13 +92,17 @@ KPAT_API void KpatFree(KovId object);
 
 /* ---- Settings ---------------------------------------------------------------------------------------------------- */
 
-/* The score that an occurrence needs to be reported. Default 70. */
+/* The score that an occurrence needs to be reported. Default 70. Any number is taken: at 0 or below every candidate
+ * that the search follows to full resolution is reported, however weak, and above 100 none is. */
 KPAT_API void KpatSetAcceptance(KovId model, double score);
 
-/* The score from which an occurrence is taken at once, without looking for a better one. Default 80. */
+/* The score from which an occurrence is taken at once, without looking for a better one. Default 80. Any number is
+ * taken: at 0 or below every candidate counts as good enough, and above 100 none does, so that the search follows all
+ * that it may. */
 KPAT_API void KpatSetCertainty(KovId model, double score);
 
-/* How many occurrences to find: up to 32767, or K_EVERY. Default 1. */
+/* How many occurrences to find: 1 to 32767, or K_EVERY, which 0 means too. A larger number counts as 32767, and a
+ * negative one is refused. Default 1. */
 KPAT_API void KpatSetNumber(KovId model, int64_t number);
 
 #define K_ACCURACY_COARSE 1 /* the search may stop at quarter resolution */
@@ -115,7 +125,8 @@ KPAT_API void KpatSetSpeed(KovId model, int64_t speed);
 KPAT_API void KpatSetCenter(KovId model, double x, double y);
 
 /* The search window: where in the image the reference point may lie. A width or height of K_EVERY, K_DEFAULT or 0
- * reaches to the image's edge. Default: the whole image. */
+ * reaches to the image's edge. Default: the whole image. Any value is taken: what lies outside the image is left out,
+ * and a negative width or height, like a window wholly outside the image, finds nothing, without an error. */
 KPAT_API void KpatSetPosition(KovId model, int64_t x, int64_t y, int64_t width, int64_t height);
 
 /* Lays the model on the 8-bit image `mask` at (x, y), where it must fit, and makes finds ignore each model pixel whose
@@ -157,11 +168,11 @@ KPAT_API void KpatSetAngle(KovId model, int64_t setting, double value);
 #define K_PARAM_MARGIN_Y 36             /* the same in percent of its height */
 #define K_PARAM_SCORE_SIGN 37           /* a K_SIGN_ value. By default an inverted pattern scores 0 */
 #define K_PARAM_INTERMEDIATE_SCORE 41   /* the score that a candidate needs between the first and the last level */
-#define K_PARAM_EXTRA_PEAKS 46          /* how many more candidates than usual the first level hands on */
+#define K_PARAM_EXTRA_PEAKS 46          /* how many more candidates than usual the first level hands on; may be < 0 */
 #define K_PARAM_SPARE_A 47              /* a number stored with the model; no search reads it */
 #define K_PARAM_SPARE_B 48              /* another */
-#define K_PARAM_THOROUGH 52             /* K_ON: follow every local maximum near a candidate, not only the best */
-#define K_PARAM_PEAK_LIMIT 53           /* the most candidates that the first level hands on */
+#define K_PARAM_THOROUGH 52             /* K_ON: follow every local maximum near a candidate; other values: off */
+#define K_PARAM_PEAK_LIMIT 53           /* the most candidates that the first level hands on, in place of the usual */
 #define K_PARAM_BORDER_MODE 56          /* K_BORDER_OVERHANG, the default, or K_OFF: keep the model in the image */
 #define K_PARAM_MODEL_ANGLE 57          /* -360 to 360: the pattern's orientation, along which the margins run */
 #define K_PARAM_ANALYSIS_THRESHOLD 1407 /* the score that K_LEVEL_FROM_ANALYSIS demands of a level. Default 35 */
@@ -182,7 +193,18 @@ KPAT_API void KpatSetAngle(KovId model, int64_t setting, double value);
 #define K_UNITS_AS_SET 1302    /* for KpatGetResultOutputUnits: what K_PARAM_OUTPUT_UNITS says */
 
 /* Changes a search parameter of a model or a result. A change of the levels, the level step, the pruning or the
- * analysis threshold undoes the preprocessing. */
+ * analysis threshold undoes the preprocessing.
+ *
+ * Values that the descriptions above do not name are taken, and do this:
+ * - K_PARAM_MARGIN_X, _Y: rounded to a whole percent; 0 or below means 75, and above 100 keeps occurrences further
+ *   apart than the model is wide or high.
+ * - K_PARAM_INTERMEDIATE_SCORE: any score; at 0 or below every candidate goes on, and above 100 none does, so that a
+ *   find through more than two levels finds nothing.
+ * - K_PARAM_EXTRA_PEAKS and K_PARAM_PEAK_LIMIT: the first level hands on at most 3 candidates and 2 for each
+ *   occurrence wanted. Extra peaks add to that, or take away when negative; a peak limit replaces it. Whatever they
+ *   say, at least one candidate is handed on, and neither limits a find for K_EVERY occurrences.
+ * - K_PARAM_ANALYSIS_THRESHOLD: at 0 or below no score is demanded, and above 100 the analysis chooses level 0. A
+ *   model file keeps only 0 to 100, and brings other values back as K_DEFAULT. */
 KPAT_API void KpatSetSearchParameter(KovId object, int64_t parameter, double value);
 
 /* ---- Inquiring --------------------------------------------------------------------------------------------------- */

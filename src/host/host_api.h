@@ -12,6 +12,7 @@
 #include "host/api/diagnostics.h"
 #include "host/api/display.h"
 #include "host/api/errors.h"
+#include "host/api/files.h"
 #include "host/api/graphics.h"
 #include "host/api/image_processing.h"
 #include "host/api/memory.h"

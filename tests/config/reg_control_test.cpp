@@ -7,7 +7,7 @@
 
 #include "config/interactive_dialogs.h"
 #include "config/registry_fixture.h"
-#include "platform/os/file_descriptor.h"
+#include "host/api/file_descriptor.h"
 
 namespace kov::pat {
 namespace {

@@ -1,7 +1,9 @@
+#include <grp.h>
 #include <stb/stb_image_write.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,8 +12,10 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <numeric>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -21,6 +25,7 @@
 #include "support/child_process.h"
 #include "support/temporary_folder.h"
 #include "support/text_file.h"
+#include "support/unnamed_files.h"
 
 namespace kov::test {
 namespace {
@@ -585,6 +590,214 @@ TEST_F(ImageFiles, SavingOnAFullDiskKeepsTheOlderFileAndLeavesNothingBehind) {
             "over the old file " + refused + ", as a new one " + refused + ", old file kept 1");
   EXPECT_EQ(outcome.find(".tmp"), std::string::npos) << outcome;
   EXPECT_EQ(outcome.find("new.png"), std::string::npos) << outcome;
+}
+
+// Where temporary files need names, a save that is killed between naming its file and renaming it leaves the file,
+// which the next save of the target removes.
+TEST_F(ImageFiles, ASaveRemovesWhatAKilledSaveLeftBehind) {
+  const std::string path = Path("image.png");
+  const HostImage image = RandomImage(512, 512);
+  KovImageSave(image, path.c_str());
+  auto names = [&] {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(Path(""))) found.insert(entry.path().filename());
+    return found;
+  };
+  constexpr int kMostKills = 100;
+  for (int kill = 0; kill < kMostKills && names().size() == 1; ++kill) {
+    ChildProcess saver([&] {
+      if (!RefuseUnnamedFiles()) return false;
+      for (;;) KovImageSave(image, path.c_str());
+    });
+    while (names().size() == 1) {
+    }
+    saver.Kill();
+  }
+  ASSERT_GT(names().size(), 1u) << "no save was killed while its file had a name";
+
+  KovImageSave(image, path.c_str());
+  EXPECT_EQ(KovErrorCode(), K_ERROR_NONE);
+  EXPECT_EQ(names(), std::set<std::string>{"image.png"});
+}
+
+// What a save must keep of a file, and whether it holds an image.
+std::string DescribeFile(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return "missing";
+  std::string names(4096, '\0');
+  const ssize_t size = listxattr(path.c_str(), names.data(), names.size());
+  names.resize(size > 0 ? size : 0);
+  std::string attributes;
+  for (size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+    std::string value(4096, '\0');
+    const ssize_t length = getxattr(path.c_str(), names.c_str() + at, value.data(), value.size());
+    attributes +=
+        std::string(names.c_str() + at) + "=" + std::to_string(std::hash<std::string>()(value.substr(0, length))) + " ";
+  }
+  return "owner " + std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid) + ", mode " +
+         std::to_string(info.st_mode & ALLPERMS) + ", links " + std::to_string(info.st_nlink) + ", attributes " +
+         attributes;
+}
+
+// An access ACL that also lets one other user write, as the system stores it: a version, then entries of a tag, the
+// permissions and an id, ordered by tag.
+std::string AclWithUser(uid_t user) {
+  auto entry = [](uint16_t tag, uint16_t permissions, uint32_t id) {
+    std::string bytes(8, '\0');
+    std::memcpy(bytes.data(), &tag, 2);
+    std::memcpy(bytes.data() + 2, &permissions, 2);
+    std::memcpy(bytes.data() + 4, &id, 4);
+    return bytes;
+  };
+  constexpr uint32_t kVersion = 2;
+  constexpr uint32_t kNoId = UINT32_MAX;
+  constexpr uint16_t kReadWrite = 6;
+  constexpr uint16_t kRead = 4;
+  return std::string(reinterpret_cast<const char*>(&kVersion), 4) + entry(0x01, kReadWrite, kNoId) +
+         entry(0x02, kReadWrite, user) + entry(0x04, kRead, kNoId) + entry(0x10, kReadWrite, kNoId) +
+         entry(0x20, kRead, kNoId);
+}
+
+// Every save keeps all that a file is but its content, wherever it lies and whoever saves it: its owner, group,
+// permissions, links and extended attributes. Each case has a new file system of its own kind, in a mount namespace of
+// a child process, and is saved by an ordinary user in a further child unless it says root.
+TEST_F(ImageFiles, SavesKeepWhatTheFileIsInEveryKindOfFolder) {
+  constexpr uid_t kRoot = 0;
+  constexpr uid_t kUser = 61234;
+  constexpr gid_t kUserGroup = 61234;
+  constexpr gid_t kOtherGroup = 61299;
+  struct Case {
+    std::string what;
+    std::string kind = "tmpfs";
+    mode_t folderMode = 0755;
+    uid_t folderOwner = kUser;
+    uid_t fileOwner = kUser;
+    gid_t fileGroup = kUserGroup;
+    mode_t fileMode = 0644;
+    bool secondLink = false;
+    bool attributes = false;
+    uid_t saver = kUser;
+    bool fullDisk = false;
+    bool unnamedFiles = true;  // false for a file system that refuses them, as network shares do
+  };
+  const std::vector<Case> cases = {
+      {.what = "the user's file in the user's folder"},
+      {.what = "a 0666 file in a folder that the user may not write",
+       .folderMode = 0555,
+       .folderOwner = kRoot,
+       .fileOwner = kRoot,
+       .fileGroup = 0,
+       .fileMode = 0666},
+      {.what = "root's 0666 file in a sticky folder",
+       .folderMode = 01777,
+       .folderOwner = kRoot,
+       .fileOwner = kRoot,
+       .fileGroup = 0,
+       .fileMode = 0666},
+      {.what = "a file with a second link", .secondLink = true},
+      {.what = "a file with an ACL and an attribute", .attributes = true},
+      {.what = "the user's file, saved by root", .saver = kRoot},
+      {.what = "the user's file of a group that the user is not in", .fileGroup = kOtherGroup},
+      {.what = "a file on a full disk", .fullDisk = true},
+      {.what = "a file with a second link on a full disk", .secondLink = true, .fullDisk = true},
+      {.what = "a file where temporary files need names", .unnamedFiles = false},
+      {.what = "a file with a second link where temporary files need names", .secondLink = true, .unnamedFiles = false},
+      {.what = "a file on a FAT memory stick", .kind = "vfat"},
+      {.what = "a file on a full FAT memory stick", .kind = "vfat", .fullDisk = true},
+  };
+  const std::filesystem::path disk = Path("disk");
+  const std::string oldPath = disk / "image.png";
+  const std::string linkPath = disk / "link.png";
+  const HostImage old = RandomImage(64, 64);
+  const HostImage saved = RandomImage(256, 256);
+  std::vector<std::string> skipped;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const std::string report = Path("report");
+    std::filesystem::remove(report);
+    std::filesystem::create_directories(disk);
+    ChildProcess child([&] {
+      auto skip = [&](const std::string& why) {
+        WriteTextFile(report, "skipped: " + why + " (" + std::strerror(errno) + "); they need root, as in CI");
+        return true;
+      };
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return skip("no private mount namespace here");
+      if (test.kind == "tmpfs" && mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+        return skip("no tmpfs here");
+      const std::string stick = Path("stick");
+      std::ostringstream fatDisk;
+      fatDisk << "truncate -s 1M " << stick << " && mkfs.vfat " << stick << " >/dev/null && mount -o loop,uid=" << kUser
+              << ",gid=" << kUserGroup << " " << stick << " " << disk.string() << " 2>/dev/null";
+      if (test.kind == "vfat" && std::system(fatDisk.str().c_str()) != 0) {
+        errno = ENODEV;
+        return skip("no FAT file system here: it needs mkfs.vfat, a loop device and the kernel's vfat");
+      }
+      chmod(Path("").c_str(), 0755);
+      std::ignore = chown(disk.c_str(), test.folderOwner, kUserGroup);
+      chmod(disk.c_str(), test.folderMode);
+      KovImageSave(old, oldPath.c_str());
+      std::ignore = chown(oldPath.c_str(), test.fileOwner, test.fileGroup);
+      chmod(oldPath.c_str(), test.fileMode);
+      if (test.secondLink) link(oldPath.c_str(), linkPath.c_str());
+      if (test.attributes) {
+        const std::string acl = AclWithUser(kUser + 1);
+        setxattr(oldPath.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0);
+        setxattr(oldPath.c_str(), "user.camera", "3", 1, 0);
+      }
+      if (test.fullDisk) {
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        while (filler.put('\0') && filler.flush()) {
+        }
+      }
+      const std::string before = DescribeFile(oldPath);
+      ChildProcess saver([&] {
+        if (!test.unnamedFiles && !RefuseUnnamedFiles()) return false;
+        if (test.saver != kRoot && (setgroups(0, nullptr) != 0 || setresgid(kUserGroup, kUserGroup, kUserGroup) != 0 ||
+                                    setresuid(test.saver, test.saver, test.saver) != 0)) {
+          return false;
+        }
+        KovImageSave(saved, oldPath.c_str());
+        return KovErrorCode() == K_ERROR_NONE;
+      });
+      const bool succeeded = saver.Succeeded();
+      std::set<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(disk)) names.insert(entry.path().filename());
+      names.erase("filler");
+      auto holds = [&](const std::string& path) {
+        const HostImage loaded(KovImageLoad(path.c_str()));
+        return loaded.Id() == K_NULL               ? "nothing"
+               : loaded.Pixels() == saved.Pixels() ? "the new image"
+               : loaded.Pixels() == old.Pixels()   ? "the old image"
+                                                   : "another image";
+      };
+      WriteTextFile(report, std::string(succeeded ? "saved" : "refused") + ", holds " + holds(oldPath) +
+                                (test.secondLink ? std::string(", so does its link: ") + holds(linkPath) : "") +
+                                ", kept " + std::to_string(DescribeFile(oldPath) == before) + " (" + before + "), " +
+                                std::accumulate(
+                                    names.begin(), names.end(), std::string(),
+                                    [](const std::string& all, const std::string& name) { return all + name + " "; }));
+      return true;
+    });
+    ASSERT_TRUE(child.Succeeded());
+    const std::string outcome = ReadTextFile(report);
+    if (outcome.starts_with("skipped")) {
+      skipped.push_back(test.what + ": " + outcome + "\n");
+      continue;
+    }
+    const std::string image = test.fullDisk ? "the old image" : "the new image";
+    EXPECT_EQ(outcome.substr(0, outcome.find(" (")),
+              std::string(test.fullDisk ? "refused" : "saved") + ", holds " + image +
+                  (test.secondLink ? ", so does its link: " + image : "") + ", kept 1");
+    EXPECT_EQ(outcome.substr(outcome.find("), ") + 3), test.secondLink ? "image.png link.png " : "image.png ")
+        << outcome;
+    if (test.attributes) {
+      EXPECT_NE(outcome.find("posix_acl_access"), std::string::npos) << outcome;
+    }
+  }
+  // The other kinds have been tried, so only a test that tried none is skipped.
+  for (const std::string& reason : skipped) std::cout << "Not tried here: " << reason;
+  if (skipped.size() == cases.size()) GTEST_SKIP();
 }
 
 }  // namespace

@@ -105,5 +105,39 @@ TEST_F(Desktop, AModelIsSavedAndRestoredThroughTheFileDialog) {
   KpatFree(restored);
 }
 
+// Whether some pixel is as red as the file dialog's warnings, and nothing else in it.
+bool ShowsAWarning(const VirtualDesktop::Picture& picture) {
+  constexpr int kRedder = 0x40;
+  const size_t planeSize = static_cast<size_t>(picture.width) * picture.height;
+  for (size_t at = 0; at < planeSize; ++at) {
+    const int red = picture.planes[at];
+    if (red > picture.planes[planeSize + at] + kRedder && red > picture.planes[2 * planeSize + at] + kRedder) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The name box shows the NUL, and the system would have stopped the name there.
+TEST_F(Desktop, ASavedNameThatHoldsANulIsRefusedAndNoFileIsWritten) {
+  VirtualDesktop desktop;
+  const TemporaryFolder folder;
+  bool warned = false;
+  desktop.Run([&] { KpatSaveA(nullptr, model_); },
+              [&] {
+                desktop.TurnTo("Save Pattern Matching NGC model");
+                desktop.CopyText((folder.Path() / "abc").string() + std::string(1, '\0') + "def");
+                desktop.Do("key ctrl+v Return");
+                for (int look = 0; look < 100 && !warned; ++look) {
+                  desktop.Do("sleep 0.05");
+                  warned = ShowsAWarning(desktop.Screenshot());
+                }
+                desktop.Do("key Escape");
+              });
+  EXPECT_TRUE(warned);
+  EXPECT_EQ(KovErrorCode(), K_ERROR_FILE_ACCESS);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -1,16 +1,28 @@
 #include "host/images/file_access.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
-#include <tuple>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "host/api/file_descriptor.h"
+#include "host/api/name_hash.h"
+#include "host/api/utf8.h"
 #include "host/runtime/service.h"
 
 namespace kov::host {
@@ -20,7 +32,6 @@ namespace fs = std::filesystem;
 
 constexpr int kOpenWithoutSideEffects = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr int kMaxLinkHops = 40;
-constexpr int kMaxNameAttempts = 100;
 
 constexpr const wchar_t* kCannotOpen = L"The image file cannot be opened.";
 constexpr const wchar_t* kCannotCreate = L"The image file cannot be created.";
@@ -28,37 +39,308 @@ constexpr const wchar_t* kCannotWrite = L"The image file cannot be written.";
 
 void RequireOfFile(bool condition, const wchar_t* message) { Require(condition, message, ErrorCode::kFileAccess); }
 
-// The file that a chain of symbolic links ends in, whether or not it exists. Empty for a loop.
-std::string FollowLinks(fs::path path) {
+bool IsSameFile(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+bool WriteAll(int file, std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = TEMP_FAILURE_RETRY(write(file, bytes.data(), bytes.size()));
+    if (count <= 0) return false;
+    bytes = bytes.subspan(static_cast<size_t>(count));
+  }
+  return true;
+}
+
+bool WriteAllAt(int file, std::span<const uint8_t> bytes, off_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t count = TEMP_FAILURE_RETRY(pwrite(file, bytes.data(), bytes.size(), offset));
+    if (count <= 0) return false;
+    bytes = bytes.subspan(static_cast<size_t>(count));
+    offset += count;
+  }
+  return true;
+}
+
+// For a device or a pipe. Only the opening must not wait; the writing may.
+ReplaceStatus WriteToStream(const fs::path& path, std::span<const uint8_t> bytes) {
+  FileDescriptor file(open(path.c_str(), O_WRONLY | kOpenWithoutSideEffects));
+  if (!file || fcntl(file.Get(), F_SETFL, 0) != 0) return ReplaceStatus::kCannotOpen;
+  return WriteAll(file.Get(), bytes) && file.Close() ? ReplaceStatus::kOk : ReplaceStatus::kTransferFailed;
+}
+
+// Makes room for `size` bytes before any old byte is overwritten, so that a full disk leaves the old content whole.
+// Where the file system cannot reserve, the bytes beyond the old end go first, which need the only new space.
+bool ReserveAndWriteTail(int file, std::span<const uint8_t> bytes, off_t oldSize) {
+  const auto size = static_cast<off_t>(bytes.size());
+  if (size > 0 && fallocate(file, 0, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) return false;
+  return size <= oldSize || WriteAllAt(file, bytes.subspan(static_cast<size_t>(oldSize)), oldSize);
+}
+
+// Writes the bytes into the existing regular file itself, which so keeps everything but its content.
+ReplaceStatus WriteIntoFile(const fs::path& path, std::span<const uint8_t> bytes) {
+  FileDescriptor file(open(path.c_str(), O_WRONLY | kOpenWithoutSideEffects));
+  struct stat info {};
+  if (!file || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || fcntl(file.Get(), F_SETFL, 0) != 0)
+    return ReplaceStatus::kCannotOpen;
+  if (!ReserveAndWriteTail(file.Get(), bytes, info.st_size)) {
+    std::ignore = ftruncate(file.Get(), info.st_size);
+    return ReplaceStatus::kTransferFailed;
+  }
+  const size_t overwritten = std::min(bytes.size(), static_cast<size_t>(info.st_size));
+  const bool written = WriteAllAt(file.Get(), bytes.first(overwritten), 0) &&
+                       ftruncate(file.Get(), static_cast<off_t>(bytes.size())) == 0 && fsync(file.Get()) == 0;
+  return written && file.Close() ? ReplaceStatus::kOk : ReplaceStatus::kTransferFailed;
+}
+
+// The name that a chain of symbolic links ends in, whether or not a file of that name exists.
+std::optional<fs::path> FollowLinks(fs::path path) {
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     std::error_code notALink;
     const fs::path target = fs::read_symlink(path, notALink);
-    if (notALink) return path.string();
+    if (notALink) return path;
     path = path.parent_path() / target;
   }
-  return {};
+  return std::nullopt;
 }
 
-// Tries short names in the folder until `make` gives one to a file; make fails with EEXIST where a name is taken.
-// Returns the name, or nothing.
-template <typename Make>
-std::string NewName(const std::string& folder, const Make& make) {
-  static std::atomic<uint64_t> serial{0};
-  const std::string prefix = ".kov-image-" + std::to_string(getpid()) + "-";
-  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    std::string candidate = (fs::path(folder) / (prefix + std::to_string(serial++) + ".tmp")).string();
-    if (make(candidate)) return candidate;
-    if (errno != EEXIST) break;
+// Makes a rename durable. Not every file system can, and the file is in place either way, so failure is no error.
+void SyncFolder(const fs::path& folder) {
+  const FileDescriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (handle) fsync(handle.Get());
+}
+
+// The names of a file's extended attributes, ACLs among them. None where the file system has none.
+std::optional<std::set<std::string>> AttributeNames(int file) {
+  for (;;) {
+    const ssize_t size = flistxattr(file, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP ? std::optional(std::set<std::string>()) : std::nullopt;
+    std::vector<char> list(static_cast<size_t>(size));
+    const ssize_t listed = flistxattr(file, list.data(), list.size());
+    if (listed < 0 && errno == ERANGE) continue;  // one was added meanwhile
+    if (listed < 0) return std::nullopt;
+    // Each name ends in a zero.
+    std::set<std::string> names;
+    for (const char* name = list.data(); name < list.data() + listed; name += std::strlen(name) + 1)
+      names.emplace(name);
+    return names;
   }
-  return {};
 }
 
-// Not every file system can make a rename durable, and the file is in place either way.
-void SyncFolder(const std::string& folder) {
-  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return;
-  fsync(descriptor);
-  close(descriptor);
+std::optional<std::vector<char>> AttributeValue(int file, const std::string& name) {
+  for (;;) {
+    const ssize_t size = fgetxattr(file, name.c_str(), nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::vector<char> value(static_cast<size_t>(size));
+    const ssize_t read = fgetxattr(file, name.c_str(), value.data(), value.size());
+    if (read < 0 && errno == ERANGE) continue;
+    if (read < 0) return std::nullopt;
+    value.resize(static_cast<size_t>(read));
+    return value;
+  }
+}
+
+// Gives `copy` the extended attributes of `original` and no others, such as those that a folder's default ACL gave it.
+bool CopyAttributes(int original, int copy) {
+  const auto wanted = AttributeNames(original);
+  const auto present = AttributeNames(copy);
+  if (!wanted || !present) return false;
+  for (const std::string& name : *present) {
+    if (!wanted->contains(name) && fremovexattr(copy, name.c_str()) != 0) return false;
+  }
+  for (const std::string& name : *wanted) {
+    const auto value = AttributeValue(original, name);
+    if (!value || fsetxattr(copy, name.c_str(), value->data(), value->size(), 0) != 0) return false;
+  }
+  return AttributeNames(copy) == wanted;
+}
+
+// A temporary file's name is a prefix made from its target's name, then the number of a slot, in decimals without
+// leading zeros, then the suffix, and never longer than the longest name that a file system takes. A writer takes the
+// first slot that is free, so the names that the writers of a target can leave are few, and known without looking
+// through the folder.
+constexpr std::string_view kShortMark = ".kov-";
+constexpr std::string_view kLongMark = ".kov~";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr int kSlotCount = 1000;
+constexpr size_t kMaxSlotDigits = 3;
+static_assert(kSlotCount - 1 < 1000 && kSlotCount - 1 >= 100, "kMaxSlotDigits is the length of the last slot");
+constexpr size_t kMaxPrefixBytes = NAME_MAX - kMaxSlotDigits - kTemporarySuffix.size();
+constexpr size_t kNameHashDigits = 16;
+// A writer that finds a slot taken and a file in it that it cannot remove tries the next, at most this often.
+constexpr int kMaxNameAttempts = 2 * kSlotCount;
+// A sweep ends after this many free slots in a row. A slot was taken only while every slot before it was, so a file
+// beyond them can only have been left by more writers of the target at once.
+constexpr int kFreeSlotsThatEndASweep = 64;
+
+// ".<name>.kov-" where that leaves room for the longest slot; otherwise the name is cut before a character, and "~"
+// with the hash of the whole name in 16 hex digits tells targets apart that begin alike. That form ends in ".kov~",
+// so that no name, however it is made, can have the prefix of another.
+std::string TemporaryPrefix(const fs::path& target) {
+  const std::string name = target.filename().string();
+  if (1 + name.size() + kShortMark.size() <= kMaxPrefixBytes) return "." + name + std::string(kShortMark);
+
+  char hash[kNameHashDigits + 1] = {};
+  // Any writer of the target may sweep another's files, so the hash must not change between processes or versions.
+  std::snprintf(hash, sizeof hash, "%016" PRIx64, HashName(name, [](char byte) { return static_cast<uint8_t>(byte); }));
+  size_t kept = kMaxPrefixBytes - 1 - (1 + kNameHashDigits) - kLongMark.size();
+  while (kept > 0 && IsUtf8Continuation(name[kept])) --kept;
+  return "." + name.substr(0, kept) + "~" + hash + std::string(kLongMark);
+}
+
+std::string TemporaryName(const std::string& prefix, int slot) {
+  return prefix + std::to_string(slot) + std::string(kTemporarySuffix);
+}
+
+enum class Slot { kFree, kFreed, kTaken };
+
+// Removes a temporary file that its writer no longer holds, and tells whether its slot is free. Only a regular file is
+// opened, never waiting, and only the file that was locked loses its name.
+Slot FreeSlot(int folder, const std::string& name) {
+  struct stat seen {};
+  if (fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? Slot::kFree : Slot::kTaken;
+  if (!S_ISREG(seen.st_mode)) return Slot::kTaken;
+  const FileDescriptor file(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | kOpenWithoutSideEffects));
+  struct stat opened {};
+  if (!file || fstat(file.Get(), &opened) != 0 || !IsSameFile(seen, opened)) return Slot::kTaken;
+  if (flock(file.Get(), LOCK_EX | LOCK_NB) != 0) return Slot::kTaken;
+  if (fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !IsSameFile(seen, opened)) return Slot::kTaken;
+  return unlinkat(folder, name.c_str(), 0) == 0 ? Slot::kFreed : Slot::kTaken;
+}
+
+// Removes the temporary files beside `target` whose writers are gone.
+void RemoveAbandoned(const fs::path& target, const fs::path& folder) {
+  const FileDescriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!handle) return;
+  const std::string prefix = TemporaryPrefix(target);
+  for (int slot = 0, freeInARow = 0; slot < kSlotCount && freeInARow < kFreeSlotsThatEndASweep; ++slot)
+    freeInARow = FreeSlot(handle.Get(), TemporaryName(prefix, slot)) == Slot::kFree ? freeInARow + 1 : 0;
+}
+
+// A new file beside a target that never outlives its writer in the folder. Where the file system can, it has no name
+// until it is complete, and then only for as long as it takes to rename it. Its writer holds a lock on it whenever it
+// has a name, by which a sweep tells that it is still being written.
+class SiblingFile {
+ public:
+  SiblingFile(const fs::path& target, const fs::path& folder, mode_t mode) : target_(target), folder_(folder) {
+    file_ = FileDescriptor(open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (file_ && flock(file_.Get(), LOCK_EX | LOCK_NB) != 0) file_.Close();
+    if (!file_) CreateNamed(mode);
+  }
+  ~SiblingFile() {
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  SiblingFile(const SiblingFile&) = delete;
+  SiblingFile& operator=(const SiblingFile&) = delete;
+
+  int File() const { return file_.Get(); }
+  bool IsOpen() const { return static_cast<bool>(file_); }
+
+  // Whether the file could be made the equal of the old one, as far as anyone can see but by its content and its
+  // number: only root may give a file away, and only a member may give it a group. A memory stick has no modes and
+  // no attributes, so its files are all alike.
+  bool TakeIdentity(int old, const struct stat& info) {
+    constexpr auto kSameOwner = static_cast<uid_t>(-1);
+    if (fchown(file_.Get(), info.st_uid, info.st_gid) != 0) std::ignore = fchown(file_.Get(), kSameOwner, info.st_gid);
+    const bool attributes = CopyAttributes(old, file_.Get());
+    // After the owner, whose change clears the set-id bits, and after the ACL, which sets the group's bits.
+    fchmod(file_.Get(), info.st_mode & ALLPERMS);
+    struct stat now {};
+    return attributes && fstat(file_.Get(), &now) == 0 && now.st_uid == info.st_uid && now.st_gid == info.st_gid &&
+           (now.st_mode & ALLPERMS) == (info.st_mode & ALLPERMS);
+  }
+
+  // False where the rename was refused, which leaves the target as it was.
+  bool ReplaceTarget(int& error) {
+    error = 0;
+    if (fsync(file_.Get()) != 0 || (path_.empty() && !LinkNamed())) return false;
+    if (std::rename(path_.c_str(), target_.c_str()) != 0) {
+      error = errno;
+      return false;
+    }
+    path_.clear();
+    SyncFolder(folder_);
+    return file_.Close();
+  }
+
+ private:
+  // Gives the file the name of the first free slot, freeing those whose writers are gone on the way. `make` gives the
+  // name to the file, or fails with EEXIST if it is taken.
+  template <typename Make>
+  bool Name(const Make& make) {
+    const FileDescriptor folder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return false;
+    const std::string prefix = TemporaryPrefix(target_);
+    for (int slot = 0, attempt = 0; slot < kSlotCount && attempt < kMaxNameAttempts; ++attempt) {
+      const std::string name = TemporaryName(prefix, slot);
+      if (make(folder_ / name)) {
+        path_ = folder_ / name;
+        return true;
+      }
+      if (errno != EEXIST) break;
+      if (FreeSlot(folder.Get(), name) == Slot::kTaken) ++slot;
+    }
+    return false;
+  }
+
+  // A named file can be seen before it is locked. A sweep that took it in that moment has removed it, or holds it,
+  // so the writer tries another name until it holds the file that still bears its name.
+  void CreateNamed(mode_t mode) {
+    Name([&](const fs::path& candidate) {
+      file_ = FileDescriptor(open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+      if (!file_) return false;
+      struct stat created {};
+      struct stat named {};
+      if (flock(file_.Get(), LOCK_EX | LOCK_NB) == 0 && fstat(file_.Get(), &created) == 0 &&
+          lstat(candidate.c_str(), &named) == 0 && IsSameFile(created, named)) {
+        return true;
+      }
+      file_.Close();
+      errno = EEXIST;
+      return false;
+    });
+  }
+
+  bool LinkNamed() {
+    const std::string self = "/proc/self/fd/" + std::to_string(file_.Get());
+    return Name([&](const fs::path& candidate) {
+      return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+             (errno != EEXIST && linkat(file_.Get(), "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0);
+    });
+  }
+
+  fs::path target_;
+  fs::path folder_;
+  fs::path path_;  // empty while the file has no name
+  FileDescriptor file_;
+};
+
+// Refusals of a rename that writing in place does not meet: a sticky folder, or a target that is a mount point.
+bool IsRenameRefusal(int error) { return error == EPERM || error == EACCES || error == EBUSY; }
+
+ReplaceStatus ReplaceRegularFile(const fs::path& path, std::span<const uint8_t> bytes, bool exists,
+                                 ReplaceMode replacement) {
+  const std::optional<fs::path> target = FollowLinks(path);
+  if (!target || !target->has_filename()) return ReplaceStatus::kCannotOpen;
+  const fs::path folder = target->parent_path().empty() ? fs::path(".") : target->parent_path();
+  const bool mayWriteInPlace = exists && replacement == ReplaceMode::kKeepFile;
+
+  SiblingFile sibling(*target, folder, exists ? S_IRUSR | S_IWUSR : DEFFILEMODE);
+  if (!sibling.IsOpen()) return mayWriteInPlace ? WriteIntoFile(*target, bytes) : ReplaceStatus::kCannotOpen;
+  RemoveAbandoned(*target, folder);
+  if (exists) {
+    // Another link would keep the old content, and a copy that differs would change what its owner set.
+    const FileDescriptor original(open(target->c_str(), O_RDONLY | kOpenWithoutSideEffects));
+    struct stat info {};
+    if (!original || fstat(original.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return ReplaceStatus::kCannotOpen;
+    const bool isEqual = sibling.TakeIdentity(original.Get(), info) && info.st_nlink == 1;
+    if (!isEqual && mayWriteInPlace) return WriteIntoFile(*target, bytes);
+  }
+  if (!WriteAll(sibling.File(), bytes)) return ReplaceStatus::kTransferFailed;
+  int error = 0;
+  if (sibling.ReplaceTarget(error)) return ReplaceStatus::kOk;
+  return mayWriteInPlace && IsRenameRefusal(error) ? WriteIntoFile(*target, bytes) : ReplaceStatus::kTransferFailed;
 }
 
 }  // namespace
@@ -79,76 +361,34 @@ size_t ImageFile::Read(std::span<uint8_t> bytes) { return std::fread(bytes.data(
 
 void ImageFile::SeekTo(int64_t offset) { RequireOfFile(fseeko(stream_.get(), offset, SEEK_SET) == 0, kCannotOpen); }
 
-ReplacementFile::ReplacementFile(const std::string& path) {
-  RequireOfFile(!path.empty(), kCannotCreate);
-  struct stat old {};
-  const bool exists = stat(path.c_str(), &old) == 0;
-  RequireOfFile(exists || errno == ENOENT, kCannotCreate);
-  if (exists && !S_ISREG(old.st_mode)) {
-    inPlace_ = true;
-    descriptor_ = open(path.c_str(), O_WRONLY | kOpenWithoutSideEffects);
-    // Only the opening must not wait; the writing may.
-    RequireOfFile(descriptor_ >= 0 && fcntl(descriptor_, F_SETFL, 0) == 0, kCannotCreate);
-    return;
-  }
-  // Replacing a file that may not be written would change what its owner allowed.
-  RequireOfFile(!exists || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0, kCannotCreate);
-
-  target_ = FollowLinks(path);
-  RequireOfFile(!target_.empty() && fs::path(target_).has_filename(), kCannotCreate);
-  const fs::path folder = fs::path(target_).parent_path();
-  folder_ = folder.empty() ? "." : folder.string();
-  OpenBeside(exists ? S_IRUSR | S_IWUSR : DEFFILEMODE);
-  RequireOfFile(descriptor_ >= 0, kCannotCreate);
-  if (exists) {
-    // As far as this process may: only root can give a file away.
-    if (fchown(descriptor_, old.st_uid, old.st_gid) != 0) std::ignore = fchown(descriptor_, -1, old.st_gid);
-    fchmod(descriptor_, old.st_mode & ALLPERMS);
-  }
-}
-
-ReplacementFile::~ReplacementFile() {
-  if (!name_.empty()) unlink(name_.c_str());
-  if (descriptor_ >= 0) close(descriptor_);
-}
-
 bool ReplacementFile::Write(std::span<const uint8_t> bytes) {
-  while (!failed_ && !bytes.empty()) {
-    const ssize_t count = TEMP_FAILURE_RETRY(write(descriptor_, bytes.data(), bytes.size()));
-    failed_ = count <= 0;
-    if (!failed_) bytes = bytes.subspan(static_cast<size_t>(count));
-  }
-  return !failed_;
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  return true;
 }
 
 void ReplacementFile::Commit() {
-  RequireOfFile(!failed_, kCannotWrite);
-  if (!inPlace_) {
-    RequireOfFile(fsync(descriptor_) == 0 && (!name_.empty() || GiveName()), kCannotWrite);
-    RequireOfFile(std::rename(name_.c_str(), target_.c_str()) == 0, kCannotWrite);
-    name_.clear();
-    SyncFolder(folder_);
-  }
-  RequireOfFile(close(std::exchange(descriptor_, -1)) == 0, kCannotWrite);
+  const ReplaceStatus status = ReplaceFile(path_, bytes_, ReplaceMode::kKeepFile);
+  RequireOfFile(status != ReplaceStatus::kCannotOpen, kCannotCreate);
+  RequireOfFile(status == ReplaceStatus::kOk, kCannotWrite);
 }
 
-void ReplacementFile::OpenBeside(mode_t mode) {
-  descriptor_ = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  if (descriptor_ >= 0) return;
-  // This file system cannot hold a file without a name.
-  name_ = NewName(folder_, [&](const std::string& candidate) {
-    descriptor_ = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    return descriptor_ >= 0;
-  });
-}
-
-bool ReplacementFile::GiveName() {
-  const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
-  name_ = NewName(folder_, [&](const std::string& candidate) {
-    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-           (errno != EEXIST && linkat(descriptor_, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0);
-  });
-  return !name_.empty();
+ReplaceStatus ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, ReplaceMode replacement) {
+  struct stat old {};
+  const bool exists = stat(path.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) return ReplaceStatus::kCannotOpen;
+  if (exists && !S_ISREG(old.st_mode)) return WriteToStream(path, bytes);
+  // Replacing a file that may not be written would change what its owner allowed.
+  if (exists && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return ReplaceStatus::kCannotOpen;
+  return ReplaceRegularFile(path, bytes, exists, replacement);
 }
 
 }  // namespace kov::host
+
+namespace kov {
+
+ReplaceStatus HostReplaceFile(const char* path, const uint8_t* bytes, int64_t size, ReplaceMode replacement) {
+  if (path == nullptr || size < 0 || (bytes == nullptr && size > 0)) return ReplaceStatus::kCannotOpen;
+  return host::ReplaceFile(path, {bytes, static_cast<size_t>(size)}, replacement);
+}
+
+}  // namespace kov

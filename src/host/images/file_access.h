@@ -1,13 +1,15 @@
-// Reading and replacing image files. Every failure is refused as ErrorCode::kFileAccess.
+// Reading and replacing files. The image files' classes refuse every failure as ErrorCode::kFileAccess.
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "host/api/files.h"
 
 namespace kov::host {
 
@@ -32,32 +34,23 @@ class ImageFile {
   int64_t size_ = 0;
 };
 
-// A file that takes the place of a target only once it is complete. It is written beside the target, without a name
-// where the file system allows, or else under a short name of its own that cannot reach the file system's limit for any
-// target's name, and then renamed over the target. Until then, and whatever fails, an older file stays as it was, and
-// nothing is left behind. A target that is no regular file, such as a device, is written in place.
+// Replaces a file whole, as HostReplaceFile says.
+ReplaceStatus ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, ReplaceMode replacement);
+
+// An image file being saved. Its bytes are gathered first and then replace the target's, as ReplaceFile does with
+// ReplaceMode::kKeepFile, so that an older file stays as it was until then, and whatever fails.
 class ReplacementFile {
  public:
-  explicit ReplacementFile(const std::string& path);
-  ~ReplacementFile();
-  ReplacementFile(const ReplacementFile&) = delete;
-  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  explicit ReplacementFile(std::string path) : path_(std::move(path)) {}
 
   // False once anything could not be written.
   bool Write(std::span<const uint8_t> bytes);
-  // Puts the file in place of the target.
+  // Puts the bytes in place of the target's.
   void Commit();
 
  private:
-  void OpenBeside(mode_t mode);
-  bool GiveName();
-
-  std::string target_;
-  std::string folder_;
-  std::string name_;  // empty while the file has none
-  int descriptor_ = -1;
-  bool inPlace_ = false;
-  bool failed_ = false;
+  std::string path_;
+  std::vector<uint8_t> bytes_;
 };
 
 }  // namespace kov::host

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/os/file_descriptor.h"
+#include "host/api/file_descriptor.h"
 
 namespace kov::pat {
 

@@ -8,7 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/os/file_descriptor.h"
+#include "host/api/file_descriptor.h"
+#include "host/api/files.h"
 
 namespace kov::pat {
 
@@ -39,13 +40,9 @@ int64_t ReadFileAt(const RegularFile& file, int64_t offset, std::span<uint8_t> b
 // Reads at most as many bytes as the file had when it was opened. A file of more than `maxBytes` is kCannotOpen.
 FileContents ReadRegularFile(const std::filesystem::path& path, size_t maxBytes = std::numeric_limits<size_t>::max());
 
-// Makes `bytes` the content of the file, which is created if need be. They go to a temporary file in the same folder,
-// which is synced and then renamed, so a failure or a crash at any moment leaves the old file whole. The temporary file
-// is gone when its writer is: a writer that is killed leaves, at most, one that the next writer removes. Writers of one
-// file must take turns, by a lock of their own, or one may remove a file that another has only just begun.
-// The temporary name stays within the 255 bytes of a name, however long the target's.
-// Symbolic links are followed and stay. An existing file keeps its permissions and is refused if they forbid writing.
-// A target that is no regular file, such as a device or a pipe that has a reader, is written in place.
-FileStatus ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+// Makes `bytes` the content of the file, as HostReplaceFile says. Writers of one file that must not lose one
+// another's changes take turns, by a lock of their own.
+FileStatus ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                       ReplaceMode replacement = ReplaceMode::kKeepFile);
 
 }  // namespace kov::pat

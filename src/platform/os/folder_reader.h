@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/os/file_descriptor.h"
+#include "host/api/file_descriptor.h"
 
 namespace kov::pat {
 

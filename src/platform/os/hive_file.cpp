@@ -164,7 +164,8 @@ bool HiveFile::Write(const HiveText& text) const {
   const std::string written = text.Text();
   std::vector<uint8_t> bytes(written.begin(), written.end());
   if (parse_ && bytes == parse_->bytes) return true;
-  if (bytes.size() > kMaxHiveBytes || ReplaceFile(path_, bytes) != FileStatus::kOk) return false;
+  if (bytes.size() > kMaxHiveBytes || ReplaceFile(path_, bytes, ReplaceMode::kWholeOnly) != FileStatus::kOk)
+    return false;
   auto parse = std::make_shared<const Parse>(Parse{std::move(bytes), text});
   if (HiveReadScope* scope = readScopeOfThisThread) scope->seen_.insert_or_assign(path_, parse);
   ParseCache::Get().Remember(path_, std::move(parse));

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "foundation/text/wide_string.h"
+#include "host/api/name_hash.h"
 #include "host/api/utf8.h"
-#include "platform/os/name_hash.h"
 
 namespace kov::pat {
 namespace {

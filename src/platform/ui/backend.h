@@ -1,6 +1,8 @@
 // All that the window layer needs of a desktop. The display plug-in implements it, and so do the tests.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,7 +24,13 @@ class Metrics {
 
   virtual int Dpi() const = 0;
   virtual int LineHeight() const = 0;
-  virtual int TextWidth(std::wstring_view text) const = 0;
+  // In 64 bits, since a text that a box may hold can be far wider than 2^31 pixels.
+  virtual int64_t TextWidth(std::wstring_view text) const = 0;
+  // Where a layout keeps the width in an int: a text wider than any window counts as this wide.
+  int LayoutWidth(std::wstring_view text) const {
+    constexpr int64_t kWidestLaidOut = int64_t{1} << 24;
+    return static_cast<int>(std::min(TextWidth(text), kWidestLaidOut));
+  }
 
   // A length given for the standard resolution, truncated. Coarser screens count as standard.
   int Scaled(int pixels) const { return pixels * std::max(Dpi(), kStandardDpi) / kStandardDpi; }
@@ -80,6 +88,7 @@ enum class EventType {
   kExposed,
   kResized,
   kCloseRequested,
+  kWindowGone,  // another program has destroyed the window
   kDeactivated,
   kMouseDown,
   kMouseUp,
@@ -112,6 +121,8 @@ class Backend : public Metrics {
   virtual Event NextEvent(Wait wait) = 0;
   // Ends the current or else the next wait of NextEvent.
   virtual void Wake() = 0;
+  // The desktop's sign that input was not taken whole.
+  virtual void Bell() = 0;
   // The text stays available after the backend has gone.
   virtual bool SetClipboardText(const std::string& utf8) = 0;
   // What was copied last, by this or another application. Nothing when no text was copied or its owner does not
@@ -123,6 +134,6 @@ class Backend : public Metrics {
 // version is not its own. Raise the version with every change to this file or to those that it includes.
 using OpenBackendFunction = Backend*(int version);
 inline constexpr char kOpenBackendSymbol[] = "KovUiOpenBackend";
-inline constexpr int kBackendVersion = 2;
+inline constexpr int kBackendVersion = 3;
 
 }  // namespace kov::pat::ui

@@ -74,6 +74,10 @@ void Dialog::SetDefaultButton(Button& button) {
   Invalidate();
 }
 
+void Dialog::Bell() {
+  if (IsOpen()) loop_->Desktop().Bell();
+}
+
 bool Dialog::SetClipboardText(std::wstring_view text) {
   return IsOpen() && loop_->Desktop().SetClipboardText(EncodeUtf8(text));
 }
@@ -104,6 +108,8 @@ bool Dialog::OnKeyDown(const KeyEvent& event) {
 void Dialog::Handle(const Event& event) {
   if (event.type == EventType::kExposed) {
     Invalidate();
+  } else if (event.type == EventType::kWindowGone) {
+    EndDialog(DialogResult::kCancel);  // nobody could end it any more
   } else if (event.type == EventType::kResized) {
     ResizeByUser(event.size, event.edge, event.sizeType);
     shownFrame_.size = ClientSize();  // the desktop's word is final: do not ask it for another size

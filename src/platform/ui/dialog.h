@@ -23,7 +23,8 @@ class Dialog : public Window {
   ~Dialog() override;
 
   // Shows the dialog, and returns when it has ended and its windows are destroyed. Meanwhile the thread's other
-  // dialogs take no input. Returns at once when there is no desktop; losing the desktop counts as kCancel.
+  // dialogs take no input. Returns at once when there is no desktop; losing the desktop, or the dialog's window to
+  // another program, counts as kCancel.
   DialogResult RunModal();
   void EndDialog(DialogResult result);
 
@@ -51,6 +52,8 @@ class Dialog : public Window {
   // What the next repaint will cover.
   const Rect& InvalidArea() const { return invalidArea_; }
 
+  // The desktop's sign that input was not taken whole.
+  void Bell();
   // False when the clipboard cannot be had.
   bool SetClipboardText(std::wstring_view text);
   // Nothing when the clipboard holds no text, or none in UTF-8.

@@ -11,7 +11,9 @@ namespace {
 
 thread_local std::weak_ptr<EventLoop> loopOfThisThread;
 
-bool IsInput(EventType type) { return type != EventType::kExposed && type != EventType::kResized; }
+bool IsInput(EventType type) {
+  return type != EventType::kExposed && type != EventType::kResized && type != EventType::kWindowGone;
+}
 
 // Whether a dialog can own one that opens now: it is shown and has an area. One that is still being set up, or that
 // waits hidden until it is shown, could keep its new dialog out of sight.

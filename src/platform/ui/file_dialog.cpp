@@ -1,5 +1,7 @@
 #include "platform/ui/file_dialog.h"
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -48,6 +50,23 @@ constexpr std::string_view kFileRows[] = {
 constexpr Icon kFolderIcon{kFolderRows};
 constexpr Icon kFileIcon{kFileRows};
 
+constexpr std::wstring_view kControlCharacterWarning = L"A file name cannot hold a control character.";
+constexpr std::wstring_view kTooLongWarning = L"This name is too long.";
+
+// Linux takes no name with a NUL in it: the system would read only what comes before. A name of a new file holds no
+// other control character either, since it would not show as what it is.
+bool IsControlCharacter(wchar_t character) {
+  constexpr wchar_t kDelete = 0x7F;
+  constexpr wchar_t kLastOfC1 = 0x9F;
+  return character < L' ' || (character >= kDelete && character <= kLastOfC1);
+}
+
+// As the system counts them: bytes of a component and of a whole path with its terminator.
+bool IsWithinTheSystemsLengths(const fs::path& path) {
+  if (path.native().size() >= PATH_MAX) return false;
+  return std::ranges::all_of(path, [](const fs::path& part) { return part.native().size() <= NAME_MAX; });
+}
+
 fs::file_status StatusOf(const fs::path& path) {
   std::error_code unreadableCountsAsMissing;
   return fs::status(path, unreadableCountsAsMissing);
@@ -57,7 +76,7 @@ class FileDialog final : public Dialog, private ListOwner {
  public:
   explicit FileDialog(const FileDialogOptions& options)
       : Dialog({options.title, kDialogSize, true}), options_(options), patterns_(options.filters.front().patterns) {
-    up_.onClick = [this] { EnterFolder(folder_.parent_path()); };
+    up_.onClick = [this] { GoUp(); };
     accept_.onClick = [this] { OnOK(); };
     cancel_.onClick = [this] { OnCancel(); };
     filter_.onChange = [this](size_t choice) { ChooseFilter(options_.filters[choice]); };
@@ -117,23 +136,29 @@ class FileDialog final : public Dialog, private ListOwner {
 
   // The name box may hold a folder to go to, or a file to choose, relative to the folder shown or not.
   void OnOK() override {
-    if (name_.Text().empty()) return;
+    if (name_.Text().empty() || !MayHoldTheName()) return;
     fs::path path = folder_ / EncodeUtf8(name_.Text());
     if (fs::is_directory(StatusOf(path))) {
       if (EnterFolder(path)) name_.Reset(L"");
       return;
     }
     if (IsSaving() && !path.has_extension() && path.has_filename()) path += EncodeUtf8(patterns_.FirstEnding());
-    if (!(IsSaving() ? MaySaveAs(path) : MayOpen(path))) return;
+    if (!FitsTheSystem(path) || !(IsSaving() ? MaySaveAs(path) : MayOpen(path))) return;
     chosenFile_ = DecodeUtf8(path.native());
     Dialog::OnOK();
   }
+
+  bool MayHoldTheName() { return name_.Text().find(L'\0') == std::wstring::npos || Refuse(kControlCharacterWarning); }
+
+  bool FitsTheSystem(const fs::path& path) { return IsWithinTheSystemsLengths(path) || Refuse(kTooLongWarning); }
 
   bool MayOpen(const fs::path& path) { return fs::exists(StatusOf(path)) || Refuse(L"This file does not exist."); }
 
   bool MaySaveAs(const fs::path& path) {
     if (!fs::is_directory(StatusOf(path.parent_path()))) return Refuse(L"This folder does not exist.");
-    if (!fs::exists(StatusOf(path))) return true;
+    if (!fs::exists(StatusOf(path))) {
+      return std::ranges::none_of(name_.Text(), IsControlCharacter) || Refuse(kControlCharacterWarning);
+    }
     const std::wstring name = DecodeUtf8(path.filename().native()).value_or(L"The file");
     return AskYesOrNo(L"Replace File", name + L" already exists.\nDo you want to replace it?");
   }
@@ -157,6 +182,13 @@ class FileDialog final : public Dialog, private ListOwner {
     folderText_.SetText(*shownPath);
     warning_.SetText(L"");
     return true;
+  }
+
+  // The folder shown may have gone, and folders above it too: Up climbs to the nearest one that is left.
+  void GoUp() {
+    for (fs::path folder = folder_.parent_path(); !EnterFolder(folder) && folder != folder.root_path();) {
+      folder = folder.parent_path();
+    }
   }
 
   void ChooseFilter(const FileFilter& filter) {

@@ -72,7 +72,7 @@ void Painter::Text(const Rect& box, std::wstring_view text, Colour colour, Align
   const Rect visible = box.Moved(origin_).Intersection(clip_);
   if (text.empty() || visible.IsEmpty()) return;
   const std::wstring shown = Shortened(text, box.Width(), metrics_);
-  const int slack = std::max(box.Width() - metrics_.TextWidth(shown), 0);
+  const int slack = std::max(box.Width() - metrics_.LayoutWidth(shown), 0);
   const int indent = align == Align::kLeft ? 0 : align == Align::kCentre ? slack / 2 : slack;
   const Point topLeft{box.left + indent, box.top + (box.Height() - metrics_.LineHeight()) / 2};
   canvas_.DrawText(topLeft + origin_, shown, colour, visible);

@@ -11,7 +11,7 @@ class NoMetrics final : public Metrics {
  public:
   int Dpi() const override { return kStandardDpi; }
   int LineHeight() const override { return 0; }
-  int TextWidth(std::wstring_view) const override { return 0; }
+  int64_t TextWidth(std::wstring_view) const override { return 0; }
 };
 
 Rect WithoutNegativeSize(const Rect& r) {

@@ -33,9 +33,9 @@ TextFont::~TextFont() {
   XftFontClose(connection_.Handle(), font_);
 }
 
-int TextFont::Width(std::wstring_view text) const {
+int64_t TextFont::Width(std::wstring_view text) const {
   const auto lock = LockXft();
-  int width = 0;
+  int64_t width = 0;
   for (size_t start = 0; start < text.size() && connection_.CanSend(); start += kCharactersPerRun) {
     width += RunWidth(text.substr(start, kCharactersPerRun));
   }
@@ -49,12 +49,12 @@ void TextFont::Draw(XftDraw* target, Point topLeft, std::wstring_view text, cons
   const XRectangle area{0, 0, static_cast<unsigned short>(clip.Width()), static_cast<unsigned short>(clip.Height())};
   const auto lock = LockXft();
   XftDrawSetClipRectangles(target, clip.left, clip.top, &area, 1);
-  int x = topLeft.x;
+  int64_t x = topLeft.x;
   for (size_t start = 0; start < text.size() && x < clip.right && connection_.CanSend(); start += kCharactersPerRun) {
     const std::wstring_view run = text.substr(start, kCharactersPerRun);
     const int width = RunWidth(run);
     if (x + width > clip.left) {
-      XftDrawString32(target, &colour, font_, x, topLeft.y + font_->ascent, Characters(run),
+      XftDrawString32(target, &colour, font_, static_cast<int>(x), topLeft.y + font_->ascent, Characters(run),
                       static_cast<int>(run.size()));
     }
     x += width;

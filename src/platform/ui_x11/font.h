@@ -2,6 +2,7 @@
 
 #include <X11/Xft/Xft.h>
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -20,7 +21,7 @@ class TextFont {
   TextFont& operator=(const TextFont&) = delete;
 
   int LineHeight() const { return font_->ascent + font_->descent; }
-  int Width(std::wstring_view text) const;
+  int64_t Width(std::wstring_view text) const;
   // Draws only what lies inside the clip rectangle, however long the text.
   void Draw(XftDraw* target, Point topLeft, std::wstring_view text, const XftColor& colour, const Rect& clip) const;
 

@@ -1,4 +1,5 @@
 // The window layer's backend for the X Window System, and the plug-in's one export.
+#include <X11/keysym.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -46,7 +47,7 @@ class X11Backend final : public Backend {
 
   int Dpi() const override { return dpi_; }
   int LineHeight() const override { return font_->LineHeight(); }
-  int TextWidth(std::wstring_view text) const override { return font_->Width(text); }
+  int64_t TextWidth(std::wstring_view text) const override { return font_->Width(text); }
 
   std::unique_ptr<Surface> OpenSurface(Surface* owner) override {
     return std::make_unique<X11Surface>(*connection_, *font_, surfaces_, static_cast<X11Surface*>(owner));
@@ -66,8 +67,23 @@ class X11Backend final : public Backend {
 
   void Wake() override { eventfd_write(wakeUp_, 1); }
 
+  void Bell() override {
+    XBell(display_, 0);
+    XFlush(display_);
+  }
+
   bool SetClipboardText(const std::string& utf8) override { return OfferClipboardText(DisplayString(display_), utf8); }
-  std::optional<std::string> ClipboardText() override { return ReadClipboardText(DisplayString(display_)); }
+  // The user may end the dialog while a slow owner keeps a paste going.
+  std::optional<std::string> ClipboardText() override {
+    const KeyCode escape = XKeysymToKeycode(display_, XK_Escape);
+    const Atom closeRequest = connection_->AtomNamed("WM_DELETE_WINDOW");
+    return ReadClipboardText(
+        {*connection_, [&](const XEvent& event) {
+           return surfaces_.contains(event.xany.window) &&
+                  ((event.type == KeyPress && event.xkey.keycode == escape) || event.type == DestroyNotify ||
+                   (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == closeRequest));
+         }});
+  }
 
  private:
   Event TakeEvent() {

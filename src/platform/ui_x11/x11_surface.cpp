@@ -152,8 +152,7 @@ Event X11Surface::Translate(const XEvent& event) {
       return {close ? EventType::kCloseRequested : EventType::kNone};
     }
     case DestroyNotify:
-      // Another program has destroyed the window, so nobody could ever end the dialog.
-      return {EventType::kDisconnected};
+      return {EventType::kWindowGone};
     case FocusOut:
       return {IsLossOfFocus(event.xfocus) ? EventType::kDeactivated : EventType::kNone};
     case ButtonPress:

@@ -65,7 +65,7 @@ void CResultControl::ApplyColumnSpec() {
   columns_.resize(titles.size());
   for (size_t column = 0; column < titles.size(); ++column) {
     columns_[column].title = titles[column];
-    if (column >= formerCount) columns_[column].width = Measure().TextWidth(titles[column]) + 2 * ui::kCellPadding;
+    if (column >= formerCount) columns_[column].width = Measure().LayoutWidth(titles[column]) + 2 * ui::kCellPadding;
   }
 }
 
@@ -104,13 +104,13 @@ int CResultControl::MaxItemTextWidth(int listColumn) const {
   const size_t itemsMeasured = std::min(rows_.Rows().size(), displayRows_.size());
   int widest = 0;
   for (const ResultRow* row : std::span(displayRows_).first(itemsMeasured)) {
-    widest = std::max(widest, Measure().TextWidth(row->Cell(listColumnToColumn_[listColumn])));
+    widest = std::max(widest, Measure().LayoutWidth(row->Cell(listColumnToColumn_[listColumn])));
   }
   return widest;
 }
 
 int CResultControl::WidthWithTitle(const ResultListColumn& column) const {
-  return std::max(column.width, Measure().TextWidth(column.title));
+  return std::max(column.width, Measure().LayoutWidth(column.title));
 }
 
 }  // namespace kov::pat

@@ -5,14 +5,18 @@
 
 #include <csignal>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "api/frame/call_record_frame.h"
 #include "api/roads.h"
 #include "api/stream/stream_arguments.h"
+#include "support/child_process.h"
 #include "support/desktop/scripted_desktop.h"
 #include "support/scratch_registry.h"
 #include "support/stream_fixture.h"
+#include "support/unnamed_files.h"
 
 namespace kov::pat {
 namespace {
@@ -47,7 +51,7 @@ class StreamExportsTest : public ApiTest {
 TEST_F(StreamExportsTest, AllFormsNameTheSameFile) {
   const std::string bytes = SavedBytes();
   const auto takeFile = [&] {
-    const std::string content = ReadTextFile(file);
+    std::string content = ReadTextFile(file);
     fs::remove(file);
     return content;
   };
@@ -118,6 +122,27 @@ TEST_F(StreamExportsTest, WriteThatFailsHalfWayLeavesTheOldFile) {
 
   EXPECT_TRUE(CallFailedWith(K_ERROR_FILE_ACCESS, "Error writing model to disk."));
   EXPECT_EQ(ReadTextFile(file), "the old model");
+  EXPECT_EQ(FileCount(), 1);
+}
+
+// Where every temporary file needs a name, each writer's sweep can meet another's file as it is being created.
+TEST_F(StreamExportsTest, SavesOfOneFileByManyProcessesAllSucceedWhereTemporaryFilesNeedNames) {
+  constexpr int kProcesses = 4;
+  constexpr int kSaves = 500;
+  std::vector<std::unique_ptr<ChildProcess>> savers;
+  savers.reserve(kProcesses);
+  for (int saver = 0; saver < kProcesses; ++saver) {
+    savers.push_back(std::make_unique<ChildProcess>([&] {
+      bool succeeded = RefuseUnnamedFiles();
+      for (int save = 0; save < kSaves; ++save) {
+        KpatSaveA(file.c_str(), model);
+        succeeded &= static_cast<bool>(CallSucceeded());
+      }
+      return succeeded;
+    }));
+  }
+  for (auto& saver : savers) EXPECT_TRUE(saver->Succeeded());
+  EXPECT_EQ(Ask(Model(KpatRestoreA(K_DEFAULT, file.c_str(), nullptr)), K_INQUIRE_WIDTH), 32);
   EXPECT_EQ(FileCount(), 1);
 }
 

@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <cstring>
+#include <functional>
 #include <set>
+#include <utility>
 
+#include "host/api/file_descriptor.h"
 #include "host/api/utf8.h"
-#include "platform/os/file_descriptor.h"
 #include "support/child_process.h"
 #include "support/temporary_folder.h"
 #include "support/text_file.h"
@@ -113,15 +116,19 @@ TEST_F(Files, AWriteThatFailsHalfWayLeavesTheOldFileAndNoOther) {
 }
 
 // A writer that is killed between naming its temporary file and renaming it leaves the file. Its lock on the file
-// shows whether it still lives.
-// Names that only begin so are another target's (`file.kov-3`), or nobody's.
+// shows whether it still lives. Only names of the form that a writer writes are taken: others begin so but belong to
+// another target (`file.kov-3`), or no writer gives them. The slots in use need not be consecutive, since writers end
+// in any order, but one beyond 64 free slots could only have been taken by as many writers at once.
 TEST_F(Files, ReplacingRemovesTheTemporaryFilesOfWritersThatAreGone) {
   WriteTextFile(At("file"), "old");
-  const std::set<std::string> kept{".file.kov-2-0.tmp", ".other.kov-1-0.tmp", ".file.kov-1-0.tmp~",
-                                   ".file.kov-3.kov-1-0.tmp", ".file.kov-notes.tmp"};
+  const std::set<std::string> kept{".file.kov-2.tmp",           ".other.kov-1.tmp",    ".file.kov-1.tmp~",
+                                   ".file.kov-3.kov-1.tmp",     ".file.kov-notes.tmp", ".file.kov-01.tmp",
+                                   ".file.kov-+1.tmp",          ".file.kov-1-0.tmp",   ".file.kov-1000.tmp",
+                                   ".file.kov-99999999999.tmp", ".file.kov-200.tmp"};
   for (const std::string& name : kept) WriteTextFile(At(name), "half");
-  WriteTextFile(At(".file.kov-1-0.tmp"), "half");
-  const FileDescriptor alive(open(At(".file.kov-2-0.tmp").c_str(), O_RDONLY));
+  for (const std::string name : {".file.kov-0.tmp", ".file.kov-1.tmp", ".file.kov-40.tmp", ".file.kov-90.tmp"})
+    WriteTextFile(At(name), "half");
+  const FileDescriptor alive(open(At(".file.kov-2.tmp").c_str(), O_RDONLY));
   ASSERT_EQ(flock(alive.Get(), LOCK_EX), 0);
 
   EXPECT_EQ(ReplaceFile(At("file"), new_), FileStatus::kOk);
@@ -130,11 +137,36 @@ TEST_F(Files, ReplacingRemovesTheTemporaryFilesOfWritersThatAreGone) {
   EXPECT_EQ(Names(), expected);
 }
 
+// What is no regular file is nobody's temporary file, even of that name, and a device is never opened, since opening
+// some acts on them.
+TEST_F(Files, ReplacingLeavesWhatIsNoRegularFileAlone) {
+  WriteTextFile(At("file"), "old");
+  const std::string temporary = ReplaceAndNoteTemporaryName("file");
+  struct stat null {};
+  ASSERT_EQ(stat("/dev/null", &null), 0);
+  const std::vector<std::pair<std::string, std::function<bool(const fs::path&)>>> kinds = {
+      {"a pipe", [](const fs::path& path) { return mkfifo(path.c_str(), 0600) == 0; }},
+      {"a device", [&](const fs::path& path) { return mknod(path.c_str(), S_IFCHR | 0600, null.st_rdev) == 0; }},
+      {"a symbolic link", [](const fs::path& path) { return symlink("file", path.c_str()) == 0; }},
+      {"a folder", [](const fs::path& path) { return mkdir(path.c_str(), 0700) == 0; }},
+  };
+  for (const auto& [kind, make] : kinds) {
+    SCOPED_TRACE(kind);
+    if (!make(At(temporary))) {
+      ADD_FAILURE() << "cannot make it here: " << std::strerror(errno);
+      continue;
+    }
+    EXPECT_EQ(ReplaceFile(At("file"), new_), FileStatus::kOk);
+    EXPECT_EQ(Names(), (std::set<std::string>{"file", temporary}));
+    fs::remove(At(temporary));
+  }
+}
+
 // Every name of up to 255 bytes, whatever its characters: the longest are cut for their temporary names, and no
 // character may be cut in two.
 TEST_F(Files, ANameOfAnyLengthIsReplacedAndItsTemporaryFilesSwept) {
   std::vector<std::string> names;
-  for (const size_t length : {200, 214, 215, 216, 230, 240, 254, 255}) names.emplace_back(length, 'n');
+  for (const size_t length : {200, 214, 215, 241, 242, 243, 244, 254, 255}) names.emplace_back(length, 'n');
   for (const std::string character : {"\u00e9", "\u20ac", "\U0001F600"}) {
     for (size_t lead = 0; lead < character.size(); ++lead) {
       std::string name(lead, 'a');
@@ -171,6 +203,25 @@ TEST_F(Files, LongNamesThatBeginAlikeKeepTheirTemporaryFilesApart) {
 
   EXPECT_EQ(ReplaceFile(At(first), new_), FileStatus::kOk);
   EXPECT_EQ(Names(), (std::set<std::string>{first, second, alive, other}));
+}
+
+// The long form of a prefix, a cut name with "~" and a hash, is itself a name that a target may have.
+TEST_F(Files, AShortNameNeverSharesTheTemporaryFilesOfALongOne) {
+  const std::string longName(NAME_MAX, 'n');
+  const std::string ofLongName = ReplaceAndNoteTemporaryName(longName);
+  const std::string lookalike = ofLongName.substr(1, ofLongName.rfind(".kov") - 1);
+  ASSERT_NE(lookalike.find('~'), std::string::npos) << ofLongName;
+  WriteTextFile(At(lookalike), "old");
+  const std::string ofLookalike = ReplaceAndNoteTemporaryName(lookalike);
+  // As writers that were killed would leave them.
+  WriteTextFile(At(ofLookalike), "half");
+  WriteTextFile(At(ofLongName), "half");
+
+  EXPECT_EQ(ReplaceFile(At(longName), new_), FileStatus::kOk);
+  EXPECT_EQ(Names(), (std::set<std::string>{longName, lookalike, ofLookalike}));
+  WriteTextFile(At(ofLongName), "half");
+  EXPECT_EQ(ReplaceFile(At(lookalike), new_), FileStatus::kOk);
+  EXPECT_EQ(Names(), (std::set<std::string>{longName, lookalike, ofLongName}));
 }
 
 }  // namespace

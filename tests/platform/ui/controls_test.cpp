@@ -141,21 +141,71 @@ TEST_F(Controls, LineEditTakesNoMoreThanItsLimitByTypingOrPasting) {
   LineEdit edit;
   edit.longestText = 6;
   edit.Attach(dialog, Rect::At(0, 0, 200, 22));
+  const int& bells = desktop.Backend().bells;
   desktop.Click(edit);
-  desktop.Type(L"gear.mod");
+  desktop.Type(L"gear.m");
+  EXPECT_EQ(bells, 0);
+  desktop.Type(L"od");
   EXPECT_EQ(edit.Text(), L"gear.m");
+  EXPECT_EQ(bells, 2) << "each dropped key rings";
   desktop.Backend().clipboard = "\xC2\xB5/x";
   desktop.Press(Key::kHome);
   desktop.Press(L'v', kControl);
   EXPECT_EQ(edit.Text(), L"gear.m") << "a full box takes nothing";
+  EXPECT_EQ(bells, 3);
   for (int i = 0; i < 2; ++i) desktop.Press(Key::kRight, kShift);
   desktop.Press(L'v', kControl);
   EXPECT_EQ(edit.Text(), L"\u00B5/ar.m") << "a paste may use the room of the selection it replaces";
   desktop.Press(Key::kBackspace);
   desktop.Press(L'v', kControl);
   EXPECT_EQ(edit.Text(), L"\u00B5\u00B5ar.m");
+  EXPECT_EQ(bells, 5);
   edit.Reset(L"longer than the limit");
   EXPECT_EQ(edit.Text(), L"longer than the limit");
+  EXPECT_EQ(bells, 5);
+}
+
+// A letter goes with its marks, and the parts of a joined emoji with each other.
+TEST_F(Controls, LineEditCutsAPasteBetweenWholeCharacters) {
+  const struct {
+    const char* pasted;
+    std::wstring kept;
+  } kCases[] = {
+      {"gear.mo\xCC\x81", L"gear.m"},                    // o and a combining acute
+      {"gear.m\xCC\x81\xCC\xA3", L"gear."},              // m with two marks, one beyond
+      {"gear.x\xE2\x80\x8D\xF0\x9F\x94\xA7", L"gear."},  // x joined to a wrench
+      {"gear.mod", L"gear.mo"},
+      {"gea\xCC\x81r.", L"gea\u0301r."},
+  };
+  LineEdit edit;
+  edit.longestText = 7;
+  edit.Attach(dialog, Rect::At(0, 0, 200, 22));
+  desktop.Click(edit);
+  for (const auto& [pasted, kept] : kCases) {
+    edit.Reset(L"x");
+    desktop.Press(L'a', kControl);
+    desktop.Backend().clipboard = pasted;
+    desktop.Press(L'v', kControl);
+    EXPECT_EQ(edit.Text(), kept) << pasted;
+  }
+}
+
+// Wide characters take the text and the places of its characters far beyond 2^31 pixels.
+TEST_F(Controls, LineEditShowsAndEditsATextWiderThanAnInt) {
+  desktop.Backend().characterWidths[L'W'] = int64_t{1} << 20;
+  LineEdit edit;
+  edit.Attach(dialog, Rect::At(0, 0, 129, 22));  // room for 20 characters of 6 pixels behind the padding
+  desktop.Click(edit);
+  const std::wstring wide(4096, L'W');
+  edit.Reset(wide + L"0123456789abcdefghij");
+  EXPECT_EQ(desktop.TextsIn(edit), Texts{L"0123456789abcdefghij"});
+  desktop.Press(Key::kHome);
+  desktop.Press(Key::kEnd);
+  EXPECT_EQ(desktop.TextsIn(edit), Texts{L"0123456789abcdefghij"});
+  desktop.Click(edit, {4 + 10 * 6, 10});
+  desktop.Type(L"+");
+  EXPECT_EQ(edit.Text(), wide + L"0123456789+abcdefghij");
+  EXPECT_EQ(desktop.TextsIn(edit), Texts{L"0123456789+abcdefghij"});
 }
 
 TEST_F(Controls, LineEditCutsCopiesAndPastesWithEitherSetOfKeys) {

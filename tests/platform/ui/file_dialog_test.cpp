@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 
+#include "host/host_api.h"
 #include "platform/ui/controls/choice_box.h"
 #include "platform/ui/controls/line_edit.h"
 #include "platform/ui/controls/list_view.h"
@@ -122,6 +123,18 @@ TEST_F(FileDialogTest, TheMenuOfALongFilterFitsTheDialog) {
   EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Title", kLongFilters}), std::nullopt);
 }
 
+TEST_F(FileDialogTest, UpClimbsToTheNearestFolderThatIsLeft) {
+  fs::create_directories(root / "zone/deep/deeper");
+  desktop.Then([&] {
+    Enter((root / "zone/deep/deeper").wstring());
+    fs::remove_all(root / "zone");
+    desktop.ClickButton(L"Up");
+    desktop.Click(desktop.Find<LineEdit>());
+    Enter(L"b.mod");
+  });
+  EXPECT_EQ(Run(FileDialogMode::kOpen), (root / "b.mod").wstring());
+}
+
 // The warning is about the name that was given last.
 TEST_F(FileDialogTest, TheWarningGoesWhenTheNameChanges) {
   const std::function<void()> changes[] = {
@@ -147,6 +160,47 @@ TEST_F(FileDialogTest, TheWarningGoesWhenTheNameChanges) {
     });
     EXPECT_EQ(Run(FileDialogMode::kOpen), std::nullopt);
   }
+}
+
+// What the system would take otherwise than it is shown, or not at all, is refused with a warning. A name is pasted, as
+// the box takes any character that way.
+TEST_F(FileDialogTest, RefusesNamesThatNoFileCanHave) {
+  constexpr std::wstring_view kControlWarning = L"A file name cannot hold a control character.";
+  constexpr std::wstring_view kTooLongWarning = L"This name is too long.";
+  const std::wstring longest(251, L'n');  // 255 bytes with ".mod"
+  std::wstring deepPath;                  // over 4096 bytes in all
+  for (int level = 0; level < 21; ++level) deepPath += std::wstring(200, L'd') + L"/";
+  const struct {
+    FileDialogMode mode;
+    std::wstring name;
+    std::wstring_view warning;
+  } kCases[] = {
+      {FileDialogMode::kSave, std::wstring(L"abc\0def", 7), kControlWarning},
+      {FileDialogMode::kOpen, std::wstring(L"b.mod\0x", 7), kControlWarning},
+      {FileDialogMode::kSave, std::wstring(L"zone\0", 5), kControlWarning},
+      {FileDialogMode::kSave, L"tab\there", kControlWarning},
+      {FileDialogMode::kSave, L"new\x7F", kControlWarning},
+      {FileDialogMode::kSave, L"new\x9F", kControlWarning},
+      {FileDialogMode::kSave, longest + L"n", kTooLongWarning},
+      {FileDialogMode::kSave, std::wstring(32768, L'n'), kTooLongWarning},
+      {FileDialogMode::kOpen, std::wstring(256, L'n') + L".mod", kTooLongWarning},
+      {FileDialogMode::kSave, deepPath + L"x", kTooLongWarning},
+  };
+  for (const auto& refused : kCases) {
+    desktop.Then([&] {
+      desktop.Backend().clipboard = EncodeUtf8(refused.name);
+      desktop.Press(L'v', kControl);
+      desktop.Press(Key::kEnter);
+    });
+    desktop.Then([&] {
+      const Window& shown = desktop.Find(refused.warning);
+      EXPECT_EQ(desktop.TextsIn(shown), Texts{std::wstring(refused.warning)}) << EncodeUtf8(refused.name.substr(0, 20));
+      desktop.ClickButton(L"Cancel");
+    });
+    EXPECT_EQ(Run(refused.mode), std::nullopt);
+  }
+  desktop.Then([&] { Enter(longest); });
+  EXPECT_EQ(Run(FileDialogMode::kSave), (root / (longest + L".mod")).wstring());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/ui/backend_loader.h"
 #include "platform/ui/controls/static_text.h"
@@ -70,7 +71,8 @@ TEST_F(PlugIn, TheNameBoxPastesWhatAnotherApplicationCopiedAndCutsToTheClipboard
     desktop.Do("key ctrl+v");
     desktop.Do("type Gear");
     desktop.Do("key ctrl+a shift+Delete");
-    desktop.Do("key shift+Insert Return Escape");  // Escape ends a dialog that took no name
+    desktop.Do("key shift+Insert Return");
+    VirtualDesktop::WaitUntilGone("Save");
   });
   EXPECT_EQ(chosen, (folder.Path() / "Gear.mod").wstring());
   EXPECT_EQ(desktop.ClipboardText(), (folder.Path() / "Gear").string());
@@ -133,13 +135,22 @@ TEST_F(PlugIn, TheNameBoxDrawsTheEndOfALongText) {
 TEST_F(PlugIn, TheNameBoxTakesAHugeTextPastedTwiceAndAClickInIt) {
   VirtualDesktop desktop;
   const std::string text = LongName(300'000);
-  const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
-    desktop.CopyText(text);
-    desktop.Do("key ctrl+v ctrl+v");
-    desktop.Click(150, 294);
-    desktop.Do("key End Return");
-  });
-  EXPECT_TRUE(chosen == (std::filesystem::current_path() / (text + text + ".mod")).wstring());
+  std::string copied;
+  desktop.Run(
+      [&] {
+        EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Open", kModels}), std::nullopt);
+      },
+      [&] {
+        desktop.TurnTo("Open");
+        desktop.CopyText(text);
+        desktop.Do("key ctrl+v ctrl+v");
+        desktop.Click(150, 294);
+        desktop.Do("key ctrl+a ctrl+c");
+        // Escape would end a paste that is still under way.
+        for (int look = 0; look < 100 && copied != text + text; ++look) copied = desktop.ClipboardText();
+        desktop.Do("key Escape");
+      });
+  EXPECT_TRUE(copied == text + text);
 }
 
 TEST_F(PlugIn, FollowsAResizeAndServesTheLastCopyAfterTheDialogHasGone) {
@@ -170,9 +181,79 @@ TEST_F(PlugIn, TakesTextsThatComeInPiecesUpToALimit) {
   EXPECT_EQ(dialog.ClipboardText().value_or(L"").size(), size_t{16} << 20);
   desktop.CopyText(std::string((size_t{16} << 20) + 1, 'x'));
   EXPECT_EQ(dialog.ClipboardText(), std::nullopt);
+  // The rest of a refused text is taken all the same, or the owner would wait for that before it answers again.
+  desktop.CopyText(std::string(size_t{20} << 20, 'x'));
+  EXPECT_EQ(dialog.ClipboardText(), std::nullopt);
+  EXPECT_EQ(desktop.ClipboardText().size(), size_t{20} << 20);
   const std::wstring ours(1'000'000, L'µ');
   EXPECT_TRUE(dialog.SetClipboardText(ours));
   EXPECT_TRUE(dialog.ClipboardText() == ours);
+}
+
+// Texts that are not UTF-8 are read as Latin-1, as the type STRING is, byte by byte where a character is malformed.
+TEST_F(PlugIn, ReadsLatin1WhereTheTextIsNoUtf8) {
+  VirtualDesktop desktop;
+  ASSERT_TRUE(dialog.Create());
+  const struct {
+    std::string bytes;
+    std::string type;
+    std::wstring text;
+  } kCases[] = {
+      {"caf\xE9 \xC3\xA9", "UTF8_STRING", L"caf\u00E9 \u00E9"},
+      {"caf\xE9 \xC3\xA9", "STRING", L"caf\u00E9 \u00C3\u00A9"},
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98", "UTF8_STRING", L"\U0001F600\u00F0\u009F\u0098"},
+  };
+  for (const auto& [bytes, type, text] : kCases) {
+    desktop.CopyText(bytes, type);
+    EXPECT_EQ(dialog.ClipboardText(), text) << type;
+  }
+}
+
+// An owner that takes a second over each piece, which is less than a piece may take, would hold a paste of 30 pieces
+// for half a minute.
+constexpr int kSlowPieces = 30;
+constexpr std::chrono::milliseconds kSlowPace{1000};
+
+void StartSlowPaste(const VirtualDesktop& desktop, const test::PacedClipboardOwner& owner) {
+  desktop.Do("key ctrl+v");
+  while (owner.PiecesTaken() < 2) desktop.Do("sleep 0.05");
+}
+
+TEST_F(PlugIn, TheUserCanEndADialogWhileAPasteComesSlowly) {
+  VirtualDesktop desktop;
+  const std::function<void()> endings[] = {[&] { desktop.Do("key Escape"); }, [&] { desktop.AskToClose(); },
+                                           [&] { desktop.Do("windowclose " + desktop.WindowId()); },
+                                           [&] { desktop.Do("windowkill " + desktop.WindowId()); }};
+  for (const auto& ending : endings) {
+    const test::PacedClipboardOwner owner(kSlowPieces, kSlowPace);
+    int takenWhenEnded = 0;
+    desktop.Run(
+        [&] {
+          EXPECT_EQ(RunFileDialog({FileDialogMode::kSave, L"Save", kModels}), std::nullopt);
+          takenWhenEnded = owner.PiecesTaken();
+        },
+        [&] {
+          desktop.TurnTo("Save");
+          StartSlowPaste(desktop, owner);
+          ending();
+        });
+    EXPECT_LT(takenWhenEnded, kSlowPieces / 2);
+    if (&ending == endings) owner.WaitForTheEnd();  // it is not left in the transfer for good
+  }
+}
+
+TEST_F(PlugIn, APasteThatComesSlowlyEndsOnItsOwn) {
+  VirtualDesktop desktop;
+  const test::TemporaryFolder folder;
+  const test::PacedClipboardOwner owner(kSlowPieces, kSlowPace);
+  const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
+    StartSlowPaste(desktop, owner);
+    desktop.Do("type '" + (folder.Path() / "Gear").string() + "'");
+    desktop.Do("key Return");
+    VirtualDesktop::WaitUntilGone("Save");
+  });
+  EXPECT_LT(owner.PiecesTaken(), kSlowPieces);
+  EXPECT_EQ(chosen, (folder.Path() / "Gear.mod").wstring());
 }
 
 TEST_F(PlugIn, ADialogIsCancelledWhenItsWindowOrTheServerGoes) {
@@ -190,6 +271,32 @@ TEST_F(PlugIn, ADialogIsCancelledWhenItsWindowOrTheServerGoes) {
           mishap();
         });
   }
+}
+
+// The dialog below stays, and takes input again.
+TEST_F(PlugIn, OnlyTheDialogWhoseWindowIsDestroyedEnds) {
+  class Opener : public Dialog {
+   public:
+    Opener() : Dialog({L"Plain", {200, 100}}) {}
+
+   private:
+    void OnOK() override {
+      if (std::exchange(opened_, true)) return Dialog::OnOK();
+      EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Open", kModels}), std::nullopt);
+    }
+    bool opened_ = false;
+  } opener;
+  VirtualDesktop desktop;
+  desktop.Run([&] { EXPECT_EQ(opener.RunModal(), DialogResult::kOk); },
+              [&] {
+                desktop.TurnTo("Plain");
+                desktop.Do("key Return");
+                desktop.TurnTo("Open");
+                desktop.Do("windowclose " + desktop.WindowId());
+                VirtualDesktop::WaitUntilGone("Open");
+                desktop.TurnTo("Plain");
+                desktop.Do("key Return");
+              });
 }
 
 TEST_F(PlugIn, SurvivesLosingTheServerInTheMiddleOfAPaint) {

@@ -87,6 +87,16 @@ void ScriptedBackend::Wake() {
   wakeUp_.notify_one();
 }
 
+int64_t ScriptedBackend::TextWidth(std::wstring_view text) const {
+  if (characterWidths.empty()) return kCharacterWidth * std::ssize(text);
+  int64_t width = 0;
+  for (const wchar_t character : text) {
+    const auto special = characterWidths.find(character);
+    width += special == characterWidths.end() ? kCharacterWidth : special->second;
+  }
+  return width;
+}
+
 bool ScriptedBackend::SetClipboardText(const std::string& utf8) {
   if (clipboardAvailable) clipboard = utf8;
   return clipboardAvailable;

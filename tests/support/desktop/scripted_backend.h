@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -65,16 +66,20 @@ class ScriptedBackend final : public ui::Backend {
   int dpi = ui::kStandardDpi;
   bool clipboardAvailable = true;
   std::optional<std::string> clipboard;
+  int bells = 0;
   std::deque<ui::Event> events;
   std::deque<Step> steps;
   std::vector<ScriptedSurface*> surfaces;  // oldest first
+  // Characters that are not kCharacterWidth wide.
+  std::map<wchar_t, int64_t> characterWidths;
 
   int Dpi() const override { return dpi; }
   int LineHeight() const override { return kLineHeight; }
-  int TextWidth(std::wstring_view text) const override { return kCharacterWidth * static_cast<int>(text.size()); }
+  int64_t TextWidth(std::wstring_view text) const override;
   std::unique_ptr<ui::Surface> OpenSurface(ui::Surface* owner) override;
   ui::Event NextEvent(ui::Wait wait) override;
   void Wake() override;
+  void Bell() override { ++bells; }
   bool SetClipboardText(const std::string& utf8) override;
   std::optional<std::string> ClipboardText() override { return clipboardAvailable ? clipboard : std::nullopt; }
 

@@ -14,10 +14,13 @@
 #include <utility>
 
 // Last, for its macros.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 
 // Fontconfig links its tables by offsets, so to the leak checker they look lost.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name that the leak checker looks for
 extern "C" [[gnu::visibility("default")]] const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
 namespace kov::test {
@@ -84,6 +87,11 @@ void VirtualDesktop::TurnTo(const std::string& title) {
   MoveTo(2, 2);
 }
 
+void VirtualDesktop::WaitUntilGone(const std::string& title) {
+  const std::string search = "xdotool search --onlyvisible --name \"^" + title + "$\" >/dev/null 2>&1";
+  Shell("timeout 60 sh -c 'while " + search + "; do sleep 0.05; done'");
+}
+
 void VirtualDesktop::Do(const std::string& arguments) const { Shell("xdotool " + arguments); }
 
 void VirtualDesktop::MoveTo(int x, int y) const {
@@ -95,15 +103,30 @@ void VirtualDesktop::Click(int x, int y, int button) const {
   Do("click " + std::to_string(button));
 }
 
+void VirtualDesktop::AskToClose() const {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) throw std::runtime_error("cannot reach the X server");
+  const ::Window window = std::stoul(window_);
+  XEvent request{};
+  request.xclient = {.type = ClientMessage,
+                     .window = window,
+                     .message_type = XInternAtom(display, "WM_PROTOCOLS", False),
+                     .format = 32,
+                     .data = {.l = {static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False)), CurrentTime}}};
+  XSendEvent(display, window, False, NoEventMask, &request);
+  XCloseDisplay(display);
+}
+
 std::string VirtualDesktop::ClipboardText() const { return Shell("timeout 60 xclip -out -selection clipboard"); }
 
-void VirtualDesktop::CopyText(const std::string& text) const {
+void VirtualDesktop::CopyText(const std::string& text, const std::string& type) const {
   // Through its input, because a command line holds no more than 128 KiB in one argument.
-  FILE* input = popen("xclip -in -selection clipboard >/dev/null 2>&1", "w");
+  FILE* input = popen(("xclip -in -selection clipboard -target " + type + " >/dev/null 2>&1").c_str(), "w");
   if (input == nullptr) throw std::runtime_error("cannot run xclip");
   const bool written = std::fwrite(text.data(), 1, text.size(), input) == text.size();
   if (pclose(input) != 0 || !written) throw std::runtime_error("xclip took no text");
-  Shell("timeout 60 sh -c 'until xclip -out -selection clipboard >/dev/null 2>&1; do sleep 0.05; done'");
+  Shell(
+      "timeout 60 sh -c 'until xclip -out -selection clipboard -target TARGETS >/dev/null 2>&1; do sleep 0.05; done'");
 }
 
 VirtualDesktop::Picture VirtualDesktop::Screenshot() const {
@@ -140,6 +163,94 @@ std::string VirtualDesktop::Shell(const std::string& command) {
   std::string text = ReadAll(output);
   if (pclose(output) != 0) throw std::runtime_error("failed: " + command);
   return text;
+}
+
+constexpr std::chrono::milliseconds kLookAgain{10};
+
+PacedClipboardOwner::PacedClipboardOwner(int pieces, std::chrono::milliseconds pace) : pieces_(pieces), pace_(pace) {
+  std::atomic<bool> ready = false;
+  server_ = std::jthread([&] { Serve(ready); });
+  while (!ready) std::this_thread::sleep_for(kLookAgain);
+}
+
+PacedClipboardOwner::~PacedClipboardOwner() { stop_ = true; }
+
+PacedClipboardOwner::End PacedClipboardOwner::WaitForTheEnd() const {
+  while (!finished_ && !requestorGone_ && !stop_) std::this_thread::sleep_for(kLookAgain);
+  return requestorGone_ ? End::kRequestorGone : End::kTakenWhole;
+}
+
+void PacedClipboardOwner::Serve(std::atomic<bool>& ready) {
+  constexpr int kPollMilliseconds = 20;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    stop_ = true;
+    ready = true;
+    return;
+  }
+  const ::Window own = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  const Atom incremental = XInternAtom(display, "INCR", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  XSetSelectionOwner(display, clipboard, own, CurrentTime);
+  XSync(display, False);
+  ready = true;
+
+  ::Window requestor = None;
+  Atom property = None;
+  bool noticeTaken = false;
+  bool pieceDue = false;
+  auto nextPieceAt = std::chrono::steady_clock::now();
+  while (!stop_) {
+    if (XPending(display) == 0) {
+      pollfd socket{ConnectionNumber(display), POLLIN, 0};
+      poll(&socket, 1, kPollMilliseconds);
+    }
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == SelectionRequest) {
+        const XSelectionRequestEvent& request = event.xselectionrequest;
+        requestor = request.requestor;
+        property = request.property;
+        taken_ = 0;
+        noticeTaken = false;
+        finished_ = false;
+        requestorGone_ = false;
+        XSelectInput(display, requestor, PropertyChangeMask | StructureNotifyMask);
+        const long size = pieces_;
+        XChangeProperty(display, requestor, property, incremental, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&size), 1);
+        XEvent reply{};
+        reply.xselection = {.type = SelectionNotify,
+                            .requestor = requestor,
+                            .selection = request.selection,
+                            .target = request.target,
+                            .property = property,
+                            .time = request.time};
+        XSendEvent(display, requestor, False, NoEventMask, &reply);
+      } else if (event.type == PropertyNotify && event.xproperty.window == requestor &&
+                 event.xproperty.atom == property && event.xproperty.state == PropertyDelete && !finished_) {
+        // The first deletion takes the INCR notice, each further one a piece.
+        if (std::exchange(noticeTaken, true)) ++taken_;
+        nextPieceAt = std::chrono::steady_clock::now() + pace_;
+        pieceDue = true;
+      } else if (event.type == DestroyNotify && event.xdestroywindow.window == requestor) {
+        requestorGone_ = true;
+        requestor = None;
+        pieceDue = false;
+      }
+    }
+    if (pieceDue && std::chrono::steady_clock::now() >= nextPieceAt) {
+      pieceDue = false;
+      const bool last = taken_ == pieces_;
+      XChangeProperty(display, requestor, property, utf8, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>("a"), last ? 0 : 1);
+      finished_ = last;
+      XFlush(display);
+    }
+  }
+  XCloseDisplay(display);
 }
 
 }  // namespace kov::test

@@ -2,9 +2,12 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kov::test {
@@ -28,16 +31,21 @@ class VirtualDesktop {
 
   // Waits for a visible window with this title, moves the pointer into it, and so gives it the keyboard.
   void TurnTo(const std::string& title);
+  // Waits until no visible window has this title; throws after a minute.
+  static void WaitUntilGone(const std::string& title);
   // Arguments for xdotool, such as "key ctrl+a".
   void Do(const std::string& arguments) const;
   // In the window that the user turned to last.
   void MoveTo(int x, int y) const;
   void Click(int x, int y, int button = 1) const;
   const std::string& WindowId() const { return window_; }
+  // Asks that window to close, as a window manager does for its close box.
+  void AskToClose() const;
 
   std::string ClipboardText() const;
-  // Copies as another application would, and returns once that one holds the clipboard.
-  void CopyText(const std::string& text) const;
+  // Copies as another application would, offering the text as of this type only, and returns once that one holds
+  // the clipboard.
+  void CopyText(const std::string& text, const std::string& type = "UTF8_STRING") const;
 
   // What the window that the user turned to last shows, one plane of red, green and blue after the other.
   struct Picture {
@@ -52,6 +60,35 @@ class VirtualDesktop {
  private:
   pid_t server_ = 0;
   std::string window_;
+};
+
+// Another application, on the display that DISPLAY names, that holds the clipboard and hands a text of one byte pieces
+// over to each requestor, one piece a pace after the last was taken, as the protocol lets it.
+class PacedClipboardOwner {
+ public:
+  // Returns once it holds the clipboard.
+  PacedClipboardOwner(int pieces, std::chrono::milliseconds pace);
+  ~PacedClipboardOwner();
+  PacedClipboardOwner(const PacedClipboardOwner&) = delete;
+  PacedClipboardOwner& operator=(const PacedClipboardOwner&) = delete;
+
+  int Pieces() const { return pieces_; }
+  // The pieces that the last requestor has taken so far; the empty one that ends the text is not counted.
+  int PiecesTaken() const { return taken_; }
+  // Waits until the last requestor has taken every piece or its window has gone, and tells which.
+  enum class End { kTakenWhole, kRequestorGone };
+  End WaitForTheEnd() const;
+
+ private:
+  void Serve(std::atomic<bool>& ready);
+
+  int pieces_;
+  std::chrono::milliseconds pace_;
+  std::atomic<int> taken_ = 0;
+  std::atomic<bool> finished_ = false;
+  std::atomic<bool> requestorGone_ = false;
+  std::atomic<bool> stop_ = false;
+  std::jthread server_;
 };
 
 }  // namespace kov::test

@@ -1,5 +1,8 @@
 #include "platform/ui/controls/line_edit.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/ui/dialog.h"
 #include "platform/ui/theme.h"
 
@@ -7,6 +10,7 @@ namespace kov::pat::ui {
 namespace {
 
 constexpr int kPadding = 4;
+constexpr size_t kCharactersPerStep = 256;
 
 enum EditCommand { kCut = 1, kCopy, kPaste };
 constexpr Accelerator kEditKeys[] = {
@@ -14,6 +18,30 @@ constexpr Accelerator kEditKeys[] = {
     {KeyEvent::Of(L'c', kControl), kCopy},  {KeyEvent::Of(Key::kInsert, kControl), kCopy},
     {KeyEvent::Of(L'v', kControl), kPaste}, {KeyEvent::Of(Key::kInsert, kShift), kPaste},
 };
+
+// Code points that belong to the one before: the combining marks of the scripts in common use, the joiners, variation
+// selectors and skin tones. A cut between one of these and what it belongs to would change the character.
+constexpr std::pair<wchar_t, wchar_t> kAttachedCodePoints[] = {
+    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF},   {0x05C1, 0x05C2},   {0x05C4, 0x05C5},
+    {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670},   {0x06D6, 0x06DC},   {0x06DF, 0x06E4},
+    {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0900, 0x0903}, {0x093A, 0x093C},   {0x093E, 0x094F},   {0x0951, 0x0957},
+    {0x0962, 0x0963}, {0x0981, 0x0983}, {0x09BC, 0x09BC}, {0x09BE, 0x09CD},   {0x0E31, 0x0E31},   {0x0E34, 0x0E3A},
+    {0x0E47, 0x0E4E}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200C, 0x200D},   {0x20D0, 0x20FF},   {0x302A, 0x302F},
+    {0x3099, 0x309A}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0x1F3FB, 0x1F3FF}, {0xE0020, 0xE007F}, {0xE0100, 0xE01EF},
+};
+constexpr wchar_t kZeroWidthJoiner = 0x200D;
+
+bool IsAttached(wchar_t character) {
+  return std::ranges::any_of(kAttachedCodePoints,
+                             [&](const auto& range) { return character >= range.first && character <= range.second; });
+}
+
+// The longest start of `text`, of no more than `most` code points, that ends between whole characters.
+size_t CutBetweenCharacters(std::wstring_view text, size_t most) {
+  size_t cut = std::min(most, text.size());
+  while (cut > 0 && cut < text.size() && (IsAttached(text[cut]) || text[cut - 1] == kZeroWidthJoiner)) --cut;
+  return cut;
+}
 
 }  // namespace
 
@@ -31,24 +59,50 @@ void LineEdit::ChangeText(std::wstring_view text) {
 
 Rect LineEdit::TextBox() const { return ClientRect().Shrunk(kPadding, kPadding - 1); }
 
-int LineEdit::OffsetOf(size_t position) const {
+int64_t LineEdit::OffsetOf(size_t position) const {
   return Measure().TextWidth(std::wstring_view(Text()).substr(0, position));
 }
 
-// The first position whose caret lies nearer to the point than the next one does. Offsets only grow along the text,
-// so a halving search finds it with a few measurements, where a long text would make one for each character too many.
-size_t LineEdit::PositionAt(Point point) const {
-  const int offset = point.x - TextBox().left + scroll_;
-  size_t first = 0;
-  for (size_t beyond = Text().size(); first < beyond;) {
-    const size_t middle = first + (beyond - first) / 2;
-    if ((OffsetOf(middle) + OffsetOf(middle + 1)) / 2 < offset) {
-      first = middle + 1;
+// The last place whose caret lies at or before the offset, looked for from `from` on. Offsets only grow along the
+// text, so it is measured in steps up to the step that reaches beyond the offset, and that step is halved: finding a
+// place costs about one measurement of the text before it, where one for each character would be far too many.
+LineEdit::Place LineEdit::LastPlaceUpTo(int64_t offset, Place from) const {
+  std::wstring_view text = std::wstring_view(Text()).substr(from.position);
+  size_t step = 0;
+  for (; !text.empty(); text.remove_prefix(step)) {
+    step = std::min(kCharactersPerStep, text.size());
+    const int64_t width = Measure().TextWidth(text.substr(0, step));
+    if (from.offset + width > offset) break;
+    from = {from.position + step, from.offset + width};
+  }
+  size_t fitting = 0;
+  int64_t fittingWidth = 0;
+  for (size_t tooMany = std::min(step, text.size()); tooMany - fitting > 1;) {
+    const size_t middle = (fitting + tooMany) / 2;
+    const int64_t width = Measure().TextWidth(text.substr(0, middle));
+    if (from.offset + width <= offset) {
+      fitting = middle;
+      fittingWidth = width;
     } else {
-      beyond = middle;
+      tooMany = middle;
     }
   }
-  return first;
+  return {from.position + fitting, from.offset + fittingWidth};
+}
+
+// The position whose caret lies nearest to the point.
+size_t LineEdit::PositionAt(Point point) const {
+  const int64_t offset = point.x - TextBox().left + scroll_;
+  const Place before = LastPlaceUpTo(offset, {});
+  if (before.position == Text().size()) return before.position;
+  const int64_t next = OffsetOf(before.position + 1);
+  return next - offset < offset - before.offset ? before.position + 1 : before.position;
+}
+
+// An offset in the text as an x in the text box. What lies far outside is drawn just outside.
+int LineEdit::InTextBox(int64_t offset) const {
+  constexpr int64_t kFarOutside = int64_t{1} << 24;
+  return static_cast<int>(std::clamp(offset - scroll_, -kFarOutside, kFarOutside));
 }
 
 void LineEdit::OnPaint(Painter& painter) {
@@ -57,10 +111,14 @@ void LineEdit::OnPaint(Painter& painter) {
 
   Painter inside = painter.Within(TextBox());
   const int height = TextBox().Height();
-  const int caretX = OffsetOf(caret_) - scroll_;
-  const int anchorX = OffsetOf(anchor_) - scroll_;
+  const int caretX = InTextBox(OffsetOf(caret_));
+  const int anchorX = InTextBox(OffsetOf(anchor_));
   if (HasFocus()) inside.Fill({std::min(caretX, anchorX), 0, std::max(caretX, anchorX), height}, theme::kPressed);
-  inside.Text(Rect::At(-scroll_, 0, OffsetOf(Text().size()), height), Text(), theme::kText);
+  // Only the characters that reach into the box are drawn, so that no coordinate outgrows an int.
+  const Place first = LastPlaceUpTo(scroll_, {});
+  const size_t beyond = std::min(LastPlaceUpTo(scroll_ + TextBox().Width(), first).position + 1, Text().size());
+  const std::wstring_view shown = std::wstring_view(Text()).substr(first.position, beyond - first.position);
+  inside.Text(Rect::At(InTextBox(first.offset), 0, Measure().LayoutWidth(shown), height), shown, theme::kText);
   if (HasFocus()) inside.Fill(Rect::At(caretX, 0, 1, height), theme::kText);
 }
 
@@ -139,9 +197,9 @@ bool LineEdit::Type(const KeyEvent& event) {
 void LineEdit::MoveCaret(size_t position, bool extendSelection) {
   caret_ = std::min(position, Text().size());
   if (!extendSelection) anchor_ = caret_;
-  const int offset = OffsetOf(caret_);
-  const int room = std::max(TextBox().Width() - 1, 0);
-  const int limit = std::max(OffsetOf(Text().size()) - room, 0);
+  const int64_t offset = OffsetOf(caret_);
+  const int64_t room = std::max(TextBox().Width() - 1, 0);
+  const int64_t limit = std::max(OffsetOf(Text().size()) - room, int64_t{0});
   scroll_ = std::min(std::clamp(scroll_, offset - room, offset), limit);
   Invalidate();
 }
@@ -155,7 +213,10 @@ void LineEdit::ReplaceSelection(std::wstring_view text) {
   const size_t start = std::min({caret_, anchor_, Text().size()});
   const size_t selected = std::max(caret_, anchor_) - start;
   const size_t kept = Text().size() - selected;
-  text = text.substr(0, kept < longestText ? longestText - kept : 0);
+  if (const size_t room = kept < longestText ? longestText - kept : 0; text.size() > room) {
+    text = text.substr(0, CutBetweenCharacters(text, room));
+    if (Dialog* dialog = Root()) dialog->Bell();
+  }
   ChangeText(std::wstring(Text()).replace(start, selected, text));
   MoveCaret(start + text.size(), false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string_view>
@@ -14,7 +15,8 @@ class LineEdit : public Window {
  public:
   // After the text has changed, by the user or by Reset.
   std::function<void()> onChange;
-  // The most characters that typing and pasting leave in the box; what would go beyond is dropped. Reset takes any.
+  // The most code points that typing and pasting leave in the box. What would go beyond is dropped with the desktop's
+  // bell, and so is a character whose marks would not all fit. Reset takes any text.
   size_t longestText = std::numeric_limits<size_t>::max();
 
   // Replaces the text and puts the caret at its end.
@@ -30,9 +32,17 @@ class LineEdit : public Window {
   bool TakesFocus() const override { return true; }
 
  private:
+  // A position in the text, and how far its caret lies from the start of the text, in pixels.
+  struct Place {
+    size_t position = 0;
+    int64_t offset = 0;
+  };
+
   Rect TextBox() const;
-  int OffsetOf(size_t position) const;
+  int64_t OffsetOf(size_t position) const;
+  Place LastPlaceUpTo(int64_t offset, Place from) const;
   size_t PositionAt(Point point) const;
+  int InTextBox(int64_t offset) const;
   size_t Previous() const { return caret_ == 0 ? 0 : caret_ - 1; }
   void ChangeText(std::wstring_view text);
   void MoveCaret(size_t position, bool extendSelection);
@@ -48,7 +58,7 @@ class LineEdit : public Window {
   // The selection lies between the two.
   size_t caret_ = 0;
   size_t anchor_ = 0;
-  int scroll_ = 0;  // pixels of text hidden on the left
+  int64_t scroll_ = 0;  // pixels of text hidden on the left
 };
 
 }  // namespace kov::pat::ui

@@ -65,7 +65,7 @@ void ListHeader::OnPaint(Painter& painter) {
   for (int column = 0; column < Count(); ++column) {
     const Rect area = ColumnRect(column);
     const std::wstring& title = columns_[column].title;
-    painter.Text(TextBoxOfCell(area, Measure().TextWidth(title)), title, theme::kText);
+    painter.Text(TextBoxOfCell(area, Measure().LayoutWidth(title)), title, theme::kText);
     painter.Fill({area.right - 1, 0, area.right, height}, theme::kThumb);
   }
   painter.Fill({0, height - 1, width, height}, theme::kThumb);

@@ -178,7 +178,7 @@ void ListView::PaintItem(Painter& painter, int item) {
       painter.DrawIcon(IconRect(area), *cell.icon, ink);
       area.left += kIconSize;
     }
-    painter.Text(TextBoxOfCell(area, Measure().TextWidth(cell.text)), cell.text, ink);
+    painter.Text(TextBoxOfCell(area, Measure().LayoutWidth(cell.text)), cell.text, ink);
   }
   if (item == focusedItem_ && HasFocus()) painter.DottedOutline(band, ink);
 }

@@ -46,7 +46,7 @@ int PopupMenu::HeightOf(const MenuItem& item) const {
 Size PopupMenu::NeededSize() const {
   Size content;
   for (const MenuItem& item : items_) {
-    content = {std::max(content.width, Measure().TextWidth(item.text)), content.height + HeightOf(item)};
+    content = {std::max(content.width, Measure().LayoutWidth(item.text)), content.height + HeightOf(item)};
   }
   return {content.width + 2 * (kTextIndent + kMargin), content.height + 2 * kMargin};
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace kov::pat {
+namespace kov {
 
 // Hashes the characters of `name` as `code` turns them into numbers, so that names that it makes equal hash alike.
 template <typename Name, typename Code>
@@ -15,4 +15,4 @@ constexpr uint64_t HashName(const Name& name, const Code& code) {
   return hash;
 }
 
-}  // namespace kov::pat
+}  // namespace kov

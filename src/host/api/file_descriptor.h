@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace kov::pat {
+namespace kov {
 
 // Owns one file descriptor. A negative number, as a failed open() returns, makes an empty object.
 class FileDescriptor {
@@ -29,4 +29,4 @@ class FileDescriptor {
   int descriptor_;
 };
 
-}  // namespace kov::pat
+}  // namespace kov

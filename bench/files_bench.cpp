@@ -1,0 +1,32 @@
+// What replacing a file costs beside many others, as a model or a store is saved into a folder that a machine fills
+// with images: it should not grow with the folder. Each save finds nothing to sweep, as is usual.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/os/files.h"
+#include "support/temporary_folder.h"
+#include "support/text_file.h"
+
+namespace kov::pat {
+namespace {
+
+constexpr size_t kModelBytes = 8 * 1024;
+
+void ReplaceBesideOtherFiles(benchmark::State& state) {
+  const test::TemporaryFolder folder;
+  for (int64_t other = 0; other < state.range(); ++other)
+    test::WriteTextFile(folder.Path() / ("image-" + std::to_string(other) + ".png"), "");
+  const std::filesystem::path model = folder.Path() / "part.mod";
+  const std::vector<uint8_t> bytes(kModelBytes, 1);
+  for (auto _ : state) {
+    if (ReplaceFile(model, bytes) != FileStatus::kOk) state.SkipWithError("the save failed");
+  }
+}
+BENCHMARK(ReplaceBesideOtherFiles)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kov::pat
+
+BENCHMARK_MAIN();

@@ -1,0 +1,44 @@
+// Replacing whole files: the one way in which the host saves images and a module saves its models and its store.
+#pragma once
+
+#include <cstdint>
+
+#include "host/api/basics.h"
+
+namespace kov {
+
+enum class ReplaceStatus : int64_t {
+  kOk,
+  kCannotOpen,      // no byte of the target was written
+  kTransferFailed,  // writing failed; a file that existed is still whole unless the system failed it while written
+};
+
+// How an existing file that the caller cannot replace by an exact copy of it is written. Such a file has other links,
+// or an owner or group that the caller cannot give, or attributes that it cannot copy, or lies in a folder that the
+// caller may not write, or in a sticky one that the caller does not own.
+enum class ReplaceMode : int64_t {
+  // Into the file itself, which so keeps its owner, group, permissions, links and extended attributes. The space for
+  // the new bytes is reserved first, so that a full disk leaves the old content whole, but a crash while it is
+  // written does not, and a reader that takes no lock may see it half written.
+  kKeepFile,
+  // Only ever by renaming, for files that others read without a lock: the new file is the caller's, of the old
+  // file's group and permissions as far as the caller may give them, and other links keep the old content. A folder
+  // that the caller may not write, or a sticky one, refuses it.
+  kWholeOnly,
+};
+
+// Makes the `size` bytes at `bytes` the content of the UTF-8 `path`, which is created if need be.
+//
+// A new file, or an existing one that the caller can replace by an exact copy of it (one link, and the same owner,
+// group, permissions and extended attributes, ACLs among them), is written to a temporary file in the same folder,
+// synced and renamed over the target, so that a failure or a crash at any moment leaves the old file whole. Any other
+// existing file is written as `replacement` says.
+//
+// A temporary file is gone when its writer is: it has no name where the file system allows, and is locked by its
+// writer while it has one. A writer that is killed leaves, at most, one that the next writer of the target removes.
+// Its name is made from the target's and stays within the 255 bytes of a name, however long the target's.
+// Symbolic links are followed and stay. An existing file whose permissions forbid the caller writing is refused.
+// A target that is no regular file, such as a device or a pipe that has a reader, is written in place.
+KOV_API ReplaceStatus HostReplaceFile(const char* path, const uint8_t* bytes, int64_t size, ReplaceMode replacement);
+
+}  // namespace kov
