@@ -4,7 +4,7 @@
 // the other library's grey of a colour file is its own, so our pixels are compared with its colours turned into grey
 // by the luma weights. Fails if they differ, never because of a time.
 //
-// Usage: image_files_bench [--once]
+// Usage: images_bench [--once]
 #include <algorithm>
 #include <chrono>
 #include <cmath>

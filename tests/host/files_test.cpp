@@ -162,6 +162,13 @@ std::string DamagedChunk(std::string_view type, std::string_view data) {
   return chunk;
 }
 
+// The PNG with the last bit of the checksum of its one image data chunk, which the end chunk follows, turned over.
+std::string WithDamagedImageDataChecksum(std::string png) {
+  constexpr size_t kEndChunk = 12;
+  png[png.size() - kEndChunk - 1] ^= 1;
+  return png;
+}
+
 // The bytes of an arithmetic-coded colour JPEG, whose scan ends early if `scanBytes` is given.
 std::string ArithmeticJpeg(int width, int height, std::optional<size_t> scanBytes = std::nullopt) {
   std::string jpeg =
@@ -189,7 +196,7 @@ TEST_F(ImageFiles, FilesThatHoldOtherPixelsThanTheirHeadersSayAreRefused) {
       {"arithmetic-coded JPEG scan cut to 200 bytes, end marker kept", ArithmeticJpeg(67, 43, 200)},
       {"arithmetic-coded JPEG whose frame says 100 times its rows", WithFrameSize(ArithmeticJpeg(67, 43), 67, 4300)},
       {"JPEG bytes before a restart marker", Inserted(smallJpeg, "\xFF\xD3", "\x12\x34")},
-      {"PNG image data whose checksum is wrong", WithoutLast(Png({2, 3}, Deflated(threeRows)), 12) + "\0\0\0\0"s},
+      {"PNG image data whose checksum is wrong", WithDamagedImageDataChecksum(Png({2, 3}, Deflated(threeRows)))},
       {"PNG stream whose own checksum is wrong",
        Png({2, 3}, WithoutLast(Deflated(threeRows), 1) + static_cast<char>(Deflated(threeRows).back() ^ 1))},
       {"PGM width that wraps at 32 bits", "P5\n4294967300 2\n255\n" + std::string(8, 'a')},
