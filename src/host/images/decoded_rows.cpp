@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
+#include "host/images/buffer.h"
 #include "host/images/pixels.h"
+#include "host/runtime/memory.h"
 #include "host/runtime/service.h"
 
 namespace kov::host {
@@ -17,11 +20,23 @@ DecodedRows::DecodedRows(int64_t width, int64_t height, int64_t bands, int64_t f
   Require(fits, L"The image file holds no image of a possible size.", ErrorCode::kFileAccess);
   // Files rarely hold more than this many bytes of pixels in each of theirs.
   constexpr int64_t kLikelyExpansion = 32;
-  const int64_t likely = fileBytes > bytes / kLikelyExpansion ? bytes : fileBytes * kLikelyExpansion;
-  bytes_.reserve(static_cast<size_t>(likely));
+  const bool likelyWhole = fileBytes > bytes / kLikelyExpansion;
+  if (likelyWhole && bands == 1 && !TooLargeForBuffer(SizeOf(format_))) {
+    pitch_ = BufferPitch(width);
+    block_.reset(static_cast<uint8_t*>(ZeroedMemory(int64_t{kHostPadding} + pitch_ * height)));
+    if (block_ == nullptr) throw std::bad_alloc();
+    return;
+  }
+  bytes_.reserve(static_cast<size_t>(likelyWhole ? bytes : fileBytes * kLikelyExpansion));
+}
+
+std::optional<DecodedRows::BufferBlock> DecodedRows::TakeBufferBlock() {
+  if (block_ == nullptr) return std::nullopt;
+  return BufferBlock{std::move(block_), pitch_};
 }
 
 uint8_t* DecodedRows::Row(int64_t y) {
+  if (block_ != nullptr) return block_.get() + kHostPadding + y * pitch_;
   const auto needed = static_cast<size_t>((y + 1) * rowBytes_);
   if (needed > bytes_.size()) {
     const auto whole = static_cast<size_t>(format_.height * rowBytes_);
@@ -46,8 +61,8 @@ View DecodedRows::GreyRows() {
 View DecodedRows::BandRows() {
   Row(format_.height - 1);
   View view = format_;
-  view.pixels = bytes_.data();
-  view.pitch = rowBytes_;
+  view.pixels = Row(0);
+  view.pitch = block_ != nullptr ? pitch_ : rowBytes_;
   view.bandPitch = format_.width;
   if (format_.bands == 1) return view;
 

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "host/api/memory.h"
 #include "host/images/view.h"
 
 namespace kov::host {
@@ -29,10 +31,21 @@ class DecodedRows {
   // row, in place of BandRows.
   View GreyRows();
 
+  // Rows of one band that a file is likely to hold whole are kept as an image's buffer lays them out, in a block that
+  // is reserved whole and filled as they come. Gives that block, for a buffer to take over; nothing for rows kept
+  // otherwise. Call it last.
+  struct BufferBlock {
+    HostBlock<> memory;
+    int64_t pitch;
+  };
+  std::optional<BufferBlock> TakeBufferBlock();
+
  private:
   View format_;
   int64_t rowBytes_;
   std::vector<uint8_t> bytes_;
+  HostBlock<> block_;  // in place of bytes_
+  int64_t pitch_ = 0;  // of the rows in block_
 };
 
 }  // namespace kov::host

@@ -26,6 +26,9 @@ class DecodedImage {
   View view_;
 };
 
+// A new image of one band from the file, whose colours become grey. Refuses as DecodedImage does.
+KovId LoadGreyImage(const std::string& path);
+
 // Replaces an older file only once the new one is complete.
 void SavePng(const View& image, const std::string& path);
 

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "host/images/image_formats.h"
 
@@ -60,17 +62,18 @@ DecodedFile ReadPgm(ImageFile& file, ReadDepth depth) {
   DecodedFile decoded{.format = View{.width = width, .height = height, .bands = 1}};
   if (depth == ReadDepth::kHeader) return decoded;
   DecodedRows& rows = decoded.rows.emplace(width, height, 1, file.Size());
-  // Rows are read in blocks straight into their place, as a read for each row would cost more than the copy.
+  // Rows are read in blocks, as a read for each row would cost more than the copy into place.
   const int64_t rowsPerBlock = std::clamp<int64_t>(kBlockBytes / width, 1, height);
+  std::vector<uint8_t> block(rowsPerBlock * width);
   for (int64_t first = 0; first < height; first += rowsPerBlock) {
-    const int64_t last = std::min(first + rowsPerBlock, height) - 1;
-    rows.Row(last);
-    const std::span<uint8_t> block(rows.Row(first), (last - first + 1) * width);
-    RequireOfImage(file.Read(block) == block.size());
+    const int64_t count = std::min(rowsPerBlock, height - first);
+    const std::span<uint8_t> samples = std::span(block).first(count * width);
+    RequireOfImage(file.Read(samples) == samples.size());
     // A sample above the largest one that the header allows means that the header does not fit the file.
     if (largestSample < kLargestSample) {
-      RequireOfImage(std::ranges::all_of(block, [&](uint8_t sample) { return sample <= largestSample; }));
+      RequireOfImage(std::ranges::all_of(samples, [&](uint8_t sample) { return sample <= largestSample; }));
     }
+    for (int64_t row = 0; row < count; ++row) std::memcpy(rows.Row(first + row), &block[row * width], width);
   }
   return decoded;
 }
