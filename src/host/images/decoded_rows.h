@@ -10,8 +10,9 @@
 
 namespace kov::host {
 
-// Rows of 8-bit pixels with their bands interleaved, as files store them. Memory grows with the last row asked for,
-// and never past the whole image, so that a file whose header claims more than it holds costs only what it holds.
+// Rows of 8-bit pixels with their bands interleaved, as files store them. Memory is touched only as rows are asked for,
+// and grows with the last of them unless the file is likely to hold the whole image; so a file whose header claims more
+// than it holds costs only what it holds.
 class DecodedRows {
  public:
   // Refuses, as a file that is no image, sizes of no image that memory could hold. Reserves at once room for as many
