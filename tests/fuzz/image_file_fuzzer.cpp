@@ -1,10 +1,13 @@
 // Takes its input for an image file. A file is either refused as a file error, or loads as an image whose every
-// pixel can be read; memory stays within the fuzzer's limit, whatever the header says.
+// pixel can be read; memory stays within the fuzzer's limit, whatever the header says. The checksums of PNG chunks are
+// put right first, so that a change anywhere in a chunk reaches the decoder rather than being refused at its end.
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,10 +25,34 @@ void Ensure(bool holds, const char* what) {
 // The loader takes a path, so each input goes through a file in the working folder, one for each fuzzing process.
 std::string InputFile() { return "input-" + std::to_string(getpid()) + ".image"; }
 
+constexpr size_t kPngSignatureBytes = 8;
+constexpr size_t kChunkHeadBytes = 8;  // length and type
+constexpr size_t kChunkCrcBytes = 4;
+
+uint32_t BigEndian32(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// Writes the checksum of every whole chunk after a PNG signature over the one that the chunk has.
+void RepairPngChecksums(std::vector<uint8_t>& bytes) {
+  if (bytes.size() < kPngSignatureBytes || std::memcmp(bytes.data(), "\x89PNG", 4) != 0) return;
+  for (size_t at = kPngSignatureBytes; bytes.size() - at >= kChunkHeadBytes + kChunkCrcBytes;) {
+    const uint64_t length = BigEndian32(&bytes[at]);
+    if (length > bytes.size() - at - kChunkHeadBytes - kChunkCrcBytes) return;
+    const size_t crcAt = at + kChunkHeadBytes + length;
+    const auto crc = static_cast<uint32_t>(crc32(0, &bytes[at + 4], static_cast<uInt>(length + 4)));
+    for (size_t i = 0; i < kChunkCrcBytes; ++i) bytes[crcAt + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    at = crcAt + kChunkCrcBytes;
+  }
+}
+
 void TryFile(const uint8_t* data, size_t size) {
   static const std::string kInputFile = InputFile();
+  std::vector<uint8_t> bytes(data, data + size);
+  RepairPngChecksums(bytes);
   FILE* file = std::fopen(kInputFile.c_str(), "wb");
-  Ensure(file != nullptr && std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0, "the input is written");
+  Ensure(file != nullptr && std::fwrite(bytes.data(), 1, size, file) == size && std::fclose(file) == 0,
+         "the input is written");
   const KovId image = KovImageLoad(kInputFile.c_str());
   if (image == K_NULL) return Ensure(KovErrorCode() == K_ERROR_FILE_ACCESS, "a refusal is a file error");
   Ensure(KovErrorCode() == K_ERROR_NONE, "an image comes without an error");

@@ -1,11 +1,14 @@
 #include <grp.h>
 #include <stb/stb_image_write.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -15,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "host_test.h"
 #include "image_bytes.h"
@@ -124,9 +128,11 @@ Bytes Texture(int64_t width, int64_t height) {
   return grey;
 }
 
-// The JPEG with another size in its frame header.
+// The JPEG with another size in its frame header, of whichever coding.
 std::string WithFrameSize(std::string jpeg, uint16_t width, uint16_t height) {
-  const size_t frame = jpeg.find("\xFF\xC0");
+  size_t frame = std::string::npos;
+  for (const char* marker : {"\xFF\xC0", "\xFF\xC2", "\xFF\xC9", "\xFF\xCA"})
+    frame = std::min(frame, jpeg.find(marker));
   jpeg.replace(frame + 5, 4,
                {static_cast<char>(height >> 8), static_cast<char>(height), static_cast<char>(width >> 8),
                 static_cast<char>(width)});
@@ -134,6 +140,42 @@ std::string WithFrameSize(std::string jpeg, uint16_t width, uint16_t height) {
 }
 
 const std::string kBlackAndWhite = "\0\0\0\0\xFF\xFF\xFF\0"s;  // a BMP palette
+
+// The bytes from the first occurrence of `marker` on, repeated `times` times.
+std::string WithRepeatedEnd(std::string bytes, std::string_view marker, int times) {
+  const std::string end = bytes.substr(bytes.find(marker));
+  for (int i = 1; i < times; ++i) bytes += end;
+  return bytes;
+}
+
+// The byte string with `inserted` before the last occurrence of `before`.
+std::string Inserted(std::string bytes, std::string_view before, std::string_view inserted) {
+  return bytes.insert(bytes.rfind(before), inserted);
+}
+
+std::string WithoutLast(const std::string& bytes, size_t count) { return bytes.substr(0, bytes.size() - count); }
+
+// A PNG chunk whose checksum does not fit its bytes.
+std::string DamagedChunk(std::string_view type, std::string_view data) {
+  std::string chunk = PngChunk(type, data);
+  chunk.back() ^= 1;
+  return chunk;
+}
+
+// The PNG with the last bit of the checksum of its one image data chunk, which the end chunk follows, turned over.
+std::string WithDamagedImageDataChecksum(std::string png) {
+  constexpr size_t kEndChunk = 12;
+  png[png.size() - kEndChunk - 1] ^= 1;
+  return png;
+}
+
+// The bytes of an arithmetic-coded colour JPEG, whose scan ends early if `scanBytes` is given.
+std::string ArithmeticJpeg(int width, int height, std::optional<size_t> scanBytes = std::nullopt) {
+  std::string jpeg =
+      Jpeg(width, height, Texture(3 * width, height), {.bands = 3, .restartInterval = 0, .arithmetic = true});
+  if (scanBytes) jpeg = jpeg.substr(0, jpeg.find("\xFF\xDA") + *scanBytes) + "\xFF\xD9";
+  return jpeg;
+}
 
 TEST_F(ImageFiles, FilesThatHoldOtherPixelsThanTheirHeadersSayAreRefused) {
   const std::string wholeJpeg = Jpeg(256, 256, Texture(256, 256));
@@ -151,6 +193,12 @@ TEST_F(ImageFiles, FilesThatHoldOtherPixelsThanTheirHeadersSayAreRefused) {
       {"JPEG scan cut in half, end marker kept", halfScan},
       {"JPEG frame larger than the scan", WithFrameSize(smallJpeg, 65500, 1)},
       {"JPEG frame of 65535 x 1", WithFrameSize(smallJpeg, 65535, 1)},
+      {"arithmetic-coded JPEG scan cut to 200 bytes, end marker kept", ArithmeticJpeg(67, 43, 200)},
+      {"arithmetic-coded JPEG whose frame says 100 times its rows", WithFrameSize(ArithmeticJpeg(67, 43), 67, 4300)},
+      {"JPEG bytes before a restart marker", Inserted(smallJpeg, "\xFF\xD3", "\x12\x34")},
+      {"PNG image data whose checksum is wrong", WithDamagedImageDataChecksum(Png({2, 3}, Deflated(threeRows)))},
+      {"PNG stream whose own checksum is wrong",
+       Png({2, 3}, WithoutLast(Deflated(threeRows), 1) + static_cast<char>(Deflated(threeRows).back() ^ 1))},
       {"PGM width that wraps at 32 bits", "P5\n4294967300 2\n255\n" + std::string(8, 'a')},
       {"PGM width that wraps to 1", "P5\n4294967297 1\n255\na"},
       {"PGM height that wraps at 32 bits", "P5\n2 4294967298\n255\n" + std::string(4, 'a')},
@@ -196,6 +244,16 @@ TEST_F(ImageFiles, AFileCostsNoMoreMemoryThanThePixelsThatItHolds) {
        WithFrameSize(Jpeg(37, 29, Texture(37, 29)), 30000, 30000)},
       {"BMP that says 20000 x 20000", Bmp(20000, 20000, 24, "", std::string(4096, '\0'))},
       {"PGM that says 20000 x 20000", "P5 20000 20000 255\n" + std::string(4096, '\0')},
+      {"PNG of 74 bytes that says 100,000,000 x 1 RGBA of 16 bits", Png({100'000'000, 1, 16, 6}, Deflated("", 1000))},
+      {"interlaced grey PNG that says 2^31-1 x 1", Png({INT32_MAX, 1, 8, 0, 1}, Deflated("", 1000))},
+      {"interlaced PNG that says 2^31-1 x 1 RGBA of 16 bits", Png({INT32_MAX, 1, 16, 6, 1}, Deflated("", 1000))},
+      {"arithmetic-coded JPEG of 67 x 43 whose frame says 8000 x 8000",
+       WithFrameSize(ArithmeticJpeg(67, 43), 8000, 8000)},
+      {"arithmetic-coded JPEG of 67 x 43 whose frame says 65500 x 65500",
+       WithFrameSize(ArithmeticJpeg(67, 43), 65500, 65500)},
+      {"progressive JPEG of 37 x 29 whose frame says 30000 x 30000",
+       WithFrameSize(Jpeg(37, 29, Texture(37, 29), {.scans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}}}), 30000,
+                     30000)},
   };
   for (const auto& [what, contents] : files) {
     SCOPED_TRACE(what);
@@ -255,6 +313,226 @@ TEST_F(ImageFiles, EveryKindOfPixelLoadsAsItsBytesSay) {
     ASSERT_TRUE(HostBufLoadFile(path.c_str(), loaded));
     EXPECT_EQ(loaded.Pixels(), test.pixels);
   }
+}
+
+// Each scan of a progressive file must code bits that no scan before it coded, and there may be a hundred.
+TEST_F(ImageFiles, ProgressiveJpegsLoadOnlyWithScansThatEachCodeNewBits) {
+  constexpr int kSide = 48;
+  const Bytes picture = Texture(kSide, kSide);
+  const auto scan = [](int first, int last, int above, int lowest) {
+    return jpeg_scan_info{1, {0}, first, last, above, lowest};
+  };
+  std::vector<jpeg_scan_info> acAlone = {scan(0, 0, 0, 0)};
+  std::vector<jpeg_scan_info> acInTwoSteps = acAlone;
+  for (int k = 1; k < DCTSIZE2; ++k) {
+    acAlone.push_back(scan(k, k, 0, 0));
+    acInTwoSteps.push_back(scan(k, k, 0, 1));
+  }
+  for (int k = 1; k < DCTSIZE2; ++k) acInTwoSteps.push_back(scan(k, k, 1, 0));
+  const std::string twoScans = Jpeg(kSide, kSide, picture, {.scans = {scan(0, 0, 0, 0), scan(1, 63, 0, 0)}});
+  const HostImage sequential(KovImageLoad(Write(Jpeg(kSide, kSide, picture)).c_str()));
+  ASSERT_EQ(ImageSize(sequential), (PixelSize{kSide, kSide}));
+
+  const std::vector<std::pair<std::string, std::string>> loading = {
+      {"DC, then all AC", twoScans},
+      {"DC, then each AC coefficient alone: 64 scans", Jpeg(kSide, kSide, picture, {.scans = acAlone})},
+  };
+  for (const auto& [what, contents] : loading) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(HostImage(KovImageLoad(Write(contents).c_str())).Pixels(), sequential.Pixels());
+  }
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"the AC scan twice", WithRepeatedEnd(WithoutLast(twoScans, 2), "\xFF\xC4", 2) + "\xFF\xD9"},
+      {"the AC scan 2000 times", WithRepeatedEnd(WithoutLast(twoScans, 2), "\xFF\xC4", 2000) + "\xFF\xD9"},
+      {"each AC coefficient in two steps: 127 scans", Jpeg(kSide, kSide, picture, {.scans = acInTwoSteps})},
+  };
+  for (const auto& [what, contents] : refused) {
+    SCOPED_TRACE(what);
+    ExpectRefused(Write(contents));
+  }
+}
+
+// Bytes outside the pixel data, as cameras and other writers leave them, cost no pixel.
+TEST_F(ImageFiles, FilesDamagedOnlyOutsideTheirPixelsLoad) {
+  const std::string threeRows = "\0\1\2\0\3\4\0\5\6"s;
+  const std::string png = Png({2, 3}, Deflated(threeRows));
+  const auto beforePngEnd = [&](const std::string& chunk) {
+    constexpr size_t kEndChunk = 12;
+    return png.substr(0, png.size() - kEndChunk) + chunk + png.substr(png.size() - kEndChunk);
+  };
+  const std::string jpeg = Jpeg(37, 29, Texture(37, 29), {.restartInterval = 0});
+  const std::string jpegFirstTable = "\xFF\xDB";
+  const Bytes jpegPixels = HostImage(KovImageLoad(Write(jpeg).c_str())).Pixels();
+  ASSERT_EQ(jpegPixels.size(), 37U * 29U);
+  // Two rows of two colours, bottom up, blue first; the last row stored lacks its two bytes of padding.
+  const std::string bmp = Bmp(2, 2, 24, "", "\1\2\3\4\5\6\0\0\7\x08\x09\x0A\x0B\x0C"s);
+  const HostImage bmpColours(KovImageAllocBands(2, 2, 3, 8));
+  const Bytes planes = {9, 12, 3, 6, 8, 11, 2, 5, 7, 10, 1, 4};
+  KovImagePut(bmpColours, planes.data(), 2);
+  const HostImage bmpGrey(2, 2);
+  KovImageCopy(bmpColours, bmpGrey);
+
+  const Bytes pngPixels = {1, 2, 3, 4, 5, 6};
+  const std::vector<std::tuple<std::string, std::string, Bytes>> cases = {
+      {"PNG text before the image whose checksum is wrong",
+       Png({2, 3}, Deflated(threeRows), DamagedChunk("tEXt", "a\0b"s)), pngPixels},
+      {"PNG text after the image whose checksum is wrong", beforePngEnd(DamagedChunk("tEXt", "a\0b"s)), pngPixels},
+      {"PNG end whose checksum is wrong", WithoutLast(png, 1) + "\x01"s, pngPixels},
+      {"PNG stream without its own checksum", Png({2, 3}, WithoutLast(Deflated(threeRows), 4)), pngPixels},
+      {"BMP whose last row lacks its padding", bmp, bmpGrey.Pixels()},
+      {"JPEG bytes before its end marker", Inserted(jpeg, "\xFF\xD9", std::string(100, '\x12')), jpegPixels},
+      {"JPEG padding between header segments", Inserted(jpeg, jpegFirstTable, "\0\0\0\0"s), jpegPixels},
+  };
+  for (const auto& [what, contents, pixels] : cases) {
+    SCOPED_TRACE(what);
+    const HostImage loaded(KovImageLoad(Write(contents).c_str()));
+    EXPECT_EQ(KovErrorCode(), K_ERROR_NONE) << KovErrorMessage();
+    if (loaded.Id() != K_NULL) {
+      EXPECT_EQ(loaded.Pixels(), pixels);
+    }
+  }
+}
+
+// The filtered rows of a PNG of 8-bit pixels of `bands` bytes, in seven passes if `interlaced`.
+std::string PngRows(const Bytes& pixels, int64_t width, int64_t height, int64_t bands, bool interlaced) {
+  struct Pass {
+    int64_t x, y, xStep, yStep;
+  };
+  const std::vector<Pass> passes = interlaced
+                                       ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                                       : std::vector<Pass>{{0, 0, 1, 1}};
+  std::string rows;
+  for (const Pass& pass : passes) {
+    if (pass.x >= width) continue;
+    for (int64_t y = pass.y; y < height; y += pass.yStep) {
+      rows += '\0';
+      for (int64_t x = pass.x; x < width; x += pass.xStep) {
+        rows.append(reinterpret_cast<const char*>(&pixels[bands * (y * width + x)]), bands);
+      }
+    }
+  }
+  return rows;
+}
+
+// Every colour of a BMP, and random ones of PNG files stored in every way, become the grey of the luma weights,
+// rounded half up, on every processor.
+TEST_F(ImageFiles, ColoursLoadAsTheGreyOfTheirLuma) {
+  const auto grey = [](const uint8_t* rgb) {
+    return static_cast<uint8_t>(std::floor(0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2] + 0.5));
+  };
+  constexpr int64_t kSide = 4096;  // a pixel of each colour
+  std::string everyColour;
+  Bytes everyGrey;
+  for (uint32_t colour = 0; colour < kSide * kSide; ++colour) {
+    const std::array<uint8_t, 3> rgb = {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                                        static_cast<uint8_t>(colour)};
+    everyColour += {static_cast<char>(rgb[2]), static_cast<char>(rgb[1]), static_cast<char>(rgb[0])};
+    everyGrey.push_back(grey(rgb.data()));
+  }
+  // Stored bottom up: the file's last row is the image's first.
+  Bytes expected;
+  for (int64_t y = kSide - 1; y >= 0; --y)
+    expected.insert(expected.end(), everyGrey.begin() + y * kSide, everyGrey.begin() + (y + 1) * kSide);
+  const std::string bmp = Write(Bmp(kSide, kSide, 24, "", everyColour), "every colour");
+
+  constexpr int64_t kWidth = 61, kHeight = 37;
+  const Bytes colours = RandomBytes(3 * kWidth * kHeight);
+  Bytes greys;
+  for (int64_t at = 0; at < kWidth * kHeight; ++at) greys.push_back(grey(&colours[3 * at]));
+  const Bytes indices = RandomBytes(kWidth * kHeight, 2);
+  const std::string palette(colours.begin(), colours.begin() + 3 * 256);
+  Bytes paletteGreys;
+  for (const uint8_t index : indices) paletteGreys.push_back(grey(&colours[3 * index]));
+  const std::vector<std::tuple<std::string, std::string, Bytes>> cases = {
+      {"PNG", Png({kWidth, kHeight, 8, 2}, Deflated(PngRows(colours, kWidth, kHeight, 3, false))), greys},
+      {"PNG of seven passes", Png({kWidth, kHeight, 8, 2, 1}, Deflated(PngRows(colours, kWidth, kHeight, 3, true))),
+       greys},
+      {"PNG palette",
+       Png({kWidth, kHeight, 8, 3}, Deflated(PngRows(indices, kWidth, kHeight, 1, false)), PngChunk("PLTE", palette)),
+       paletteGreys},
+  };
+  for (const int64_t features : {kAllFeatures, int64_t{0}}) {
+    SCOPED_TRACE(features);
+    const FeatureMaskScope mask(features);
+    EXPECT_EQ(HostImage(KovImageLoad(bmp.c_str())).Pixels(), expected) << KovErrorMessage();
+    for (const auto& [what, contents, pixels] : cases) {
+      SCOPED_TRACE(what);
+      EXPECT_EQ(HostImage(KovImageLoad(Write(contents).c_str())).Pixels(), pixels) << KovErrorMessage();
+    }
+  }
+}
+
+// In a child whose address space ends a little above what it uses, so that each valid file below needs more memory than
+// there is. A file that cannot fill what its header would reserve is refused before anything is reserved. An address
+// sanitizer reserves far more than such a limit allows.
+TEST_F(ImageFiles, RunningOutOfMemoryWhileDecodingIsAMemoryError) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's reserved memory leaves no room for a limit of the address space";
+#endif
+  constexpr int64_t kRoom = 40 << 20;
+  constexpr int kWide = 1 << 24;
+  const std::vector<jpeg_scan_info> twoScans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+  const std::vector<std::tuple<std::string, std::string, int64_t>> files = {
+      {"PNG rows of 128 MB for the decoder", Png({kWide, 1, 16, 6}, Deflated("\0"s, 8 * kWide)), K_ERROR_MEMORY},
+      {"PNG of 48 MB of pixels", Png({8192, 6144}, Deflated("", 6144 * (1 + 8192))), K_ERROR_MEMORY},
+      {"progressive JPEG of 64 MB of coefficients", Jpeg(8192, 4096, Bytes(8192 * 4096, 128), {.scans = twoScans}),
+       K_ERROR_MEMORY},
+      {"progressive JPEG of 37 x 29 whose frame says 30000 x 30000",
+       WithFrameSize(Jpeg(37, 29, Texture(37, 29), {.scans = twoScans}), 30000, 30000), K_ERROR_FILE_ACCESS},
+  };
+  std::vector<std::string> paths;
+  paths.reserve(files.size());
+  for (const auto& [what, contents, code] : files) paths.push_back(Write(contents, what));
+  const std::string report = Path("report");
+  ChildProcess child([&] {
+    std::istringstream status(ReadTextFile("/proc/self/status"));
+    int64_t used = 0;
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("VmSize:")) used = std::stoll(line.substr(7)) * 1024;
+    }
+    const rlimit limit{static_cast<rlim_t>(used + kRoom), static_cast<rlim_t>(used + kRoom)};
+    if (used == 0 || setrlimit(RLIMIT_AS, &limit) != 0) return false;
+    std::string codes;
+    for (const std::string& path : paths) {
+      const HostImage image(KovImageLoad(path.c_str()));
+      codes += std::to_string(KovErrorCode()) + " ";
+    }
+    WriteTextFile(report, codes);
+    return true;
+  });
+  ASSERT_TRUE(child.Succeeded());
+  std::istringstream codes(ReadTextFile(report));
+  for (const auto& [what, contents, expected] : files) {
+    int64_t code = 0;
+    codes >> code;
+    EXPECT_EQ(code, expected) << what;
+  }
+}
+
+// A '#' ends a number and starts a comment up to the end of its line, wherever a blank may stand.
+TEST_F(ImageFiles, PgmCommentsMayStandWhereverABlankMay) {
+  struct Case {
+    std::string header;
+    PixelSize size;
+  };
+  const std::vector<Case> cases = {
+      {"P5\n67#width\n43#h\n255\n", {67, 43}},
+      {"P5\n8# 1 255\n8\n255\n", {8, 8}},
+      {"P5\n3 2\n255# the largest value\n", {3, 2}},
+      {"P5#a\n3#b\r2#c\n255#d\n", {3, 2}},
+      {"P5 3 2 255\n", {3, 2}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.header);
+    const Bytes samples = RandomBytes(test.size.width * test.size.height);
+    const HostImage loaded(KovImageLoad(Write(test.header + std::string(samples.begin(), samples.end())).c_str()));
+    EXPECT_EQ(KovErrorCode(), K_ERROR_NONE) << KovErrorMessage();
+    if (loaded.Id() == K_NULL) continue;
+    EXPECT_EQ(ImageSize(loaded), test.size);
+    EXPECT_EQ(loaded.Pixels(), samples);
+  }
+  ExpectRefused(Write("P5\n1 1\n255# a comment that the file ends in"));
 }
 
 TEST_F(ImageFiles, WhatIsNoRegularFileIsRefusedWithoutWaiting) {

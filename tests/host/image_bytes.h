@@ -81,8 +81,15 @@ inline std::string Bmp(int32_t width, int32_t height, int bits, std::string_view
          std::string(beforePixels) + std::string(pixels);
 }
 
-// A JPEG of a grey picture with a restart marker after every block, by which a decoder can go on past damage.
-inline std::string Jpeg(int width, int height, const std::vector<uint8_t>& grey) {
+struct JpegOptions {
+  int bands = 1;                      // 3: the picture's bytes are red, green and blue of each pixel
+  int restartInterval = 1;            // blocks; a restart marker after every block lets a decoder go on past damage
+  bool arithmetic = false;            // arithmetic coding in place of Huffman tables
+  std::vector<jpeg_scan_info> scans;  // a progressive file's scans; none for one sequential scan
+};
+
+// A JPEG of a picture whose samples lie in `samples` row by row, bands interleaved.
+inline std::string Jpeg(int width, int height, const std::vector<uint8_t>& samples, const JpegOptions& options = {}) {
   jpeg_compress_struct encoder{};
   jpeg_error_mgr errors{};
   encoder.err = jpeg_std_error(&errors);
@@ -92,13 +99,18 @@ inline std::string Jpeg(int width, int height, const std::vector<uint8_t>& grey)
   jpeg_mem_dest(&encoder, &bytes, &size);
   encoder.image_width = width;
   encoder.image_height = height;
-  encoder.input_components = 1;
-  encoder.in_color_space = JCS_GRAYSCALE;
+  encoder.input_components = options.bands;
+  encoder.in_color_space = options.bands == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&encoder);
-  encoder.restart_interval = 1;
+  encoder.restart_interval = options.restartInterval;
+  encoder.arith_code = options.arithmetic ? TRUE : FALSE;
+  if (!options.scans.empty()) {
+    encoder.scan_info = options.scans.data();
+    encoder.num_scans = static_cast<int>(options.scans.size());
+  }
   jpeg_start_compress(&encoder, TRUE);
   while (encoder.next_scanline < encoder.image_height) {
-    auto row = const_cast<JSAMPROW>(grey.data() + encoder.next_scanline * width);
+    auto row = const_cast<JSAMPROW>(samples.data() + encoder.next_scanline * width * options.bands);
     jpeg_write_scanlines(&encoder, &row, 1);
   }
   jpeg_finish_compress(&encoder);

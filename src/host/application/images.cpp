@@ -77,12 +77,7 @@ void KovImageFree(KovId image) {
 }
 
 KovId KovImageLoad(const char* path) {
-  return ApplicationCall([&] {
-    const DecodedImage file(CheckedPath(path));
-    const KovId image = Buffer::Allocate(1, SizeOf(file.Pixels()), PixelType::kUint8, BufferUse::kImage);
-    CopyPixels(file.Pixels(), Get<Buffer>(image).Modify());
-    return image;
-  });
+  return ApplicationCall([&] { return LoadGreyImage(CheckedPath(path)); });
 }
 
 void KovImageSave(KovId image, const char* path) {

@@ -19,6 +19,7 @@ constexpr std::array kKnownInfoBytes = {kOldInfoBytes, kInfoBytes,   int64_t{52}
 constexpr int64_t kLongestHeader = kFileHeaderBytes + 124 + kMaskBytes + 256 * 4;
 constexpr uint32_t kUncompressed = 0;
 constexpr uint32_t kBitFields = 3;
+constexpr int64_t kBlockBytes = 1 << 20;
 
 // Little-endian fields of the header; past its end they read as zero, which no check passes.
 struct HeaderBytes {
@@ -55,7 +56,8 @@ struct BmpHeader {
   bool bottomUp = true;
   int64_t bits = 0;
   int64_t dataOffset = 0;
-  int64_t stride = 0;
+  int64_t rowBytes = 0;           // of the pixels alone
+  int64_t stride = 0;             // with the padding to four bytes
   std::vector<Mask> masks;        // red, green, blue; for 16 and 32 bits
   std::vector<uint32_t> palette;  // 0xRRGGBB; for up to 8 bits
 };
@@ -111,13 +113,24 @@ BmpHeader ParseHeader(ImageFile& file) {
     bmp.palette = ReadPalette(header, headerEnd, bmp.bits, old ? 3 : 4, bmp.dataOffset, colorsUsed);
   }
 
-  // Every row, with its padding to four bytes, must be in the file.
-  bmp.stride = (bmp.width * bmp.bits + 31) / 32 * 4;
-  RequireOfImage(bmp.stride <= (file.Size() - bmp.dataOffset) / bmp.height);
+  // Every row must be in the file, and every row but the last with its padding, which some writers leave out.
+  bmp.rowBytes = (bmp.width * bmp.bits + 7) / 8;
+  bmp.stride = (bmp.rowBytes + 3) / 4 * 4;
+  const int64_t pixelBytes = file.Size() - bmp.dataOffset;
+  RequireOfImage(bmp.rowBytes <= pixelBytes &&
+                 (bmp.height == 1 || bmp.stride <= (pixelBytes - bmp.rowBytes) / (bmp.height - 1)));
   return bmp;
 }
 
 void DecodeRow(const BmpHeader& bmp, const uint8_t* from, uint8_t* to) {
+  if (bmp.bits == 24) {
+    for (int64_t x = 0; x < bmp.width; ++x) {
+      to[3 * x] = from[3 * x + 2];
+      to[3 * x + 1] = from[3 * x + 1];
+      to[3 * x + 2] = from[3 * x];
+    }
+    return;
+  }
   const auto put = [&](int64_t x, uint32_t rgb) {
     to[3 * x] = static_cast<uint8_t>(rgb >> 16);
     to[3 * x + 1] = static_cast<uint8_t>(rgb >> 8);
@@ -129,8 +142,6 @@ void DecodeRow(const BmpHeader& bmp, const uint8_t* from, uint8_t* to) {
       const uint32_t index = from[bit / 8] >> (8 - bmp.bits - bit % 8) & ((1U << bmp.bits) - 1);
       RequireOfImage(index < bmp.palette.size());
       put(x, bmp.palette[index]);
-    } else if (bmp.bits == 24) {
-      put(x, from[3 * x + 2] << 16 | from[3 * x + 1] << 8 | from[3 * x]);
     } else {
       const int64_t bytes = bmp.bits / 8;
       uint32_t pixel = 0;
@@ -140,6 +151,14 @@ void DecodeRow(const BmpHeader& bmp, const uint8_t* from, uint8_t* to) {
   }
 }
 
+// Into rows of colours, or of grey through `colours`; 24 bits are turned into grey as they are stored.
+void PutRow(const BmpHeader& bmp, const uint8_t* from, DecodedRows& rows, int64_t y, std::vector<uint8_t>& colours) {
+  if (rows.Bands() == kMaxBands) return DecodeRow(bmp, from, rows.Row(y));
+  if (bmp.bits == 24) return GreyOfColours(from, bmp.width, rows.Row(y), BandOrder::kBgr);
+  DecodeRow(bmp, from, colours.data());
+  GreyOfColours(colours.data(), bmp.width, rows.Row(y));
+}
+
 }  // namespace
 
 DecodedFile ReadBmp(ImageFile& file, ReadDepth depth) {
@@ -147,12 +166,21 @@ DecodedFile ReadBmp(ImageFile& file, ReadDepth depth) {
   DecodedFile decoded{.format = View{.width = bmp.width, .height = bmp.height, .bands = kMaxBands}};
   if (depth == ReadDepth::kHeader) return decoded;
 
-  DecodedRows& rows = decoded.rows.emplace(bmp.width, bmp.height, kMaxBands);
-  std::vector<uint8_t> stored(bmp.stride);
+  DecodedRows& rows =
+      decoded.rows.emplace(bmp.width, bmp.height, depth == ReadDepth::kGreyPixels ? 1 : kMaxBands, file.Size());
+  std::vector<uint8_t> colours(rows.Bands() == 1 ? kMaxBands * bmp.width : 0);
+  // Rows are read in blocks, as a read for each row would cost more than decoding it.
+  const int64_t rowsPerBlock = std::clamp<int64_t>(kBlockBytes / bmp.stride, 1, bmp.height);
+  std::vector<uint8_t> block(rowsPerBlock * bmp.stride);
   file.SeekTo(bmp.dataOffset);
-  for (int64_t row = 0; row < bmp.height; ++row) {
-    RequireOfImage(file.Read(stored) == stored.size());
-    DecodeRow(bmp, stored.data(), rows.Row(bmp.bottomUp ? bmp.height - 1 - row : row));
+  for (int64_t first = 0; first < bmp.height; first += rowsPerBlock) {
+    const int64_t count = std::min(rowsPerBlock, bmp.height - first);
+    // The last row may lack its padding.
+    const int64_t bytes = (count - 1) * bmp.stride + (first + count < bmp.height ? bmp.stride : bmp.rowBytes);
+    RequireOfImage(file.Read(std::span(block).first(bytes)) == static_cast<size_t>(bytes));
+    for (int64_t row = first; row < first + count; ++row) {
+      PutRow(bmp, &block[(row - first) * bmp.stride], rows, bmp.bottomUp ? bmp.height - 1 - row : row, colours);
+    }
   }
   return decoded;
 }

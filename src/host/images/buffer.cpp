@@ -30,14 +30,20 @@ View CheckedFormat(int64_t bands, PixelSize size, PixelType type) {
 
 bool IsAddressable(const View& view, int64_t pitch) { return pitch <= kMaxBufferBytes / (view.height * view.bands); }
 
+}  // namespace
+
 // Rows that lie a multiple of 1 KiB apart would compete for the same few cache sets whenever a column is walked.
-int64_t PitchFor(int64_t rowBytes) {
+int64_t BufferPitch(int64_t rowBytes) {
   constexpr int64_t kConflictingStride = 1024;
   const int64_t pitch = RoundUp(rowBytes, kHostBlockAlignment);
   return pitch % kConflictingStride == 0 ? pitch + int64_t{kHostBlockAlignment} : pitch;
 }
 
-}  // namespace
+bool TooLargeForBuffer(PixelSize size) {
+  const View format{.width = size.width, .height = size.height, .bands = 1};
+  return size.width < 1 || size.height < 1 || size.width > kMaxBufferSide || size.height > kMaxBufferSide ||
+         !IsAddressable(format, BufferPitch(size.width));
+}
 
 Buffer::Buffer(const View& view, BufferUse use, std::shared_ptr<PixelStore> store,
                std::shared_ptr<Annotations> annotations)
@@ -58,10 +64,18 @@ KovId Buffer::PublishOutermost(const View& view, BufferUse use, HostBlock<> bloc
 
 KovId Buffer::Allocate(int64_t bands, PixelSize size, PixelType type, BufferUse use) {
   const View format = CheckedFormat(bands, size, type);
-  const int64_t pitch = PitchFor(RowBytes(format));
+  const int64_t pitch = BufferPitch(RowBytes(format));
   Require(IsAddressable(format, pitch), kTooLarge);
   HostBlock<> block(static_cast<uint8_t*>(ZeroedMemory(int64_t{kHostPadding} + pitch * size.height * bands)));
   if (block == nullptr) throw std::bad_alloc();
+  const View view = ViewLike(format, block.get() + kHostPadding, pitch);
+  return PublishOutermost(view, use, std::move(block));
+}
+
+KovId Buffer::Adopt(PixelSize size, HostBlock<> block, BufferUse use) {
+  const View format = CheckedFormat(1, size, PixelType::kUint8);
+  const int64_t pitch = BufferPitch(RowBytes(format));
+  Require(IsAddressable(format, pitch), kTooLarge);
   const View view = ViewLike(format, block.get() + kHostPadding, pitch);
   return PublishOutermost(view, use, std::move(block));
 }

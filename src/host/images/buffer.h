@@ -40,6 +40,8 @@ class Buffer : public Object {
   // All three refuse impossible formats and sizes.
   static KovId Allocate(int64_t bands, PixelSize size, PixelType type, BufferUse use);
   static KovId Wrap(void* pixels, PixelSize size, int64_t pitch, PixelType type, BufferUse use);
+  // Takes over a block of one band of 8-bit pixels laid out as Allocate lays it out, with BufferPitch.
+  static KovId Adopt(PixelSize size, HostBlock<> block, BufferUse use);
   KovId MakeChild(PixelRect area) const;
 
   const View& Pixels() const { return view_; }
@@ -75,6 +77,12 @@ class Buffer : public Object {
 
 // Refuses any other format too.
 Buffer& GetMono8(KovId id);
+
+// The pitch of the rows of an allocated buffer, in bytes.
+int64_t BufferPitch(int64_t rowBytes);
+
+// Whether Allocate refuses a buffer of one band of 8-bit pixels of this size.
+bool TooLargeForBuffer(PixelSize size);
 
 // Refuses a pitch in bytes that is less than a row, or so large that the last row has no address.
 void CheckPitch(const View& view, int64_t pitch);

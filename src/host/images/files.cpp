@@ -25,11 +25,27 @@ DecodedFile ReadImageFile(const std::string& path, ReadDepth depth) {
   return ReadPgm(file, depth);
 }
 
-DecodedRows DecodedRowsOf(const std::string& path) { return std::move(*ReadImageFile(path, ReadDepth::kPixels).rows); }
+DecodedRows DecodedRowsOf(const std::string& path, ReadDepth depth) {
+  return std::move(*ReadImageFile(path, depth).rows);
+}
 
 }  // namespace
 
-DecodedImage::DecodedImage(const std::string& path) : rows_(DecodedRowsOf(path)), view_(rows_.BandRows()) {}
+// Rows that were kept as a buffer lays them out become the image's pixels without a copy.
+KovId LoadGreyImage(const std::string& path) {
+  DecodedRows rows = DecodedRowsOf(path, ReadDepth::kGreyPixels);
+  const View grey = rows.GreyRows();
+  if (std::optional<DecodedRows::BufferBlock> block = rows.TakeBufferBlock()) {
+    return Buffer::Adopt(SizeOf(grey), std::move(block->memory), BufferUse::kImage);
+  }
+  const KovId image = Buffer::Allocate(1, SizeOf(grey), PixelType::kUint8, BufferUse::kImage);
+  CopyPixels(grey, Get<Buffer>(image).Modify());
+  return image;
+}
+
+DecodedImage::DecodedImage(const std::string& path, Bands bands)
+    : rows_(DecodedRowsOf(path, bands == Bands::kGrey ? ReadDepth::kGreyPixels : ReadDepth::kPixels)),
+      view_(bands == Bands::kGrey ? rows_.GreyRows() : rows_.BandRows()) {}
 
 }  // namespace kov::host
 
@@ -64,7 +80,9 @@ int64_t HostFileInquire(const wchar_t* path, FileItem item) {
 bool HostBufLoadFile(const wchar_t* path, KovId buffer) {
   return Serve([&] {
     auto& destination = Get<Buffer>(buffer);
-    const DecodedImage image(NarrowPath(path));
+    // Other types keep the fraction of a colour's grey.
+    const bool grey = destination.Pixels().bands == 1 && destination.Pixels().type == PixelType::kUint8;
+    const DecodedImage image(NarrowPath(path), grey ? DecodedImage::Bands::kGrey : DecodedImage::Bands::kAsStored);
     CopyPixels(image.Pixels(), destination.Modify());
     return true;
   });

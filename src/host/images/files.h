@@ -10,10 +10,12 @@
 
 namespace kov::host {
 
-// The pixels of a file: 8 bits in one or three bands.
+// The pixels of a file: 8 bits in one or three bands, or in one band with colours turned into grey.
 class DecodedImage {
  public:
-  explicit DecodedImage(const std::string& path);
+  enum class Bands { kAsStored, kGrey };
+
+  DecodedImage(const std::string& path, Bands bands);
   DecodedImage(const DecodedImage&) = delete;
   DecodedImage& operator=(const DecodedImage&) = delete;
 
@@ -23,6 +25,9 @@ class DecodedImage {
   DecodedRows rows_;
   View view_;
 };
+
+// A new image of one band from the file, whose colours become grey. Refuses as DecodedImage does.
+KovId LoadGreyImage(const std::string& path);
 
 // Replaces an older file only once the new one is complete.
 void SavePng(const View& image, const std::string& path);

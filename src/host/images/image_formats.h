@@ -13,9 +13,11 @@ namespace kov::host {
 inline constexpr const wchar_t* kNotAnImage =
     L"The file is not a valid PNG, JPEG, uncompressed BMP or 8-bit PGM image.";
 
-enum class ReadDepth { kHeader, kPixels };
+// kGreyPixels reads the pixels as kPixels does, and turns colours into grey as they come where a decoder can, so that
+// its rows may have one band where the format says three.
+enum class ReadDepth { kHeader, kPixels, kGreyPixels };
 
-// The format is a view without pixels: size and bands. Rows are read only to ReadDepth::kPixels, and are then whole.
+// The format is a view without pixels: size and bands. Rows are read only past ReadDepth::kHeader, and are then whole.
 struct DecodedFile {
   View format;
   std::optional<DecodedRows> rows;

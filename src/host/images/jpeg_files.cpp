@@ -1,10 +1,17 @@
-// JPEG files. The library fills what a damaged file lacks and warns; every warning refuses the file.
+// JPEG files. The library fills what a damaged file lacks and warns; every warning about the pixel data refuses the
+// file.
+#include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <vector>
-// The library's header needs size_t and FILE declared before it.
+// The library's headers need size_t and FILE declared before them.
 #include <jpeglib.h>
+// After the library's main header, which it needs.
+#include <jerror.h>
 
 #include "host/images/image_formats.h"
 #include "host/images/pixels.h"
@@ -13,23 +20,110 @@ namespace kov::host {
 namespace {
 
 constexpr int kCmykBands = 4;
+// Ordinary progressive files have a few dozen scans at most. Each scan goes over all the image's coefficients, so a
+// file of many scans, even of valid ones, could hold the loader for minutes.
+constexpr int kMostScans = 100;
+constexpr size_t kSourceBytes = 256 * 1024;
 
 struct JpegErrors {
   jpeg_error_mgr manager;
   std::jmp_buf stop;
+  bool outOfMemory = false;
 };
 
-[[noreturn]] void Stop(j_common_ptr decoder) { std::longjmp(reinterpret_cast<JpegErrors*>(decoder->err)->stop, 1); }
+[[noreturn]] void Stop(j_common_ptr decoder) {
+  auto* errors = reinterpret_cast<JpegErrors*>(decoder->err);
+  errors->outOfMemory = errors->manager.msg_code == JERR_OUT_OF_MEMORY;
+  std::longjmp(errors->stop, 1);
+}
+
+// Bytes between segments, outside the pixel data: after a scan, before the end marker, or as padding between the
+// segments of a header. Before a restart marker they lie inside a scan, where they mean damage.
+bool IsOutsidePixelData(const jpeg_error_mgr& errors) {
+  const int marker = errors.msg_parm.i[1];
+  return errors.msg_code == JWRN_EXTRANEOUS_DATA && (marker < JPEG_RST0 || marker > JPEG_RST0 + 7);
+}
 
 // Levels below 0 are warnings about damage; the others only trace.
 void Notice(j_common_ptr decoder, int level) {
-  if (level < 0) Stop(decoder);
+  if (level < 0 && !IsOutsidePixelData(*decoder->err)) Stop(decoder);
+}
+
+// The library's progress monitor, called before each step of its input, so that it sees every scan before its data.
+struct ScanWatch {
+  jpeg_progress_mgr manager{};
+  int scan = 0;
+  // For each component and coefficient, the lowest bit that a scan has coded, or -1 while none has.
+  std::array<std::array<int, DCTSIZE2>, MAX_COMPONENTS> lowestBit{};
+};
+
+// A progressive scan codes some bits of some coefficients; once a coefficient has its last bit, no later scan may
+// code it again. The library checks the order of the bits, but not this, and takes any number of scans.
+void WatchScans(j_common_ptr common) {
+  auto* decoder = reinterpret_cast<j_decompress_ptr>(common);
+  auto* watch = reinterpret_cast<ScanWatch*>(decoder->progress);
+  if (decoder->input_scan_number == watch->scan) return;
+  watch->scan = decoder->input_scan_number;
+  if (watch->scan > kMostScans) Stop(common);
+  if (!decoder->progressive_mode) return;
+  for (int i = 0; i < decoder->comps_in_scan; ++i) {
+    auto& bits = watch->lowestBit.at(decoder->cur_comp_info[i]->component_index);
+    for (int k = std::max(decoder->Ss, 0); k <= std::min(decoder->Se, DCTSIZE2 - 1); ++k) {
+      if (bits[k] == 0) Stop(common);
+      bits[k] = decoder->Al;
+    }
+  }
 }
 
 void Silent(j_common_ptr /*decoder*/) {}
 
+// The library's source of bytes, read in large pieces: the library's own source reads a few kilobytes at a time, and
+// its reads cost more than decoding what they bring. The end of the file is told as that source tells it: with a
+// warning, then an end marker.
+struct FileSource {
+  jpeg_source_mgr manager{};
+  ImageFile* file = nullptr;
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(kSourceBytes);
+};
+
+boolean FillSource(j_decompress_ptr decoder) {
+  auto& source = *reinterpret_cast<FileSource*>(decoder->src);
+  size_t count = source.file->Read(source.bytes);
+  if (count == 0) {
+    WARNMS(decoder, JWRN_JPEG_EOF);
+    source.bytes[0] = 0xFF;
+    source.bytes[1] = JPEG_EOI;
+    count = 2;
+  }
+  source.manager.next_input_byte = source.bytes.data();
+  source.manager.bytes_in_buffer = count;
+  return TRUE;
+}
+
+void SkipSource(j_decompress_ptr decoder, long count) {
+  jpeg_source_mgr& manager = *decoder->src;
+  for (; count > static_cast<long>(manager.bytes_in_buffer); FillSource(decoder)) count -= manager.bytes_in_buffer;
+  if (count <= 0) return;
+  manager.next_input_byte += count;
+  manager.bytes_in_buffer -= count;
+}
+
+void NoStep(j_decompress_ptr /*decoder*/) {}
+
+void ReadFrom(ImageFile& file, FileSource& source, jpeg_decompress_struct& decoder) {
+  source.file = &file;
+  source.manager.init_source = NoStep;
+  source.manager.fill_input_buffer = FillSource;
+  source.manager.skip_input_data = SkipSource;
+  source.manager.resync_to_restart = jpeg_resync_to_restart;
+  source.manager.term_source = NoStep;
+  decoder.src = &source.manager;
+}
+
 struct JpegReader {
   JpegErrors errors{};
+  ScanWatch scans;
+  FileSource source;
   jpeg_decompress_struct decoder{};
 
   JpegReader() {
@@ -38,6 +132,9 @@ struct JpegReader {
     errors.manager.emit_message = Notice;
     errors.manager.output_message = Silent;
     jpeg_create_decompress(&decoder);
+    for (auto& bits : scans.lowestBit) bits.fill(-1);
+    scans.manager.progress_monitor = WatchScans;
+    decoder.progress = &scans.manager;
   }
   ~JpegReader() { jpeg_destroy_decompress(&decoder); }
   JpegReader(const JpegReader&) = delete;
@@ -50,28 +147,55 @@ uint8_t FromInvertedCmyk(unsigned band, unsigned black) {
   return static_cast<uint8_t>((product + (product >> 8)) >> 8);
 }
 
-void ReadScanlines(jpeg_decompress_struct& decoder, DecodedRows& rows, std::vector<uint8_t>& cmyk) {
+// In place: each pixel's colour lies no later than its four bytes.
+void ColoursOfCmyk(uint8_t* bytes, int64_t width) {
+  for (int64_t x = 0; x < width; ++x) {
+    const std::array<uint8_t, kCmykBands> cmyk = {bytes[4 * x], bytes[4 * x + 1], bytes[4 * x + 2], bytes[4 * x + 3]};
+    for (int band = 0; band < kMaxBands; ++band) bytes[x * kMaxBands + band] = FromInvertedCmyk(cmyk[band], cmyk[3]);
+  }
+}
+
+// Rows go through `scratch` where they come as CMYK or are to become grey, and straight into place otherwise.
+void ReadScanlines(jpeg_decompress_struct& decoder, DecodedRows& rows, std::vector<uint8_t>& scratch) {
   while (decoder.output_scanline < decoder.output_height) {
     const int64_t y = decoder.output_scanline;
-    JSAMPROW row = cmyk.empty() ? rows.Row(y) : cmyk.data();
+    JSAMPROW row = scratch.empty() ? rows.Row(y) : scratch.data();
     RequireOfImage(jpeg_read_scanlines(&decoder, &row, 1) == 1);
-    if (cmyk.empty()) continue;
-    uint8_t* to = rows.Row(y);
-    for (int64_t x = 0; x < rows.Width(); ++x) {
-      const uint8_t* from = &cmyk[x * kCmykBands];
-      for (int band = 0; band < kMaxBands; ++band) to[x * kMaxBands + band] = FromInvertedCmyk(from[band], from[3]);
+    if (scratch.empty()) continue;
+    if (decoder.out_color_space == JCS_CMYK) ColoursOfCmyk(row, rows.Width());
+    if (rows.Bands() == 1) {
+      GreyOfColours(row, rows.Width(), rows.Row(y));
+    } else {
+      std::memcpy(rows.Row(y), row, kMaxBands * rows.Width());
     }
   }
 }
 
+// A file of several scans has all the image's coefficients in memory, which the library reserves before the first
+// scan's data. That scan codes each of its blocks in one bit at least, so a file that has fewer bits than the scan
+// has blocks cannot fill what its frame would reserve.
+bool CanFillItsScans(jpeg_decompress_struct& decoder, int64_t fileBytes) {
+  constexpr int64_t kBitsPerByte = 8;
+  if (!jpeg_has_multiple_scans(&decoder)) return true;
+  int64_t blocks = 0;
+  for (int i = 0; i < decoder.comps_in_scan; ++i) {
+    const jpeg_component_info& component = *decoder.cur_comp_info[i];
+    blocks += int64_t{component.width_in_blocks} * component.height_in_blocks;
+  }
+  return blocks <= kBitsPerByte * fileBytes;
+}
+
 // False if the library stopped. Between the library's calls, nothing here may need destroying.
-bool Decode(JpegReader& reader, ImageFile& file, DecodedFile& decoded, ReadDepth depth, std::vector<uint8_t>& cmyk) {
+bool Decode(JpegReader& reader, ImageFile& file, DecodedFile& decoded, ReadDepth depth, std::vector<uint8_t>& scratch) {
   jpeg_decompress_struct& decoder = reader.decoder;
   if (setjmp(reader.errors.stop) != 0) return false;
-  jpeg_stdio_src(&decoder, file.Stream());
+  ReadFrom(file, reader.source, decoder);
   jpeg_read_header(&decoder, TRUE);
   const int components = decoder.num_components;
   RequireOfImage(components == 1 || components == kMaxBands || components == kCmykBands);
+  // A marker inside an arithmetic-coded scan is legal, and the library fills the rest of the scan with zeros without
+  // a warning; so a scan that ends early cannot be told from a whole one.
+  RequireOfImage(!decoder.arith_code && CanFillItsScans(decoder, file.Size()));
   decoded.format =
       View{.width = decoder.image_width, .height = decoder.image_height, .bands = components == 1 ? 1 : kMaxBands};
   if (depth == ReadDepth::kHeader) return true;
@@ -79,9 +203,12 @@ bool Decode(JpegReader& reader, ImageFile& file, DecodedFile& decoded, ReadDepth
   decoder.out_color_space = components == 1 ? JCS_GRAYSCALE : components == kMaxBands ? JCS_RGB : JCS_CMYK;
   jpeg_start_decompress(&decoder);
   RequireOfImage(decoder.output_width == decoder.image_width && decoder.output_height == decoder.image_height);
-  if (components == kCmykBands) cmyk.resize(decoder.output_width * kCmykBands);
-  decoded.rows.emplace(decoded.format.width, decoded.format.height, decoded.format.bands);
-  ReadScanlines(decoder, *decoded.rows, cmyk);
+  const bool grey = depth == ReadDepth::kGreyPixels;
+  if (components == kCmykBands || (components == kMaxBands && grey)) {
+    scratch.resize(decoder.output_width * decoder.output_components);
+  }
+  decoded.rows.emplace(decoded.format.width, decoded.format.height, grey ? 1 : decoded.format.bands, file.Size());
+  ReadScanlines(decoder, *decoded.rows, scratch);
   jpeg_finish_decompress(&decoder);
   return true;
 }
@@ -91,8 +218,10 @@ bool Decode(JpegReader& reader, ImageFile& file, DecodedFile& decoded, ReadDepth
 DecodedFile ReadJpeg(ImageFile& file, ReadDepth depth) {
   JpegReader reader;
   DecodedFile decoded;
-  std::vector<uint8_t> cmyk;
-  RequireOfImage(Decode(reader, file, decoded, depth, cmyk));
+  std::vector<uint8_t> scratch;
+  if (Decode(reader, file, decoded, depth, scratch)) return decoded;
+  if (reader.errors.outOfMemory) throw std::bad_alloc();
+  RequireOfImage(false);
   return decoded;
 }
 

@@ -1,11 +1,14 @@
 #include "host/images/pixels.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 
 #include "host/api/numbers.h"
+#include "host/api/processor.h"
+#include "host/images/grey_avx2.h"
 
 namespace kov::host {
 namespace {
@@ -55,9 +58,14 @@ void WriteElement(const View& view, PixelPoint point, int64_t band, double value
 }
 
 // The luma weights of ITU-R BT.601.
+constexpr std::array kWeights = {0.299, 0.587, 0.114};
+constexpr double kRedWeight = kWeights[0];
+constexpr double kGreenWeight = kWeights[1];
+constexpr double kBlueWeight = kWeights[2];
+
 double GreyOf(const Color& color) {
   const auto [red, green, blue] = color;
-  return red == green && green == blue ? red : 0.299 * red + 0.587 * green + 0.114 * blue;
+  return red == green && green == blue ? red : kRedWeight * red + kGreenWeight * green + kBlueWeight * blue;
 }
 
 void CopyRows(const View& source, const View& destination) {
@@ -96,6 +104,41 @@ Color ReadPixel(const View& view, PixelPoint point) {
 void WritePixel(const View& view, PixelPoint point, const Color& color) {
   if (view.bands == 1) return WriteElement(view, point, 0, GreyOf(color));
   for (int64_t band = 0; band < view.bands; ++band) WriteElement(view, point, band, color[band]);
+}
+
+// The terms of GreyOf for each byte, the same doubles as it multiplies out.
+struct GreyTerms {
+  std::array<double, 256> red, green, blue;
+};
+
+constexpr GreyTerms kGreyTerms = [] {
+  GreyTerms terms{};
+  for (int value = 0; value < 256; ++value) {
+    terms.red[value] = kRedWeight * value;
+    terms.green[value] = kGreenWeight * value;
+    terms.blue[value] = kBlueWeight * value;
+  }
+  return terms;
+}();
+
+template <int kRed, int kBlue>
+void GreyOfColoursIn(const uint8_t* colours, int64_t width, uint8_t* grey) {
+  int64_t x = 0;
+  if ((HostCacheInquire(ProcessorItem::kFeatures) & kFeatureAvx2) != 0) {
+    x = GreyOfColoursAvx2(colours, width, grey, kWeights.data(), kRed, kBlue);
+  }
+  for (; x < width; ++x) {
+    const uint8_t* colour = colours + 3 * x;
+    const double value = kGreyTerms.red[colour[kRed]] + kGreyTerms.green[colour[1]] + kGreyTerms.blue[colour[kBlue]];
+    grey[x] = static_cast<uint8_t>(Truncate<int32_t>(value + 0.5));
+  }
+}
+
+// GreyOf, rounded as ToElement rounds, from sums of the same terms in the same order. For sums of bytes, rounding half
+// up is a truncation; equal bands give their value here too, since the weights' sum is off 1 by far less than half a
+// level.
+void GreyOfColours(const uint8_t* colours, int64_t width, uint8_t* grey, BandOrder order) {
+  order == BandOrder::kRgb ? GreyOfColoursIn<0, 2>(colours, width, grey) : GreyOfColoursIn<2, 0>(colours, width, grey);
 }
 
 // Writes one pixel, doubles it along the first row, and copies that row to the others.

@@ -24,6 +24,13 @@ void WritePixel(const View& view, PixelPoint point, const Color& color);
 
 void FillPixels(const View& view, const Color& color);
 
+// The order of the bands of interleaved colour bytes.
+enum class BandOrder { kRgb, kBgr };
+
+// The grey of each of `width` pixels of interleaved colour bytes, just as WritePixel gives it for one band. `grey` may
+// be `colours` itself.
+void GreyOfColours(const uint8_t* colours, int64_t width, uint8_t* grey, BandOrder order = BandOrder::kRgb);
+
 // The top-left rectangle that both have in common. They may overlap and differ in type and bands.
 void CopyPixels(const View& source, const View& destination);
 

@@ -1,9 +1,13 @@
 // PNG files, read as a stream, so that reading ends as soon as the file says more or less than its header.
 #include <png.h>
+#include <zlib.h>
 
 #include <array>
 #include <csetjmp>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "host/images/files.h"
@@ -13,28 +17,39 @@
 namespace kov::host {
 namespace {
 
-constexpr size_t kChunkBytes = 64 * 1024;
+constexpr size_t kPieceBytes = 64 * 1024;
 constexpr int kLastInterlacePass = 6;
+constexpr size_t kSignatureBytes = 8;
+constexpr size_t kChunkHeadBytes = 8;  // length and type
+constexpr size_t kChunkCrcBytes = 4;
+constexpr uint8_t kAncillaryBit = 0x20;  // of a chunk type's first letter
+// Deflate gives at most 258 bytes for 2 bits of its stream, so a file holds at most this many bytes of rows per byte.
+constexpr int64_t kMostInflation = 1032;
+// As wide as this loader read before it used the decoder library; the decoder's row buffers then stay within 512 MB.
+constexpr png_uint_32 kWidestImage = png_uint_32{1} << 24;
 
 // The library works round some damage and warns; a warning refuses the file as an error does.
 [[noreturn]] void Stop(png_structp png, png_const_charp /*message*/) { png_longjmp(png, 1); }
 
 struct PngReading {
   ReadDepth depth;
+  int64_t fileBytes;
   View format;
   bool headerRead = false;
   bool interlaced = false;
   bool palette = false;
+  bool greyRows = false;  // colours turned into grey as they come
   std::vector<png_color> colours;
   std::optional<DecodedRows> rows;
   int64_t lastRow = -1;
   int lastPass = -1;
-  bool ended = false;
+  bool imageDataSeen = false;
+  bool imageDataOver = false;  // a chunk of another kind followed the image data
   std::exception_ptr failure;  // of our own steps, which must not be thrown through the library
 
-  bool Done() const { return ended || (headerRead && depth == ReadDepth::kHeader); }
+  bool Done() const { return imageDataOver || (headerRead && depth == ReadDepth::kHeader); }
   bool Complete() const {
-    return ended && lastRow == format.height - 1 && lastPass == (interlaced ? kLastInterlacePass : 0);
+    return imageDataOver && lastRow == format.height - 1 && lastPass == (interlaced ? kLastInterlacePass : 0);
   }
 };
 
@@ -50,7 +65,20 @@ void InCallback(png_structp png, Step step) {
   if (reading.failure) Stop(png, nullptr);
 }
 
+// The image data must be able to hold every row before the decoder reserves its row buffers: a header that claims
+// more than the file could inflate to is refused at once, whatever it claims.
+void RequireRoomForRows(png_structp png, png_infop info, const PngReading& reading) {
+  // The library has refused wider images, so that no product here overflows.
+  RequireOfImage(reading.format.width <= kWidestImage);
+  const int64_t bitsPerPixel = int64_t{png_get_bit_depth(png, info)} * png_get_channels(png, info);
+  const int64_t rowBytes = (reading.format.width * bitsPerPixel + 7) / 8;
+  const int64_t filterBytes = png_get_interlace_type(png, info) == PNG_INTERLACE_NONE ? 1 : 0;
+  const int64_t leastInflated = (rowBytes + filterBytes) * reading.format.height;
+  RequireOfImage((leastInflated + kMostInflation - 1) / kMostInflation <= reading.fileBytes);
+}
+
 void SetUpRows(png_structp png, png_infop info, PngReading& reading) {
+  RequireRoomForRows(png, info, reading);
   const int depth = png_get_bit_depth(png, info);
   png_set_strip_16(png);
   png_set_strip_alpha(png);
@@ -69,7 +97,9 @@ void SetUpRows(png_structp png, png_infop info, PngReading& reading) {
 
   const int64_t bands = reading.palette ? 1 : reading.format.bands;
   RequireOfImage(png_get_rowbytes(png, info) == static_cast<size_t>(reading.format.width * bands));
-  reading.rows.emplace(reading.format.width, reading.format.height, bands);
+  // Rows of seven passes are put together in place, so they stay colours until the end.
+  reading.greyRows = reading.depth == ReadDepth::kGreyPixels && bands == kMaxBands && !reading.interlaced;
+  reading.rows.emplace(reading.format.width, reading.format.height, reading.greyRows ? 1 : bands, reading.fileBytes);
 }
 
 void OnHeader(png_structp png, png_infop info) {
@@ -94,46 +124,105 @@ void OnRow(png_structp png, png_bytep row, png_uint_32 y, int pass) {
     if (!reading.rows) return;
     reading.lastRow = y;
     reading.lastPass = pass;
-    if (row != nullptr) png_progressive_combine_row(png, reading.rows->Row(y), row);
+    if (row == nullptr) return;
+    if (reading.greyRows) {
+      GreyOfColours(row, reading.format.width, reading.rows->Row(y));
+    } else {
+      png_progressive_combine_row(png, reading.rows->Row(y), row);
+    }
   });
 }
 
-void OnEnd(png_structp png, png_infop /*info*/) {
-  InCallback(png, [&](PngReading& reading) { reading.ended = true; });
-}
-
-struct PngReader {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Stop, Stop);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+// The library's memory, so that running out of it is told from a damaged file.
+struct PngMemory {
+  bool exhausted = false;
 };
 
-// False if the library stopped.
-bool Feed(const PngReader& reader, ImageFile& file, PngReading& reading, std::span<uint8_t> chunk) {
-  if (setjmp(png_jmpbuf(reader.png)) != 0) return false;
-  png_set_user_limits(reader.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-  // What we do not show, we need not read: text, colour profiles, and the like.
-  png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-  png_set_progressive_read_fn(reader.png, &reading, OnHeader, OnRow, OnEnd);
-  while (!reading.Done()) {
-    const size_t count = file.Read(chunk);
-    if (count == 0) return false;
-    png_process_data(reader.png, reader.info, chunk.data(), count);
+png_voidp Allocate(png_structp png, png_alloc_size_t size) {
+  void* memory = std::malloc(size);
+  if (memory == nullptr) static_cast<PngMemory*>(png_get_mem_ptr(png))->exhausted = true;
+  return memory;
+}
+
+void Free(png_structp /*png*/, png_voidp memory) { std::free(memory); }
+
+struct PngReader {
+  PngMemory memory;
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, Stop, Stop, &memory, Allocate, Free);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+
+  PngReader() = default;
+  ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+};
+
+uint32_t BigEndian32(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// Hands the library the next `count` bytes of the file, in pieces. False if the file ends first.
+bool Pass(const PngReader& reader, ImageFile& file, const PngReading& reading, std::span<uint8_t> piece,
+          uint64_t count) {
+  while (count > 0 && !reading.Done()) {
+    const size_t read = file.Read(piece.first(std::min<uint64_t>(count, piece.size())));
+    if (read == 0) return false;
+    png_process_data(reader.png, reader.info, piece.data(), read);
+    count -= read;
   }
   return true;
 }
 
-DecodedRows ColoursOfIndices(DecodedRows& indices, const std::vector<png_color>& colours) {
-  DecodedRows rows(indices.Width(), indices.Height(), kMaxBands);
+// Feeds the file chunk by chunk, up to the first chunk after the image data. Chunks that the library may ignore, such
+// as text and colour profiles, are passed over: we do not show them, and their checksums need not hold. What follows
+// the image data holds no pixel either, so that a damaged end chunk loses nothing; nor does a stream that lacks its
+// own checksum once every row is in. False if the library stopped or the file ended first.
+bool Feed(const PngReader& reader, ImageFile& file, PngReading& reading, std::span<uint8_t> piece) {
+  if (setjmp(png_jmpbuf(reader.png)) != 0) return false;
+  png_set_user_limits(reader.png, kWidestImage, PNG_UINT_31_MAX);
+  png_set_progressive_read_fn(reader.png, &reading, OnHeader, OnRow, nullptr);
+  if (!Pass(reader, file, reading, piece, kSignatureBytes)) return false;
+  int64_t position = kSignatureBytes;
+  while (!reading.Done()) {
+    std::array<uint8_t, kChunkHeadBytes> head{};
+    if (file.Read(head) != head.size()) return false;
+    const uint64_t rest = uint64_t{BigEndian32(head.data())} + kChunkCrcBytes;
+    position += kChunkHeadBytes + rest;
+    const bool imageData = std::memcmp(&head[4], "IDAT", 4) == 0;
+    if (reading.imageDataSeen && !imageData) {
+      reading.imageDataOver = true;
+    } else if ((head[4] & kAncillaryBit) != 0) {
+      file.SeekTo(position);
+    } else {
+      reading.imageDataSeen |= imageData;
+      png_process_data(reader.png, reader.info, head.data(), head.size());
+      if (!Pass(reader, file, reading, piece, rest)) return false;
+    }
+  }
+  return true;
+}
+
+// The palette's colours, or their greys, for the indices in place.
+DecodedRows ColoursOfIndices(DecodedRows& indices, const std::vector<png_color>& colours, ReadDepth depth) {
+  std::vector<uint8_t> entries(kMaxBands * colours.size());
+  for (size_t i = 0; i < colours.size(); ++i) {
+    entries[kMaxBands * i] = colours[i].red;
+    entries[kMaxBands * i + 1] = colours[i].green;
+    entries[kMaxBands * i + 2] = colours[i].blue;
+  }
+  int64_t bands = kMaxBands;
+  if (depth == ReadDepth::kGreyPixels) {
+    GreyOfColours(entries.data(), std::ssize(colours), entries.data());
+    bands = 1;
+  }
+  // The indices are whole, and so are the rows that they give.
+  DecodedRows rows(indices.Width(), indices.Height(), bands, indices.Width() * indices.Height() * bands);
   for (int64_t y = 0; y < rows.Height(); ++y) {
     const uint8_t* from = indices.Row(y);
     uint8_t* to = rows.Row(y);
     for (int64_t x = 0; x < rows.Width(); ++x) {
       RequireOfImage(from[x] < colours.size());
-      const png_color& colour = colours[from[x]];
-      to[3 * x] = colour.red;
-      to[3 * x + 1] = colour.green;
-      to[3 * x + 2] = colour.blue;
+      std::memcpy(to + bands * x, &entries[bands * from[x]], bands);
     }
   }
   return rows;
@@ -149,16 +238,30 @@ void WriteBytes(png_structp png, png_bytep data, size_t size) {
   if (!static_cast<ReplacementFile*>(png_get_io_ptr(png))->Write({data, size})) Stop(png, nullptr);
 }
 
+// Saves are made on every cycle of a machine, so they trade a little size for much time: the filter that takes each
+// byte's difference from the one above it, the fastest level, and runs of repeated bytes. That keeps a camera's image
+// near the size that the library's defaults give, at a quarter of their time.
+void ChooseFastCompression(png_structp png) {
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_compression_level(png, Z_BEST_SPEED);
+  png_set_compression_strategy(png, Z_RLE);
+}
+
 // False if the library stopped.
 bool Encode(const PngWriter& writer, const View& image, ReplacementFile& file, std::vector<uint8_t>& row) {
   if (setjmp(png_jmpbuf(writer.png)) != 0) return false;
   png_set_user_limits(writer.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_set_write_fn(writer.png, &file, WriteBytes, nullptr);
+  ChooseFastCompression(writer.png);
   png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
                8, image.bands == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(writer.png, writer.info);
   for (int64_t y = 0; y < image.height; ++y) {
+    if (image.bands == 1) {
+      png_write_row(writer.png, Row(image, y));
+      continue;
+    }
     for (int64_t band = 0; band < image.bands; ++band) {
       const uint8_t* from = Row(image, y, band);
       for (int64_t x = 0; x < image.width; ++x) row[x * image.bands + band] = from[x];
@@ -173,13 +276,14 @@ bool Encode(const PngWriter& writer, const View& image, ReplacementFile& file, s
 
 DecodedFile ReadPng(ImageFile& file, ReadDepth depth) {
   const PngReader reader;
-  RequireOfImage(reader.info != nullptr);
-  PngReading reading{.depth = depth};
-  std::vector<uint8_t> chunk(kChunkBytes);
-  const bool read = Feed(reader, file, reading, chunk);
+  if (reader.info == nullptr) throw std::bad_alloc();
+  PngReading reading{.depth = depth, .fileBytes = file.Size()};
+  std::vector<uint8_t> piece(kPieceBytes);
+  const bool read = Feed(reader, file, reading, piece);
   if (reading.failure) std::rethrow_exception(reading.failure);
+  if (reader.memory.exhausted) throw std::bad_alloc();
   RequireOfImage(read && (depth == ReadDepth::kHeader || reading.Complete()));
-  if (reading.palette && reading.rows) reading.rows = ColoursOfIndices(*reading.rows, reading.colours);
+  if (reading.palette && reading.rows) reading.rows = ColoursOfIndices(*reading.rows, reading.colours, depth);
   return {reading.format, std::move(reading.rows)};
 }
 
