@@ -334,7 +334,8 @@ KPAT_API void KpatDraw(KovId context, KovId object, KovId destination, int64_t w
 /* The A forms take file names in UTF-8, the W forms in wchar_t. For a null name the user is asked in a dialog, unless
  * interactive dialogs are switched off in the configuration. */
 
-/* Writes a model with its settings to a file. */
+/* Writes a model with its settings to a file. A file that the name gives keeps everything but its content, as
+ * KovImageSave says of images. */
 KPAT_API void KpatSaveA(const char* fileName, KovId model);
 KPAT_API void KpatSaveW(const wchar_t* fileName, KovId model);
 
