@@ -9,6 +9,8 @@ CandidateList::CandidateList() {
   constexpr int64_t kGrowStep = 50;
   candidates.SetGrowStep(kGrowStep);
   candidates.SetGrowthFactor(2);
+  cleared.SetGrowStep(kGrowStep);
+  cleared.SetGrowthFactor(2);
 }
 
 void CandidateList::Add(const CandidateRecord& candidate, const LevelParams& thresholds) {
@@ -37,6 +39,7 @@ void CandidateList::Reject(const CandidateRecord& peak) {
 
 void CandidateList::AddAll(const CandidateList& other) {
   candidates.AppendAll(other.candidates);
+  cleared.AppendAll(other.cleared);
   certaintyCount += other.certaintyCount;
   acceptanceCount += other.acceptanceCount;
 }

@@ -35,6 +35,9 @@ struct CandidateRecord {
   Point2D peak;
   double peakScore = 0;
 
+  // The peak of the top level from which its descent started.
+  Point2D topPeak;
+
   CandidateState state = CandidateState::kNew;
   int64_t modelIndex = kOnlyModel;
   bool climbConverged = false;  // its climb ended on a local maximum, without a scan of the whole box
@@ -49,6 +52,9 @@ struct CandidateList {
   int64_t acceptanceCount = 0;
   DynArray<CandidateRecord> candidates;
   CandidateRecord bestRejected;  // the best peak that did not become a candidate; none while its score is 0
+  // Peaks that a candidate's neighbourhood hid, each marked with that candidate's peak as its top peak. Only the top
+  // level keeps them, and only those that lie beyond the box in which the candidate's descent looks.
+  DynArray<CandidateRecord> cleared;
 
   void Add(const CandidateRecord& candidate, const LevelParams& thresholds);
   // These two take a candidate of this list.
@@ -56,7 +62,7 @@ struct CandidateList {
   void Retire(CandidateRecord& candidate, const LevelParams& thresholds);
   void Reject(const CandidateRecord& peak);
 
-  // Takes over the other's candidates and counts, but not its best rejected peak.
+  // Takes over the other's candidates, cleared peaks and counts, but not its best rejected peak.
   void AddAll(const CandidateList& other);
   // Best first. Equal candidates keep their order.
   void SortByScore();

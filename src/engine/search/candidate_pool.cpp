@@ -38,6 +38,7 @@ void SortAndLimitCandidates(CandidateList& store, const ModelRecord& model, Cand
   top.certaintyCount = store.certaintyCount;
   top.acceptanceCount = store.acceptanceCount;
   top.bestRejected = store.bestRejected;
+  top.cleared = store.cleared;
 
   DynArray<CandidateRecord>& pool = store.candidates;
   const bool takesAllAccepted = static_cast<int32_t>(model.numberMode) == K_EVERY;

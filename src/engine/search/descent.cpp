@@ -41,7 +41,7 @@ Status SearchAroundCandidate(const SearchContext& search, int level, CandidateRe
   const LevelRecord& model = search.ModelLevel(candidate.modelIndex, level);
   const PositionScorer scorer(area.pixels, model, search.plan.levels[level], search.options.pathFlags);
   const ScoredBox scores = {
-      search, level, candidate.modelIndex, map, {area.box.x0, area.box.y0}, search.Margins(model)};
+      search, level, candidate.modelIndex, map, {area.box.x0, area.box.y0}, search.Margins(model), candidate.topPeak};
   const auto climb = search.plan.thorough ? ClimbThoroughly : ClimbToPeak;
   climb(scorer, scores, NearestElement(area.box, candidate.position), to);
   return Status::kOk;
@@ -53,6 +53,55 @@ bool ChooseCandidates(const SearchPlan& plan, CandidateLists& lists, int level) 
   const int64_t missing =
       plan.number == kAllOccurrences ? above.candidates.Count() : plan.number - lists[plan.last].certaintyCount;
   return ReactivateCandidates(above, missing, plan.kind == SearchKind::kPooled ? kMaxNearDuplicates : 0);
+}
+
+bool IsDescendantOf(const CandidateRecord& candidate, const CandidateRecord& top) {
+  return candidate.modelIndex == top.modelIndex && candidate.topPeak == top.peak;
+}
+
+// Whether a candidate of the top level was carried down and led to no candidate of the last level that reaches the
+// acceptance score.
+bool HasFailed(const CandidateRecord& top, const CandidateList& last, double acceptance) {
+  if (top.state != CandidateState::kSearched) return false;
+  return std::ranges::none_of(last.candidates, [&](const CandidateRecord& candidate) {
+    return candidate.state != CandidateState::kRetired && candidate.score >= acceptance &&
+           IsDescendantOf(candidate, top);
+  });
+}
+
+bool MissesOccurrences(const SearchPlan& plan, const CandidateList& last) {
+  return plan.number != kAllOccurrences && last.acceptanceCount < plan.number;
+}
+
+// A candidate of the top level clears a neighbourhood as large as the margins, but its descent looks only in its own
+// box, so a weaker peak that it cleared beyond that box may be the occurrence. When the search still misses
+// occurrences, the peaks cleared by a candidate whose descent failed become new candidates of the top level, best
+// first. Returns whether there were any.
+bool GiveWayToClearedPeaks(const SearchPlan& plan, CandidateLists& lists) {
+  CandidateList& top = lists[plan.top];
+  const CandidateList& last = lists[plan.last];
+  if (top.cleared.IsEmpty() || !MissesOccurrences(plan, last)) return false;
+
+  const double acceptance = plan.levels[plan.last].params.acceptance;
+  const auto clearerHasFailed = [&](const CandidateRecord& peak) {
+    const auto clearer = std::ranges::find_if(
+        top.candidates, [&](const CandidateRecord& candidate) { return IsDescendantOf(peak, candidate); });
+    return clearer != top.candidates.end() && HasFailed(*clearer, last, acceptance);
+  };
+  CandidateList admitted;
+  DynArray<CandidateRecord> waiting;
+  for (CandidateRecord peak : top.cleared) {
+    if (!clearerHasFailed(peak)) {
+      waiting.Append(peak);
+      continue;
+    }
+    peak.topPeak = peak.peak;
+    admitted.candidates.Append(peak);
+  }
+  top.cleared = std::move(waiting);
+  admitted.SortByScore();
+  for (const CandidateRecord& peak : admitted.candidates) top.Add(peak, plan.levels[plan.top].params);
+  return !admitted.candidates.IsEmpty();
 }
 
 }  // namespace
@@ -87,6 +136,7 @@ Status Descend(const SearchContext& search, CandidateLists& lists) {
       if (Failed(status)) return status;
       if (plan.kind == SearchKind::kPooled) lists[level].SortByScore();
     }
+    if (!madeProgress) madeProgress = GiveWayToClearedPeaks(plan, lists);
   }
   return Status::kOk;
 }

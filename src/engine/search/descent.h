@@ -16,7 +16,8 @@ bool ReactivateCandidates(CandidateList& list, int64_t count, int64_t maxDuplica
 Status SearchPyramidLevel(const SearchContext& search, int level, CandidateList& from, CandidateList& to);
 
 // Each pass takes only as many candidates down as occurrences are still missing, so the search ends as soon as enough
-// of them have reached the certainty score. Fails with kNoMemory.
+// of them have reached the certainty score. When the candidates are spent and occurrences are still missing, the peaks
+// that a failed candidate of the top level cleared take its place. Fails with kNoMemory.
 Status Descend(const SearchContext& search, CandidateLists& lists);
 
 }  // namespace kov::pat

@@ -70,6 +70,7 @@ CandidateRecord ScoredBox::CandidateAt(const MapPeak& peak) const {
           .score = score,
           .peak = position,
           .peakScore = score,
+          .topPeak = level == search.plan.top ? position : topPeak,
           .modelIndex = modelIndex};
 }
 

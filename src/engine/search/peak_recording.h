@@ -18,6 +18,7 @@ struct ScoredBox {
   ScoreMap map;
   PixelPoint origin;  // the position of the map's first element
   PixelSize margins;
+  Point2D topPeak;  // that of the candidate whose box this is; the top level's peaks are their own
 
   const LevelParams& Params() const { return search.plan.levels[level].params; }
   // The least element that is a score. A pruned map of the top level holds kPrunedScore where it skipped a position;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace kov::pat {
@@ -44,17 +45,22 @@ class RemainingScores {
     }
   }
 
-  void ClearAround(const MapPeak& peak, int64_t reachX, int64_t reachY) {
-    Clear({peak.x - reachX, peak.y - reachY, peak.x + reachX, peak.y + reachY});
+  void ClearAround(const MapPeak& peak, int64_t reachX, int64_t reachY) { Clear(Around(peak, reachX, reachY)); }
+
+  RawScore RowHighest(int64_t y) const { return rowHighest_[y]; }
+
+  static PositionBox Around(const MapPeak& peak, int64_t reachX, int64_t reachY) {
+    return {peak.x - reachX, peak.y - reachY, peak.x + reachX, peak.y + reachY};
   }
 
-  // The corners go round a convex shape.
-  void ClearInside(const std::array<Point2D, 4>& corners) {
+  // Hands each row of a convex shape, as a box one row high, to `visit`. The corners go round the shape.
+  template <typename Visit>
+  void ForEachRowInside(const std::array<Point2D, 4>& corners, Visit visit) const {
     const auto [top, bottom] = std::ranges::minmax(corners, {}, &Point2D::y);
     const int64_t lastRow = std::min(Truncate(std::floor(bottom.y)), map_.height - 1);
     for (int64_t row = std::max<int64_t>(Truncate(std::ceil(top.y)), 0); row <= lastRow; ++row) {
       const auto [left, right] = Crossings(corners, static_cast<double>(row));
-      if (left <= right) Clear({Truncate(std::ceil(left)), row, Truncate(std::floor(right)), row});
+      if (left <= right) visit(PositionBox{Truncate(std::ceil(left)), row, Truncate(std::floor(right)), row});
     }
   }
 
@@ -80,8 +86,11 @@ class RemainingScores {
   DynArray<RawScore> rowHighest_;
 };
 
-// Clears half the margins to each side of a peak, along the pattern's own axes.
-void ClearNeighbourhood(const ScoredBox& scores, const MapPeak& peak, RemainingScores& remaining) {
+// Hands the boxes that make up the neighbourhood of a peak to `visit`: half the margins to each side of it, along the
+// pattern's own axes.
+template <typename Visit>
+void ForEachNeighbourhoodBox(const ScoredBox& scores, const MapPeak& peak, const RemainingScores& remaining,
+                             Visit visit) {
   const SearchPlan& plan = scores.search.plan;
   const bool keepsNearerPeaks = plan.thorough && scores.Params().finalLevel == 0;
   const auto reach = [&](int64_t margin) {
@@ -91,7 +100,7 @@ void ClearNeighbourhood(const ScoredBox& scores, const MapPeak& peak, RemainingS
   const int64_t reachX = reach(scores.margins.width);
   const int64_t reachY = reach(scores.margins.height);
   if (!plan.isTurned) {
-    remaining.ClearAround(peak, reachX, reachY);
+    visit(RemainingScores::Around(peak, reachX, reachY));
     return;
   }
 
@@ -101,9 +110,60 @@ void ClearNeighbourhood(const ScoredBox& scores, const MapPeak& peak, RemainingS
     return Point2D{static_cast<double>(peak.x) + u * plan.orientation.cosine + v * plan.orientation.sine,
                    static_cast<double>(peak.y) - u * plan.orientation.sine + v * plan.orientation.cosine};
   };
-  remaining.ClearAround(peak, 1, 1);
-  remaining.ClearInside(
-      {corner(-reachX, -reachY), corner(reachX, -reachY), corner(reachX, reachY), corner(-reachX, reachY)});
+  visit(RemainingScores::Around(peak, 1, 1));
+  remaining.ForEachRowInside(
+      {corner(-reachX, -reachY), corner(reachX, -reachY), corner(reachX, reachY), corner(-reachX, reachY)}, visit);
+}
+
+// Whether no neighbour scores more; of equal ones, the first in row order is the maximum.
+bool IsLocalMaximum(const ScoreMap& map, int64_t x, int64_t y) {
+  const RawScore score = ScoreAt(map, x, y);
+  // Most elements of a slope fail on a neighbour in their own row, which is the cheapest to read.
+  if (x > 0 && ScoreAt(map, x - 1, y) >= score) return false;
+  if (x + 1 < map.width && ScoreAt(map, x + 1, y) > score) return false;
+  for (int64_t ny = std::max<int64_t>(y - 1, 0); ny <= std::min(y + 1, map.height - 1); ++ny) {
+    for (int64_t nx = std::max<int64_t>(x - 1, 0); nx <= std::min(x + 1, map.width - 1); ++nx) {
+      const bool isEarlier = ny < y || (ny == y && nx < x);
+      const RawScore other = ScoreAt(map, nx, ny);
+      if (other > score || (isEarlier && other == score)) return false;
+    }
+  }
+  return true;
+}
+
+// Keeps, before a peak's neighbourhood is cleared, the local maxima in it that the box of the peak's descent does not
+// reach, so that they can stand in for the peak if its descent finds nothing.
+void KeepClearedPeaks(const ScoredBox& scores, const MapPeak& peak, RawScore threshold, const PositionBox& box,
+                      const RemainingScores& remaining, CandidateList& list) {
+  const auto isInDescentBox = [&](int64_t x, int64_t y) {
+    return std::abs(x - peak.x) <= kCandidateReach && std::abs(y - peak.y) <= kCandidateReach;
+  };
+  const Point2D topPeak = scores.CandidateAt(peak).peak;
+  for (int64_t y = std::max<int64_t>(box.y0, 0); y <= std::min(box.y1, scores.map.height - 1); ++y) {
+    if (remaining.RowHighest(y) < threshold) continue;
+    for (int64_t x = std::max<int64_t>(box.x0, 0); x <= std::min(box.x1, scores.map.width - 1); ++x) {
+      const MapPeak cleared = {x, y, ScoreAt(scores.map, x, y)};
+      if (cleared.score < threshold || isInDescentBox(x, y) || !IsLocalMaximum(scores.map, x, y)) continue;
+      if (!CheckCandidatePosition(scores, cleared)) continue;
+      CandidateRecord candidate = scores.RefinedCandidateAt(cleared);
+      candidate.topPeak = topPeak;
+      list.cleared.Append(candidate);
+    }
+  }
+}
+
+void ClearNeighbourhood(const ScoredBox& scores, const MapPeak& peak, RawScore leastKept, RemainingScores& remaining,
+                        CandidateList& list) {
+  // Only a level above the last one has a descent that may fail. A search for every occurrence cannot tell that one
+  // is missing, and many of its weak candidates fail, so it keeps nothing. A peak that drops sharply from the one that
+  // hides it would not be followed either if it stood alone.
+  const auto keptFrom = std::max(leastKept, static_cast<RawScore>(std::ceil(peak.score / kSharpDrop)));
+  if (scores.Params().finalLevel == 0 && scores.search.plan.number != kAllOccurrences) {
+    ForEachNeighbourhoodBox(scores, peak, remaining, [&](const PositionBox& box) {
+      KeepClearedPeaks(scores, peak, keptFrom, box, remaining, list);
+    });
+  }
+  ForEachNeighbourhoodBox(scores, peak, remaining, [&](const PositionBox& box) { remaining.Clear(box); });
 }
 
 }  // namespace
@@ -111,6 +171,7 @@ void ClearNeighbourhood(const ScoredBox& scores, const MapPeak& peak, RemainingS
 void ExtractScoreMapPeaks(const ScoredBox& scores, CandidateList& list) {
   const SearchPlan& plan = scores.search.plan;
   const int64_t threshold = RawThreshold(scores.Params().minScoreKept);
+  const auto keptFrom = static_cast<RawScore>(std::max<int64_t>(threshold, scores.LeastScore()));
   const int64_t firstOfThisMap = list.candidates.Count();
   const auto recorded = [&] { return list.candidates.Count() - firstOfThisMap; };
   const auto hasEnoughAfter = [&](const MapPeak& peak) {
@@ -133,7 +194,7 @@ void ExtractScoreMapPeaks(const ScoredBox& scores, CandidateList& list) {
     }
     list.Add(scores.RefinedCandidateAt(peak), scores.Params());
     if (hasEnoughAfter(peak)) return;
-    ClearNeighbourhood(scores, peak, remaining);
+    ClearNeighbourhood(scores, peak, keptFrom, remaining, list);
   }
 }
 

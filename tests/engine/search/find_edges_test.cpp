@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "engine/engine_fixture.h"
 #include "support/host_scopes.h"
 
@@ -162,6 +165,50 @@ TEST(FindAtEdges, FindsACopyWhoseUncountedRimLiesBeyondTheEdge) {
           << "features " << features << ", " << place.name << ": "
           << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
     }
+  }
+}
+
+// A pattern of fine horizontal stripes, 6.5 pixels apart, over broad waves along x. The stripes vanish at the top level
+// of its pyramid, where the copy's own peak lies a few positions beside a stronger one that is no copy; the stronger
+// one hides it, and its descent finds nothing. The copy is drawn from the formula, flush with the top of a target
+// barely larger than it, beside hash noise.
+TEST(FindAtEdges, FindsACopyThatAStrongerPeakOfTheTopLevelHides) {
+  constexpr int64_t kWidth = 105;
+  constexpr int64_t kHeight = 26;
+  constexpr double kLeft = 11.75;
+  constexpr double kStripeDistance = 6.5;
+  constexpr double kTau = 2 * std::numbers::pi;
+  const auto grey = [](double x, double y) {
+    const double value = 128 + 55 * std::sin(kTau * y / kStripeDistance + 1.3) + 30 * std::sin(kTau * x / 17) +
+                         20 * std::cos(kTau * (x + y / 2) / 21);
+    return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
+  };
+  const auto noise = [](int64_t x, int64_t y) {
+    uint32_t hash = static_cast<uint32_t>(x) * 374761393U + static_cast<uint32_t>(y) * 668265263U;
+    hash = (hash ^ (hash >> 13)) * 1274126177U;
+    return static_cast<uint8_t>(70 + (hash ^ (hash >> 16)) % 60);
+  };
+  Picture pattern(kWidth, kHeight);
+  for (int64_t y = 0; y < kHeight; ++y) {
+    for (int64_t x = 0; x < kWidth; ++x) pattern.At(x, y) = grey(static_cast<double>(x), static_cast<double>(y));
+  }
+  Picture scene(134, 48);
+  for (int64_t y = 0; y < scene.height; ++y) {
+    for (int64_t x = 0; x < scene.width; ++x) {
+      const double u = static_cast<double>(x) - kLeft;
+      const bool isCopy = u >= 0 && u <= kWidth - 1 && y < kHeight;
+      scene.At(x, y) = isCopy ? grey(u, static_cast<double>(y)) : noise(x, y);
+    }
+  }
+  const Pose pose = {kLeft + CentreCoordinate(kWidth), CentreCoordinate(kHeight)};
+  const HostImage image = ToImage(scene);
+  for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+    const FeatureMaskScope mask(features);
+    const Model model(pattern);
+    model.Preprocess();
+    const std::vector<Found> found = Find(image, model);
+    EXPECT_TRUE(found.size() == 1 && found[0].DistanceTo(pose) < 0.5)
+        << "features " << features << ": " << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
   }
 }
 

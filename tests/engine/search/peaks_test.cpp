@@ -104,6 +104,28 @@ TEST_F(Peaks, HideHalfTheMarginsAlongThePatternsOwnAxes) {
   EXPECT_TRUE(!survives(180, 3, 0) && survives(180, 4, 0) && survives(180, 2, 1));
 }
 
+// Half the margins, 6 x 2, are hidden to each side of a peak, but its descent looks only 2 to each side. Of what lies
+// between, the local maxima that reach two thirds of the peak are kept.
+TEST_F(Peaks, KeepTheLocalMaximaThatTheyHideBeyondTheBoxOfTheirDescent) {
+  const std::vector<MapPeak> peaks = {{30, 30, 30000}, {35, 31, 20000}, {36, 31, 19000}, {24, 29, 21000},
+                                      {32, 32, 25000}, {33, 30, 2000},  {37, 30, 20000}, {26, 31, 19999}};
+  EXPECT_EQ(Extract({.number = 2}, peaks), (Places{{30, 30}, {37, 30}}));
+  Places kept;
+  for (const CandidateRecord& peak : list_.cleared) {
+    EXPECT_EQ(peak.topPeak, (Point2D{30, 30}));
+    EXPECT_EQ(peak.state, CandidateState::kNew);
+    kept.emplace_back(peak.peak.x, peak.peak.y);
+  }
+  EXPECT_EQ(kept, (Places{{24, 29}, {35, 31}}));
+  EXPECT_EQ(list_.cleared[0].score, ScoreInPercent(21000));
+
+  // A last level has no descent that could fail, and a search for every occurrence none that could fall short.
+  Extract({.number = 2, .acceptance = 5, .lastLevel = kTop}, peaks);
+  EXPECT_TRUE(list_.cleared.IsEmpty());
+  Extract({.number = 0}, peaks);
+  EXPECT_TRUE(list_.cleared.IsEmpty());
+}
+
 TEST_F(Peaks, OfAThoroughClimbMergeStrictlyOnlyAtTheLastLevel) {
   struct Case {
     int level;
