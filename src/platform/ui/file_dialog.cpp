@@ -291,8 +291,7 @@ class FileDialog final : public Dialog, private ListOwner {
 
 std::optional<std::wstring> RunFileDialog(const FileDialogOptions& options) {
   FileDialog dialog(options);
-  dialog.RunModal();
-  return dialog.ChosenFile();
+  return dialog.RunModal() == DialogResult::kOk ? dialog.ChosenFile() : std::nullopt;
 }
 
 }  // namespace kov::pat::ui

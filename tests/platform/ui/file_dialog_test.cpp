@@ -241,5 +241,19 @@ TEST_F(FileDialogTest, RefusesNamesThatNoFileCanHave) {
   }
 }
 
+// Another program may destroy the dialog's window while it asks whether to replace a file.
+TEST_F(FileDialogTest, ASaveWhoseWindowIsDestroyedWhileItAsksIsCancelled) {
+  const Dialog* saving = nullptr;
+  desktop.Then([&] {
+    saving = &desktop.Top();
+    Enter(L"b.mod");
+  });
+  desktop.Then([&] {
+    desktop.DestroyWindow(*saving);
+    desktop.ClickButton(L"Yes");
+  });
+  EXPECT_EQ(Run(FileDialogMode::kSave), std::nullopt);
+}
+
 }  // namespace
 }  // namespace kov::pat::ui
