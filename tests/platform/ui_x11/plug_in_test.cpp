@@ -256,6 +256,20 @@ TEST_F(PlugIn, APasteThatComesSlowlyEndsOnItsOwn) {
   EXPECT_EQ(chosen, (folder.Path() / "Gear.mod").wstring());
 }
 
+// Presses that come while a paste is under way paste its text too, without a wait of their own.
+TEST_F(PlugIn, PastesAskedForDuringAPasteTakeItsText) {
+  VirtualDesktop desktop;
+  const test::TemporaryFolder folder;
+  const test::PacedClipboardOwner owner(4, std::chrono::milliseconds(250));
+  const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
+    desktop.Do("type '" + folder.Path().string() + "/'");
+    desktop.Do("key ctrl+v ctrl+v shift+Insert Return");
+    VirtualDesktop::WaitUntilGone("Save");
+  });
+  EXPECT_EQ(owner.Requests(), 1);
+  EXPECT_EQ(chosen, (folder.Path() / "aaaaaaaaaaaa.mod").wstring());
+}
+
 // What is saved is what the box showed: a new name with a character that shows as nothing is refused, and a key of
 // half a surrogate pair, which in a name would stand for a byte, types nothing.
 TEST_F(PlugIn, ANewNameIsSavedAsTheBoxShowsIt) {

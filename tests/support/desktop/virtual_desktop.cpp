@@ -211,6 +211,7 @@ void PacedClipboardOwner::Serve(std::atomic<bool>& ready) {
       XNextEvent(display, &event);
       if (event.type == SelectionRequest) {
         const XSelectionRequestEvent& request = event.xselectionrequest;
+        ++requests_;
         requestor = request.requestor;
         property = request.property;
         taken_ = 0;
