@@ -165,7 +165,7 @@ TEST_F(Controls, LineEditTakesNoMoreThanItsLimitByTypingOrPasting) {
   EXPECT_EQ(bells, 5);
 }
 
-// A letter goes with its marks, and the parts of a joined emoji with each other.
+// A letter goes with its marks, the parts of a joined emoji, a flag and a Hangul syllable each with each other.
 TEST_F(Controls, LineEditCutsAPasteBetweenWholeCharacters) {
   const struct {
     const char* pasted;
@@ -176,6 +176,15 @@ TEST_F(Controls, LineEditCutsAPasteBetweenWholeCharacters) {
       {"gear.x\xE2\x80\x8D\xF0\x9F\x94\xA7", L"gear."},  // x joined to a wrench
       {"gear.mod", L"gear.mo"},
       {"gea\xCC\x81r.", L"gea\u0301r."},
+      // Flags: a German one split, the French one of two, and two whole ones.
+      {"gear.x\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", L"gear.x"},
+      {"gear\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", L"gear\U0001F1E9\U0001F1EA"},
+      {"gea\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7x",
+       L"gea\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7"},
+      // The syllable han as three jamo, as a precomposed ha and a trailing n, and ha as two jamo.
+      {"gear.\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", L"gear."},
+      {"gear.x\xED\x95\x98\xE1\x86\xAB", L"gear.x"},
+      {"gear.x\xE1\x84\x92\xE1\x85\xA1", L"gear.x"},
   };
   LineEdit edit;
   edit.longestText = 7;

@@ -36,10 +36,72 @@ bool IsAttached(wchar_t character) {
                              [&](const auto& range) { return character >= range.first && character <= range.second; });
 }
 
+// A flag is a pair of regional indicators, paired off from the first of a row.
+constexpr wchar_t kFirstRegionalIndicator = 0x1F1E6;
+constexpr wchar_t kLastRegionalIndicator = 0x1F1FF;
+
+bool IsRegionalIndicator(wchar_t character) {
+  return character >= kFirstRegionalIndicator && character <= kLastRegionalIndicator;
+}
+
+bool SplitsAFlag(std::wstring_view text, size_t cut) {
+  size_t before = 0;
+  while (before < cut && IsRegionalIndicator(text[cut - before - 1])) ++before;
+  return before % 2 == 1 && IsRegionalIndicator(text[cut]);
+}
+
+// A Hangul syllable may be written as conjoining jamo: leading consonants, then vowels, then trailing consonants, each
+// part optional after the first. A precomposed syllable of the first two parts may take further vowels and trailing
+// consonants; one of all three, further trailing consonants.
+enum class JamoPart { kNone, kLeading, kVowel, kTrailing, kLeadingAndVowel, kWholeSyllable };
+
+JamoPart JamoPartOf(wchar_t character) {
+  constexpr wchar_t kFirstSyllable = 0xAC00;
+  constexpr wchar_t kLastSyllable = 0xD7A3;
+  constexpr wchar_t kSyllablesPerLeadingAndVowel = 28;
+  if ((character >= 0x1100 && character <= 0x115F) || (character >= 0xA960 && character <= 0xA97C)) {
+    return JamoPart::kLeading;
+  }
+  if ((character >= 0x1160 && character <= 0x11A7) || (character >= 0xD7B0 && character <= 0xD7C6)) {
+    return JamoPart::kVowel;
+  }
+  if ((character >= 0x11A8 && character <= 0x11FF) || (character >= 0xD7CB && character <= 0xD7FB)) {
+    return JamoPart::kTrailing;
+  }
+  if (character >= kFirstSyllable && character <= kLastSyllable) {
+    const bool hasNoTrailing = (character - kFirstSyllable) % kSyllablesPerLeadingAndVowel == 0;
+    return hasNoTrailing ? JamoPart::kLeadingAndVowel : JamoPart::kWholeSyllable;
+  }
+  return JamoPart::kNone;
+}
+
+bool SplitsASyllable(wchar_t before, wchar_t after) {
+  const JamoPart first = JamoPartOf(before);
+  const JamoPart second = JamoPartOf(after);
+  switch (first) {
+    case JamoPart::kLeading:
+      return second != JamoPart::kNone && second != JamoPart::kTrailing;
+    case JamoPart::kVowel:
+    case JamoPart::kLeadingAndVowel:
+      return second == JamoPart::kVowel || second == JamoPart::kTrailing;
+    case JamoPart::kTrailing:
+    case JamoPart::kWholeSyllable:
+      return second == JamoPart::kTrailing;
+    default:
+      return false;
+  }
+}
+
+// Whether a cut before `cut` would change the character that the code point there belongs to.
+bool SplitsACharacter(std::wstring_view text, size_t cut) {
+  return IsAttached(text[cut]) || text[cut - 1] == kZeroWidthJoiner || SplitsAFlag(text, cut) ||
+         SplitsASyllable(text[cut - 1], text[cut]);
+}
+
 // The longest start of `text`, of no more than `most` code points, that ends between whole characters.
 size_t CutBetweenCharacters(std::wstring_view text, size_t most) {
   size_t cut = std::min(most, text.size());
-  while (cut > 0 && cut < text.size() && (IsAttached(text[cut]) || text[cut - 1] == kZeroWidthJoiner)) --cut;
+  while (cut > 0 && cut < text.size() && SplitsACharacter(text, cut)) --cut;
   return cut;
 }
 
