@@ -69,10 +69,11 @@ constexpr std::pair<wchar_t, wchar_t> kInvisibleFormatting[] = {
     {0x2060, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
 };
 
-// Code points that Unicode keeps out of texts for good.
+// Code points that Unicode keeps out of texts for good: a block among the Arabic presentation forms, and the last two
+// of every plane.
 bool IsNoncharacter(wchar_t character) {
-  constexpr wchar_t kLastOfPlane = 0xFFFE;
-  return (character >= 0xFDD0 && character <= 0xFDEF) || (character & kLastOfPlane) == kLastOfPlane;
+  constexpr wchar_t kLastTwoOfAPlane = 0xFFFE;  // as a mask, which takes 0xFFFF too
+  return (character >= 0xFDD0 && character <= 0xFDEF) || (character & kLastTwoOfAPlane) == kLastTwoOfAPlane;
 }
 
 // What a new name may not hold, since it would not show as what it is.
