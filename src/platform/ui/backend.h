@@ -24,7 +24,8 @@ class Metrics {
 
   virtual int Dpi() const = 0;
   virtual int LineHeight() const = 0;
-  // In 64 bits, since a text that a box may hold can be far wider than 2^31 pixels.
+  // In 64 bits, since a text that a box may hold can be far wider than 2^31 pixels. The width of a text is the sum of
+  // those of its parts.
   virtual int64_t TextWidth(std::wstring_view text) const = 0;
   // Where a layout keeps the width in an int: a text wider than any window counts as this wide.
   int LayoutWidth(std::wstring_view text) const {

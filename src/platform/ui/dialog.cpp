@@ -25,8 +25,9 @@ DialogResult Dialog::RunModal() {
   return result_.value_or(DialogResult::kCancel);
 }
 
+// A dialog whose window has gone stays cancelled, even if a question that it asked is answered afterwards.
 void Dialog::EndDialog(DialogResult result) {
-  result_ = result;
+  result_ = windowGone_ ? DialogResult::kCancel : result;
   SetVisible(false);
 }
 
@@ -36,6 +37,7 @@ bool Dialog::Create() {
   if (!loop_) return false;
   surface_ = loop_->Add(*this);
   result_.reset();
+  windowGone_ = false;
   visible_ = false;
   bounds_ = Rect::At({}, Measure().FromDialogUnits(templateSize_));
   OnCreate();
@@ -109,6 +111,7 @@ void Dialog::Handle(const Event& event) {
   if (event.type == EventType::kExposed) {
     Invalidate();
   } else if (event.type == EventType::kWindowGone) {
+    windowGone_ = true;
     EndDialog(DialogResult::kCancel);  // nobody could end it any more
   } else if (event.type == EventType::kResized) {
     ResizeByUser(event.size, event.edge, event.sizeType);

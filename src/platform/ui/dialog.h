@@ -100,6 +100,7 @@ class Dialog : public Window {
   bool closable_ = true;
   bool modal_ = false;
   std::optional<DialogResult> result_;
+  bool windowGone_ = false;
 
   std::shared_ptr<EventLoop> loop_;
   std::unique_ptr<Surface> surface_;

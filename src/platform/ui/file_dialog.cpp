@@ -61,6 +61,28 @@ bool IsControlCharacter(wchar_t character) {
   return character < L' ' || (character >= kDelete && character <= kLastOfC1);
 }
 
+// Characters that the name box draws as nothing and that join no letters, so that a name could look like another:
+// the soft hyphen, the marks and controls of writing direction, separators of lines and paragraphs, zero-width spaces,
+// invisible operators and formatting. Joiners, marks and variation selectors belong to the characters of writing.
+constexpr std::pair<wchar_t, wchar_t> kInvisibleFormatting[] = {
+    {0x00AD, 0x00AD}, {0x061C, 0x061C}, {0x180E, 0x180E}, {0x200B, 0x200B},   {0x200E, 0x200F},   {0x2028, 0x202E},
+    {0x2060, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+};
+
+// Code points that Unicode keeps out of texts for good: a block among the Arabic presentation forms, and the last two
+// of every plane.
+bool IsNoncharacter(wchar_t character) {
+  constexpr wchar_t kLastTwoOfAPlane = 0xFFFE;  // as a mask, which takes 0xFFFF too
+  return (character >= 0xFDD0 && character <= 0xFDEF) || (character & kLastTwoOfAPlane) == kLastTwoOfAPlane;
+}
+
+// What a new name may not hold, since it would not show as what it is.
+bool IsHiddenCharacter(wchar_t character) {
+  return IsControlCharacter(character) || IsNoncharacter(character) ||
+         std::ranges::any_of(kInvisibleFormatting,
+                             [&](const auto& range) { return character >= range.first && character <= range.second; });
+}
+
 // As the system counts them: bytes of a component and of a whole path with its terminator.
 bool IsWithinTheSystemsLengths(const fs::path& path) {
   if (path.native().size() >= PATH_MAX) return false;
@@ -163,7 +185,7 @@ class FileDialog final : public Dialog, private ListOwner {
   bool MaySaveAs(const fs::path& path) {
     if (!fs::is_directory(StatusOf(path.parent_path()))) return Refuse(L"This folder does not exist.");
     if (!fs::exists(StatusOf(path))) {
-      return std::ranges::none_of(name_.Text(), IsControlCharacter) || Refuse(kControlCharacterWarning);
+      return std::ranges::none_of(name_.Text(), IsHiddenCharacter) || Refuse(kControlCharacterWarning);
     }
     const std::wstring name = ShownFileName(DecodeFileName(path.filename().native()));
     return AskYesOrNo(L"Replace File", name + L" already exists.\nDo you want to replace it?");
@@ -270,8 +292,7 @@ class FileDialog final : public Dialog, private ListOwner {
 
 std::optional<std::wstring> RunFileDialog(const FileDialogOptions& options) {
   FileDialog dialog(options);
-  dialog.RunModal();
-  return dialog.ChosenFile();
+  return dialog.RunModal() == DialogResult::kOk ? dialog.ChosenFile() : std::nullopt;
 }
 
 }  // namespace kov::pat::ui

@@ -28,7 +28,8 @@ struct FileDialogOptions {
 // Lets the user choose a file in a modal dialog that starts in the working folder, and returns its full path.
 // Nothing when the user cancels or there is no desktop. No file is touched and the working folder stays. The dialog
 // refuses, with a warning, a name that holds a NUL or is too long for the system, and a new name with a control
-// character, so the path returned is the file that the user saw named.
+// character or one that shows as nothing and joins no letters, so the path returned is the file that the user saw
+// named. Losing the dialog's window cancels it, whatever the user answers afterwards.
 std::optional<std::wstring> RunFileDialog(const FileDialogOptions& options);
 
 }  // namespace kov::pat::ui

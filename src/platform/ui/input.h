@@ -45,7 +45,7 @@ enum class Key {
 
 struct KeyEvent {
   Key key = Key::kCharacter;
-  wchar_t character = 0;  // for Key::kCharacter; letters pressed with Control come in lower case
+  wchar_t character = 0;  // for Key::kCharacter, a Unicode character; letters pressed with Control come in lower case
   Modifiers modifiers;
 
   static constexpr KeyEvent Of(Key key, Modifiers modifiers = {}) { return {key, 0, modifiers}; }

@@ -78,6 +78,11 @@ void Window::SetText(std::wstring_view text) {
   Invalidate();
 }
 
+void Window::ReplaceText(size_t position, size_t count, std::wstring_view text) {
+  text_.replace(position, count, text);
+  Invalidate();
+}
+
 void Window::SetBounds(const Rect& bounds) {
   const Rect wanted = WithoutNegativeSize(bounds);
   if (wanted == bounds_) return;

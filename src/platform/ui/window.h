@@ -92,6 +92,10 @@ class Window : private DefaultProcForwarder {
   Point MousePosition() const;
 
  protected:
+  // Replaces `count` characters from `position` on, and asks for a repaint. Only the text after them moves, so that
+  // an edit of a long text copies no more than that.
+  void ReplaceText(size_t position, size_t count, std::wstring_view text);
+
   virtual void OnCreate() {}
   // Not called when the window object itself is destroyed.
   virtual void OnDestroy() {}

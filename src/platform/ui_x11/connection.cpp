@@ -57,6 +57,9 @@ std::unique_ptr<Connection> Connection::Open(const char* displayName) {
   return std::unique_ptr<Connection>(display == nullptr ? nullptr : new Connection(display));
 }
 
+// Once the handler of a lost connection returns, as Xlib allows, the call that found the loss returns too; Xlib 1.8.4
+// unlocks the connection's lock before it calls the handler and again on the way out. Each connection serves one
+// thread only, so that lets no other thread in.
 Connection::Connection(Display* display) : display_(display) {
   ErrorHandlers::Instance().Adopt(display_);
   XSetIOErrorExitHandler(

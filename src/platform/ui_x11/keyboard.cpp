@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "host/api/utf8.h"
+
 namespace kov::pat::ui::x11 {
 namespace {
 
@@ -44,7 +46,9 @@ constexpr KeySym kLastUnicodeSymbol = 0x0110FFFF;
 std::optional<wchar_t> CharacterOf(KeySym symbol) {
   if (symbol >= XK_space && symbol <= XK_ydiaeresis) return static_cast<wchar_t>(symbol);
   if (symbol >= XK_KP_Multiply && symbol <= XK_KP_9) return static_cast<wchar_t>(symbol - XK_KP_0 + L'0');
-  if (symbol >= kUnicodeSymbols + XK_space && symbol <= kLastUnicodeSymbol) {
+  // Half of a surrogate pair is no character. In a file name it would stand for a byte.
+  if (symbol >= kUnicodeSymbols + XK_space && symbol <= kLastUnicodeSymbol &&
+      IsUnicodeScalar(static_cast<char32_t>(symbol - kUnicodeSymbols))) {
     return static_cast<wchar_t>(symbol - kUnicodeSymbols);
   }
   return std::nullopt;

@@ -73,23 +73,41 @@ class X11Backend final : public Backend {
   }
 
   bool SetClipboardText(const std::string& utf8) override { return OfferClipboardText(DisplayString(display_), utf8); }
-  // The user may end the dialog while a slow owner keeps a paste going.
+
+  // A paste asked for by an event that came while the last one was under way gets that one's answer at once, so that
+  // a paste has at most one deadline pending, however often the user asked for it meanwhile.
   std::optional<std::string> ClipboardText() override {
-    const KeyCode escape = XKeysymToKeycode(display_, XK_Escape);
-    const Atom closeRequest = connection_->AtomNamed("WM_DELETE_WINDOW");
-    return ReadClipboardText(
-        {*connection_, [&](const XEvent& event) {
-           return surfaces_.contains(event.xany.window) &&
-                  ((event.type == KeyPress && event.xkey.keycode == escape) || event.type == DestroyNotify ||
-                   (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == closeRequest));
-         }});
+    if (!eventCameDuringPaste_) {
+      lastPaste_ = ReadClipboardText(WatchForTheEndOfTheWait());
+      XEventsQueued(display_, QueuedAfterReading);
+      eventsFromDuringPaste_ = XQLength(display_);
+    }
+    return lastPaste_;
   }
 
  private:
+  // The user may end the dialog while a slow owner keeps a paste going.
+  PasteWatch WatchForTheEndOfTheWait() const {
+    const KeyCode escape = XKeysymToKeycode(display_, XK_Escape);
+    const Atom closeRequest = connection_->AtomNamed("WM_DELETE_WINDOW");
+    return {*connection_, [this, escape, closeRequest](const XEvent& event) {
+              return surfaces_.contains(event.xany.window) &&
+                     ((event.type == KeyPress && event.xkey.keycode == escape) || event.type == DestroyNotify ||
+                      (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == closeRequest));
+            }};
+  }
+
+  // Events are handled one at a time, each before the next is taken.
   Event TakeEvent() {
     while (XPending(display_) > 0 && !connection_->IsLost()) {
       XEvent event;
       XNextEvent(display_, &event);
+      eventCameDuringPaste_ = eventsFromDuringPaste_ > 0;
+      if (eventCameDuringPaste_) {
+        --eventsFromDuringPaste_;
+      } else {
+        lastPaste_.reset();
+      }
       if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
       const auto surface = surfaces_.find(event.xany.window);
       if (surface == surfaces_.end()) continue;
@@ -107,6 +125,10 @@ class X11Backend final : public Backend {
   std::unique_ptr<TextFont> font_;
   int wakeUp_;
   SurfaceTable surfaces_;
+  // Xlib's queue holds, first, this many events that came while the last paste was under way.
+  int eventsFromDuringPaste_ = 0;
+  bool eventCameDuringPaste_ = false;  // the event taken last
+  std::optional<std::string> lastPaste_;
 };
 
 }  // namespace

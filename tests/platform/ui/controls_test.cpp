@@ -1,3 +1,5 @@
+#include <random>
+
 #include "platform/ui/controls/image_surface.h"
 #include "platform/ui/controls/line_edit.h"
 #include "platform/ui/controls/panel.h"
@@ -7,6 +9,7 @@
 #include "platform/ui/controls/splitter.h"
 #include "platform/ui/controls/static_text.h"
 #include "platform/ui/controls/tabs.h"
+#include "platform/ui/theme.h"
 #include "support/desktop/open_dialog_test.h"
 
 namespace kov::pat::ui {
@@ -165,7 +168,7 @@ TEST_F(Controls, LineEditTakesNoMoreThanItsLimitByTypingOrPasting) {
   EXPECT_EQ(bells, 5);
 }
 
-// A letter goes with its marks, and the parts of a joined emoji with each other.
+// A letter goes with its marks, the parts of a joined emoji, a flag and a Hangul syllable each with each other.
 TEST_F(Controls, LineEditCutsAPasteBetweenWholeCharacters) {
   const struct {
     const char* pasted;
@@ -176,6 +179,15 @@ TEST_F(Controls, LineEditCutsAPasteBetweenWholeCharacters) {
       {"gear.x\xE2\x80\x8D\xF0\x9F\x94\xA7", L"gear."},  // x joined to a wrench
       {"gear.mod", L"gear.mo"},
       {"gea\xCC\x81r.", L"gea\u0301r."},
+      // Flags: a German one split, the French one of two, and two whole ones.
+      {"gear.x\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", L"gear.x"},
+      {"gear\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", L"gear\U0001F1E9\U0001F1EA"},
+      {"gea\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7x",
+       L"gea\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7"},
+      // The syllable han as three jamo, as a precomposed ha and a trailing n, and ha as two jamo.
+      {"gear.\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", L"gear."},
+      {"gear.x\xED\x95\x98\xE1\x86\xAB", L"gear.x"},
+      {"gear.x\xE1\x84\x92\xE1\x85\xA1", L"gear.x"},
   };
   LineEdit edit;
   edit.longestText = 7;
@@ -206,6 +218,135 @@ TEST_F(Controls, LineEditShowsAndEditsATextWiderThanAnInt) {
   desktop.Type(L"+");
   EXPECT_EQ(edit.Text(), wide + L"0123456789+abcdefghij");
   EXPECT_EQ(desktop.TextsIn(edit), Texts{L"0123456789+abcdefghij"});
+}
+
+// A model of the box, which measures every place from the start of the text: it keeps the caret in sight, scrolling
+// no further than it must.
+struct EditModel {
+  std::map<wchar_t, int64_t> widths;
+  int64_t room = 0;  // the text box's width less the caret's
+  std::wstring text;
+  size_t caret = 0;
+  size_t anchor = 0;
+  int64_t scroll = 0;
+
+  int64_t OffsetOf(size_t position) const {
+    int64_t offset = 0;
+    for (size_t i = 0; i < position; ++i) offset += widths.at(text[i]);
+    return offset;
+  }
+  // The last position whose caret lies at or before the offset.
+  size_t LastUpTo(int64_t offset) const {
+    size_t position = 0;
+    for (int64_t next = 0; position < text.size() && (next += widths.at(text[position])) <= offset;) ++position;
+    return position;
+  }
+  void Move(size_t position, bool extend) {
+    caret = std::min(position, text.size());
+    if (!extend) anchor = caret;
+    const int64_t offset = OffsetOf(caret);
+    scroll = std::min(std::clamp(scroll, offset - room, offset), std::max(OffsetOf(text.size()) - room, int64_t{0}));
+  }
+  void Replace(const std::wstring& typed) {
+    const size_t start = std::min(caret, anchor);
+    text.replace(start, std::max(caret, anchor) - start, typed);
+    caret = anchor = start;
+    Move(start + typed.size(), false);
+  }
+  // At an x of the text box: the position whose caret lies nearest.
+  void Click(int64_t x, bool extend) {
+    const int64_t offset = x + scroll;
+    size_t position = LastUpTo(offset);
+    if (position < text.size() && OffsetOf(position + 1) - offset < offset - OffsetOf(position)) ++position;
+    Move(position, extend);
+  }
+  void Erase(size_t to) {
+    if (caret == anchor) Move(to, true);
+    Replace(L"");
+  }
+  // The characters that reach into the box, as the scripted desktop keeps them: only where the first of them begins
+  // at the box's left edge and the caret does not lie there.
+  Texts Shown() const {
+    const size_t first = LastUpTo(scroll);
+    const size_t beyond = std::min(LastUpTo(scroll + room + 1) + 1, text.size());
+    if (first == beyond || OffsetOf(first) != scroll || OffsetOf(caret) == scroll) return {};
+    return {text.substr(first, beyond - first)};
+  }
+};
+
+// Characters of many widths, none among them, edited and clicked at random: the caret and the text shown are where a
+// measurement from the start of the text puts them.
+TEST_F(Controls, LineEditPlacesTheCaretAndTheTextAsMeasuredFromTheStart) {
+  constexpr int kBoxWidth = 129;
+  constexpr int kPaddingLeft = 4;
+  EditModel model{{{L'a', 6}, {L'i', 2}, {L'm', 0}, {L'W', 40}}, kBoxWidth - 2 * kPaddingLeft - 1};
+  desktop.Backend().characterWidths = model.widths;
+  LineEdit edit;
+  edit.Attach(dialog, Rect::At(0, 0, kBoxWidth, 22));
+  desktop.Click(edit);
+  std::mt19937 random(7);
+  const auto randomText = [&](size_t length) {
+    std::wstring text(length, L'a');
+    for (wchar_t& character : text) character = L"aaaaiimW"[random() % 8];
+    return text;
+  };
+  model.text = randomText(1000);
+  edit.Reset(model.text);
+  model.Move(model.text.size(), false);
+  for (int action = 0; action < 3000; ++action) {
+    const bool shift = random() % 3 == 0;
+    switch (random() % 10) {
+      case 0:
+        desktop.Press(Key::kLeft, shift ? kShift : Modifiers{});
+        model.Move(model.caret == 0 ? 0 : model.caret - 1, shift);
+        break;
+      case 1:
+        desktop.Press(Key::kRight, shift ? kShift : Modifiers{});
+        model.Move(model.caret + 1, shift);
+        break;
+      case 2:
+        desktop.Press(Key::kHome, shift ? kShift : Modifiers{});
+        model.Move(0, shift);
+        break;
+      case 3:
+        desktop.Press(Key::kEnd, shift ? kShift : Modifiers{});
+        model.Move(model.text.size(), shift);
+        break;
+      case 4:
+        desktop.Press(Key::kBackspace);
+        model.Erase(model.caret == 0 ? 0 : model.caret - 1);
+        break;
+      case 5:
+        desktop.Press(Key::kDelete);
+        model.Erase(model.caret + 1);
+        break;
+      case 6: {
+        const int x = static_cast<int>(random() % kBoxWidth);
+        desktop.Click(edit, {x, 10}, shift ? kShift : Modifiers{});
+        model.Click(x - kPaddingLeft, shift);
+        break;
+      }
+      case 7: {
+        const std::wstring pasted = randomText(random() % 6);
+        desktop.Backend().clipboard = std::string(pasted.begin(), pasted.end());
+        desktop.Press(L'v', kControl);
+        model.Replace(pasted);
+        break;
+      }
+      default: {
+        const std::wstring typed = randomText(1);
+        desktop.Type(typed);
+        for (const wchar_t character : typed) model.Replace({character});
+      }
+    }
+    ASSERT_EQ(edit.Text(), model.text);
+    int caretX = -1;
+    for (int x = 0; x < kBoxWidth && caretX < 0; ++x) {
+      if (desktop.PixelAt(edit, {x, 10}) == theme::kText) caretX = x;
+    }
+    ASSERT_EQ(caretX, kPaddingLeft + model.OffsetOf(model.caret) - model.scroll) << "after action " << action;
+    ASSERT_EQ(desktop.TextsIn(edit), model.Shown()) << "after action " << action;
+  }
 }
 
 TEST_F(Controls, LineEditCutsCopiesAndPastesWithEitherSetOfKeys) {

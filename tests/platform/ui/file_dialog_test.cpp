@@ -201,6 +201,19 @@ TEST_F(FileDialogTest, RefusesNamesThatNoFileCanHave) {
       {FileDialogMode::kSave, L"tab\there", kControlWarning},
       {FileDialogMode::kSave, L"new\x7F", kControlWarning},
       {FileDialogMode::kSave, L"new\x9F", kControlWarning},
+      // Characters that show as nothing and join no letters.
+      {FileDialogMode::kSave, L"abc\u202Edom", kControlWarning},
+      {FileDialogMode::kSave, L"ab\u061Cc", kControlWarning},
+      {FileDialogMode::kSave, L"ab\u200Bc", kControlWarning},
+      {FileDialogMode::kSave, L"ab\u200Fc", kControlWarning},
+      {FileDialogMode::kSave, L"ab\u2028c", kControlWarning},
+      {FileDialogMode::kSave, L"ab\u2029c", kControlWarning},
+      {FileDialogMode::kSave, L"ab\u2066c\u2069", kControlWarning},
+      {FileDialogMode::kSave, L"\uFEFFabc", kControlWarning},
+      {FileDialogMode::kSave, L"ab\u00ADc", kControlWarning},
+      {FileDialogMode::kSave, L"abc\uFDD0", kControlWarning},
+      {FileDialogMode::kSave, L"abc\uFFFF", kControlWarning},
+      {FileDialogMode::kSave, L"abc\U0010FFFE", kControlWarning},
       {FileDialogMode::kSave, longest + L"n", kTooLongWarning},
       {FileDialogMode::kSave, std::wstring(32768, L'n'), kTooLongWarning},
       {FileDialogMode::kOpen, std::wstring(256, L'n') + L".mod", kTooLongWarning},
@@ -219,8 +232,27 @@ TEST_F(FileDialogTest, RefusesNamesThatNoFileCanHave) {
     });
     EXPECT_EQ(Run(refused.mode), std::nullopt);
   }
-  desktop.Then([&] { Enter(longest); });
-  EXPECT_EQ(Run(FileDialogMode::kSave), (root / (longest + L".mod")).wstring());
+  // The characters of writing are kept: joiners between letters, marks, variation selectors, jamo.
+  for (const std::wstring& name :
+       {longest, std::wstring(L"ab\u200Cc\u0301"), std::wstring(L"\U0001F469\u200D\U0001F527"),
+        std::wstring(L"\u2764\uFE0F"), std::wstring(L"\u1112\u1161\u11AB")}) {
+    desktop.Then([&] { Enter(name); });
+    EXPECT_EQ(Run(FileDialogMode::kSave), root.wstring() + L"/" + name + L".mod");
+  }
+}
+
+// Another program may destroy the dialog's window while it asks whether to replace a file.
+TEST_F(FileDialogTest, ASaveWhoseWindowIsDestroyedWhileItAsksIsCancelled) {
+  const Dialog* saving = nullptr;
+  desktop.Then([&] {
+    saving = &desktop.Top();
+    Enter(L"b.mod");
+  });
+  desktop.Then([&] {
+    desktop.DestroyWindow(*saving);
+    desktop.ClickButton(L"Yes");
+  });
+  EXPECT_EQ(Run(FileDialogMode::kSave), std::nullopt);
 }
 
 }  // namespace

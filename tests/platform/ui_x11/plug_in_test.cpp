@@ -256,6 +256,39 @@ TEST_F(PlugIn, APasteThatComesSlowlyEndsOnItsOwn) {
   EXPECT_EQ(chosen, (folder.Path() / "Gear.mod").wstring());
 }
 
+// Presses that come while a paste is under way paste its text too, without a wait of their own.
+TEST_F(PlugIn, PastesAskedForDuringAPasteTakeItsText) {
+  VirtualDesktop desktop;
+  const test::TemporaryFolder folder;
+  const test::PacedClipboardOwner owner(4, std::chrono::milliseconds(250));
+  const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
+    desktop.Do("type '" + folder.Path().string() + "/'");
+    desktop.Do("key ctrl+v ctrl+v shift+Insert Return");
+    VirtualDesktop::WaitUntilGone("Save");
+  });
+  EXPECT_EQ(owner.Requests(), 1);
+  EXPECT_EQ(chosen, (folder.Path() / "aaaaaaaaaaaa.mod").wstring());
+}
+
+// What is saved is what the box showed: a new name with a character that shows as nothing is refused, and a key of
+// half a surrogate pair, which in a name would stand for a byte, types nothing.
+TEST_F(PlugIn, ANewNameIsSavedAsTheBoxShowsIt) {
+  VirtualDesktop desktop;
+  const test::TemporaryFolder folder;
+  const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
+    desktop.Do("type '" + (folder.Path() / "ab").string() + "'");
+    for (const char* hidden : {"U202E", "U200B", "U2028", "UFEFF"}) {
+      desktop.Do("key " + std::string(hidden));
+      desktop.Do("type cd");
+      desktop.Do("key Return BackSpace BackSpace BackSpace");  // the dialog stays and the name is mended
+    }
+    desktop.Do("key UDC80 UD800 UDFFF");
+    desktop.Do("type cd");
+    desktop.Do("key Return");
+  });
+  EXPECT_EQ(chosen, (folder.Path() / "abcd.mod").wstring());
+}
+
 TEST_F(PlugIn, ADialogIsCancelledWhenItsWindowOrTheServerGoes) {
   VirtualDesktop desktop;
   const std::function<void()> mishaps[] = {[&] { desktop.Do("windowclose " + desktop.WindowId()); },

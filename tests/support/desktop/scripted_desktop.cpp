@@ -118,6 +118,8 @@ void ScriptedDesktop::Resize(ui::Size size, ui::SizingEdge edge, ui::SizeType ty
 
 void ScriptedDesktop::ClickCloseBox() { Deliver(Top(), {EventType::kCloseRequested}); }
 
+void ScriptedDesktop::DestroyWindow(const ui::Window& dialog) { Deliver(dialog, {EventType::kWindowGone}); }
+
 void ScriptedDesktop::Deactivate() { Deliver(Top(), {EventType::kDeactivated}); }
 
 const ScriptedSurface& ScriptedDesktop::SurfaceOf(const ui::Window& window) const {

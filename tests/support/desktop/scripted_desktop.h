@@ -71,6 +71,8 @@ class ScriptedDesktop {
   void Resize(ui::Size size, ui::SizingEdge edge = ui::SizingEdge::kUnknown,
               ui::SizeType type = ui::SizeType::kRestored);
   void ClickCloseBox();
+  // As another program may do to any dialog's window.
+  void DestroyWindow(const ui::Window& dialog);
   void Deactivate();
 
   // What is on the screen, after a repaint.

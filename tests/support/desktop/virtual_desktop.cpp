@@ -23,6 +23,11 @@
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the name that the leak checker looks for
 extern "C" [[gnu::visibility("default")]] const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
+// The display plug-in survives the loss of the server, and Xlib 1.8.4 then unlocks the lost connection's lock twice
+// (see the plug-in's connection.cpp), which is harmless there.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name that the thread checker looks for
+extern "C" [[gnu::visibility("default")]] const char* __tsan_default_suppressions() { return "mutex:libX11.so\n"; }
+
 namespace kov::test {
 namespace {
 
@@ -211,6 +216,7 @@ void PacedClipboardOwner::Serve(std::atomic<bool>& ready) {
       XNextEvent(display, &event);
       if (event.type == SelectionRequest) {
         const XSelectionRequestEvent& request = event.xselectionrequest;
+        ++requests_;
         requestor = request.requestor;
         property = request.property;
         taken_ = 0;

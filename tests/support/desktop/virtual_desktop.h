@@ -73,6 +73,8 @@ class PacedClipboardOwner {
   PacedClipboardOwner& operator=(const PacedClipboardOwner&) = delete;
 
   int Pieces() const { return pieces_; }
+  // The requests for the text that it has had.
+  int Requests() const { return requests_; }
   // The pieces that the last requestor has taken so far; the empty one that ends the text is not counted.
   int PiecesTaken() const { return taken_; }
   // Waits until the last requestor has taken every piece or its window has gone, and tells which.
@@ -84,6 +86,7 @@ class PacedClipboardOwner {
 
   int pieces_;
   std::chrono::milliseconds pace_;
+  std::atomic<int> requests_ = 0;
   std::atomic<int> taken_ = 0;
   std::atomic<bool> finished_ = false;
   std::atomic<bool> requestorGone_ = false;

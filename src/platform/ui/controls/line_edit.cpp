@@ -36,31 +36,134 @@ bool IsAttached(wchar_t character) {
                              [&](const auto& range) { return character >= range.first && character <= range.second; });
 }
 
+// A flag is a pair of regional indicators, paired off from the first of a row.
+constexpr wchar_t kFirstRegionalIndicator = 0x1F1E6;
+constexpr wchar_t kLastRegionalIndicator = 0x1F1FF;
+
+bool IsRegionalIndicator(wchar_t character) {
+  return character >= kFirstRegionalIndicator && character <= kLastRegionalIndicator;
+}
+
+bool SplitsAFlag(std::wstring_view text, size_t cut) {
+  size_t before = 0;
+  while (before < cut && IsRegionalIndicator(text[cut - before - 1])) ++before;
+  return before % 2 == 1 && IsRegionalIndicator(text[cut]);
+}
+
+// A Hangul syllable may be written as conjoining jamo: leading consonants, then vowels, then trailing consonants, each
+// part optional after the first. A precomposed syllable of the first two parts may take further vowels and trailing
+// consonants; one of all three, further trailing consonants.
+enum class JamoPart { kNone, kLeading, kVowel, kTrailing, kLeadingAndVowel, kWholeSyllable };
+
+JamoPart JamoPartOf(wchar_t character) {
+  constexpr wchar_t kFirstSyllable = 0xAC00;
+  constexpr wchar_t kLastSyllable = 0xD7A3;
+  constexpr wchar_t kSyllablesPerLeadingAndVowel = 28;
+  if ((character >= 0x1100 && character <= 0x115F) || (character >= 0xA960 && character <= 0xA97C)) {
+    return JamoPart::kLeading;
+  }
+  if ((character >= 0x1160 && character <= 0x11A7) || (character >= 0xD7B0 && character <= 0xD7C6)) {
+    return JamoPart::kVowel;
+  }
+  if ((character >= 0x11A8 && character <= 0x11FF) || (character >= 0xD7CB && character <= 0xD7FB)) {
+    return JamoPart::kTrailing;
+  }
+  if (character >= kFirstSyllable && character <= kLastSyllable) {
+    const bool hasNoTrailing = (character - kFirstSyllable) % kSyllablesPerLeadingAndVowel == 0;
+    return hasNoTrailing ? JamoPart::kLeadingAndVowel : JamoPart::kWholeSyllable;
+  }
+  return JamoPart::kNone;
+}
+
+bool SplitsASyllable(wchar_t before, wchar_t after) {
+  const JamoPart first = JamoPartOf(before);
+  const JamoPart second = JamoPartOf(after);
+  switch (first) {
+    case JamoPart::kLeading:
+      return second != JamoPart::kNone && second != JamoPart::kTrailing;
+    case JamoPart::kVowel:
+    case JamoPart::kLeadingAndVowel:
+      return second == JamoPart::kVowel || second == JamoPart::kTrailing;
+    case JamoPart::kTrailing:
+    case JamoPart::kWholeSyllable:
+      return second == JamoPart::kTrailing;
+    default:
+      return false;
+  }
+}
+
+// Whether a cut before `cut` would change the character that the code point there belongs to.
+bool SplitsACharacter(std::wstring_view text, size_t cut) {
+  return IsAttached(text[cut]) || text[cut - 1] == kZeroWidthJoiner || SplitsAFlag(text, cut) ||
+         SplitsASyllable(text[cut - 1], text[cut]);
+}
+
 // The longest start of `text`, of no more than `most` code points, that ends between whole characters.
 size_t CutBetweenCharacters(std::wstring_view text, size_t most) {
   size_t cut = std::min(most, text.size());
-  while (cut > 0 && cut < text.size() && (IsAttached(text[cut]) || text[cut - 1] == kZeroWidthJoiner)) --cut;
+  while (cut > 0 && cut < text.size() && SplitsACharacter(text, cut)) --cut;
   return cut;
 }
 
 }  // namespace
 
 void LineEdit::Reset(std::wstring_view text) {
-  scroll_ = 0;
-  ChangeText(text);
-  MoveCaret(text.size(), false);
-}
-
-void LineEdit::ChangeText(std::wstring_view text) {
-  if (text == Text()) return;
+  const bool changed = text != Text();
   SetText(text);
-  if (onChange) onChange();
+  scroll_ = 0;
+  caret_ = anchor_ = {};
+  measuredWith_ = nullptr;
+  if (changed && onChange) onChange();
+  MoveCaret(Text().size(), false);
 }
 
 Rect LineEdit::TextBox() const { return ClientRect().Shrunk(kPadding, kPadding - 1); }
 
+int64_t LineEdit::WidthBetween(size_t first, size_t beyond) const {
+  return Measure().TextWidth(std::wstring_view(Text()).substr(first, beyond - first));
+}
+
+// The places kept hold for the metrics that measured them. Outside a dialog, and in another, they are measured again.
+void LineEdit::MeasureAgainIfNeeded() const {
+  if (measuredWith_ == &Measure()) return;
+  measuredWith_ = &Measure();
+  textWidth_ = WidthBetween(0, Text().size());
+  for (Place* place : {&caret_, &anchor_}) {
+    place->position = std::min(place->position, Text().size());
+    place->offset = WidthBetween(0, place->position);
+  }
+}
+
+// Measured from the nearest of the places whose offsets are known, since the width of a text is that of its parts.
 int64_t LineEdit::OffsetOf(size_t position) const {
-  return Measure().TextWidth(std::wstring_view(Text()).substr(0, position));
+  MeasureAgainIfNeeded();
+  const Place known[] = {{}, caret_, anchor_, {Text().size(), textWidth_}};
+  const auto distance = [&](const Place& place) {
+    return place.position < position ? position - place.position : place.position - position;
+  };
+  const Place& from = *std::ranges::min_element(known, {}, distance);
+  return from.position <= position ? from.offset + WidthBetween(from.position, position)
+                                   : from.offset - WidthBetween(position, from.position);
+}
+
+// A place whose caret lies at or before the offset: the last of the places known there, or, where a place known
+// beyond the offset lies nearer, one stepped back to from that.
+LineEdit::Place LineEdit::PlaceNear(int64_t offset) const {
+  MeasureAgainIfNeeded();
+  const Place known[] = {caret_, anchor_, {Text().size(), textWidth_}};
+  Place below{};
+  for (const Place& place : known) {
+    if (place.offset <= offset && place.offset >= below.offset) below = place;
+  }
+  for (Place place : known) {
+    if (place.offset <= offset || place.offset - offset >= offset - below.offset) continue;
+    while (place.offset > offset && place.position > 0) {
+      const size_t step = std::min(kCharactersPerStep, place.position);
+      place = {place.position - step, place.offset - WidthBetween(place.position - step, place.position)};
+    }
+    if (place.offset <= offset && place.offset >= below.offset) below = place;
+  }
+  return below;
 }
 
 // The last place whose caret lies at or before the offset, looked for from `from` on. Offsets only grow along the
@@ -93,9 +196,9 @@ LineEdit::Place LineEdit::LastPlaceUpTo(int64_t offset, Place from) const {
 // The position whose caret lies nearest to the point.
 size_t LineEdit::PositionAt(Point point) const {
   const int64_t offset = point.x - TextBox().left + scroll_;
-  const Place before = LastPlaceUpTo(offset, {});
+  const Place before = LastPlaceUpTo(offset, PlaceNear(offset));
   if (before.position == Text().size()) return before.position;
-  const int64_t next = OffsetOf(before.position + 1);
+  const int64_t next = before.offset + WidthBetween(before.position, before.position + 1);
   return next - offset < offset - before.offset ? before.position + 1 : before.position;
 }
 
@@ -111,11 +214,12 @@ void LineEdit::OnPaint(Painter& painter) {
 
   Painter inside = painter.Within(TextBox());
   const int height = TextBox().Height();
-  const int caretX = InTextBox(OffsetOf(caret_));
-  const int anchorX = InTextBox(OffsetOf(anchor_));
+  MeasureAgainIfNeeded();
+  const int caretX = InTextBox(caret_.offset);
+  const int anchorX = InTextBox(anchor_.offset);
   if (HasFocus()) inside.Fill({std::min(caretX, anchorX), 0, std::max(caretX, anchorX), height}, theme::kPressed);
   // Only the characters that reach into the box are drawn, so that no coordinate outgrows an int.
-  const Place first = LastPlaceUpTo(scroll_, {});
+  const Place first = LastPlaceUpTo(scroll_, PlaceNear(scroll_));
   const size_t beyond = std::min(LastPlaceUpTo(scroll_ + TextBox().Width(), first).position + 1, Text().size());
   const std::wstring_view shown = std::wstring_view(Text()).substr(first.position, beyond - first.position);
   inside.Text(Rect::At(InTextBox(first.offset), 0, Measure().LayoutWidth(shown), height), shown, theme::kText);
@@ -165,7 +269,7 @@ bool LineEdit::OnKeyDown(const KeyEvent& event) {
       MoveCaret(Previous(), extend);
       return true;
     case Key::kRight:
-      MoveCaret(caret_ + 1, extend);
+      MoveCaret(caret_.position + 1, extend);
       return true;
     case Key::kHome:
       MoveCaret(0, extend);
@@ -177,7 +281,7 @@ bool LineEdit::OnKeyDown(const KeyEvent& event) {
       EraseSelectionOrTo(Previous());
       return true;
     case Key::kDelete:
-      EraseSelectionOrTo(caret_ + 1);
+      EraseSelectionOrTo(caret_.position + 1);
       return true;
     default:
       return false;
@@ -195,12 +299,16 @@ bool LineEdit::Type(const KeyEvent& event) {
 }
 
 void LineEdit::MoveCaret(size_t position, bool extendSelection) {
-  caret_ = std::min(position, Text().size());
+  position = std::min(position, Text().size());
+  caret_ = {position, OffsetOf(position)};
   if (!extendSelection) anchor_ = caret_;
-  const int64_t offset = OffsetOf(caret_);
+  ScrollToCaret();
+}
+
+void LineEdit::ScrollToCaret() {
   const int64_t room = std::max(TextBox().Width() - 1, 0);
-  const int64_t limit = std::max(OffsetOf(Text().size()) - room, int64_t{0});
-  scroll_ = std::min(std::clamp(scroll_, offset - room, offset), limit);
+  const int64_t limit = std::max(textWidth_ - room, int64_t{0});
+  scroll_ = std::min(std::clamp(scroll_, caret_.offset - room, caret_.offset), limit);
   Invalidate();
 }
 
@@ -209,26 +317,34 @@ void LineEdit::SelectAll() {
   MoveCaret(Text().size(), true);
 }
 
+// Only what changes is measured: the text's width and the caret's offset follow from those kept.
 void LineEdit::ReplaceSelection(std::wstring_view text) {
-  const size_t start = std::min({caret_, anchor_, Text().size()});
-  const size_t selected = std::max(caret_, anchor_) - start;
+  MeasureAgainIfNeeded();
+  const Place start = std::min(caret_, anchor_, [](const Place& a, const Place& b) { return a.position < b.position; });
+  const size_t selected = std::max(caret_.position, anchor_.position) - start.position;
+  const int64_t selectedWidth = std::max(caret_.offset, anchor_.offset) - start.offset;
   const size_t kept = Text().size() - selected;
   if (const size_t room = kept < longestText ? longestText - kept : 0; text.size() > room) {
     text = text.substr(0, CutBetweenCharacters(text, room));
     if (Dialog* dialog = Root()) dialog->Bell();
   }
-  ChangeText(std::wstring(Text()).replace(start, selected, text));
-  MoveCaret(start + text.size(), false);
+  const int64_t insertedWidth = Measure().TextWidth(text);
+  const bool changed = Text().compare(start.position, selected, text) != 0;
+  ReplaceText(start.position, selected, text);
+  textWidth_ += insertedWidth - selectedWidth;
+  caret_ = anchor_ = {start.position + text.size(), start.offset + insertedWidth};
+  ScrollToCaret();
+  if (changed && onChange) onChange();
 }
 
 void LineEdit::EraseSelectionOrTo(size_t position) {
-  if (caret_ == anchor_) MoveCaret(position, true);
+  if (caret_.position == anchor_.position) MoveCaret(position, true);
   ReplaceSelection({});
 }
 
 std::wstring LineEdit::SelectedText() const {
-  const size_t start = std::min({caret_, anchor_, Text().size()});
-  return Text().substr(start, std::max(caret_, anchor_) - start);
+  const size_t start = std::min(caret_.position, anchor_.position);
+  return Text().substr(start, std::max(caret_.position, anchor_.position) - start);
 }
 
 // The text stays when the clipboard cannot take it.
@@ -239,7 +355,7 @@ void LineEdit::Cut() {
 // With nothing selected, the clipboard keeps what it has.
 bool LineEdit::Copy() const {
   Dialog* dialog = Root();
-  return dialog != nullptr && caret_ != anchor_ && dialog->SetClipboardText(SelectedText());
+  return dialog != nullptr && caret_.position != anchor_.position && dialog->SetClipboardText(SelectedText());
 }
 
 void LineEdit::Paste() {

@@ -19,7 +19,7 @@ class LineEdit : public Window {
   // bell, and so is a character whose marks would not all fit. Reset takes any text.
   size_t longestText = std::numeric_limits<size_t>::max();
 
-  // Replaces the text and puts the caret at its end.
+  // Replaces the text and puts the caret at its end. The only way to set the text from outside.
   void Reset(std::wstring_view text);
 
  protected:
@@ -38,14 +38,19 @@ class LineEdit : public Window {
     int64_t offset = 0;
   };
 
+  using Window::SetText;
+
   Rect TextBox() const;
+  int64_t WidthBetween(size_t first, size_t beyond) const;
+  void MeasureAgainIfNeeded() const;
   int64_t OffsetOf(size_t position) const;
+  Place PlaceNear(int64_t offset) const;
   Place LastPlaceUpTo(int64_t offset, Place from) const;
   size_t PositionAt(Point point) const;
   int InTextBox(int64_t offset) const;
-  size_t Previous() const { return caret_ == 0 ? 0 : caret_ - 1; }
-  void ChangeText(std::wstring_view text);
+  size_t Previous() const { return caret_.position == 0 ? 0 : caret_.position - 1; }
   void MoveCaret(size_t position, bool extendSelection);
+  void ScrollToCaret();
   void SelectAll();
   void ReplaceSelection(std::wstring_view text);
   void EraseSelectionOrTo(size_t position);
@@ -55,10 +60,13 @@ class LineEdit : public Window {
   void Paste();
   bool Type(const KeyEvent& event);
 
-  // The selection lies between the two.
-  size_t caret_ = 0;
-  size_t anchor_ = 0;
-  int64_t scroll_ = 0;  // pixels of text hidden on the left
+  // The selection lies between the two. Their offsets, and the text's width, are kept, so that a key costs a
+  // measurement of what it changes and of what is shown, where one of the whole text would take long in a long text.
+  mutable Place caret_;
+  mutable Place anchor_;
+  mutable int64_t textWidth_ = 0;
+  mutable const Metrics* measuredWith_ = nullptr;  // what the offsets kept hold for
+  int64_t scroll_ = 0;                             // pixels of text hidden on the left
 };
 
 }  // namespace kov::pat::ui
