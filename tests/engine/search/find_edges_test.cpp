@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -124,6 +125,70 @@ TEST(FindAtEdges, PlacesACopyAtAFractionOfAPixelFromTheEdge) {
               << "features " << features << ", " << size.width << " x " << size.height << ", " << place.name
               << ", shifted " << shift << ": " << found[0] << " for (" << pose.x << ", " << pose.y << ")";
         }
+      }
+    }
+  }
+}
+
+// What a camera sees of a texture four times finer, after the scene moved by a quarter pixel times the phase: each
+// pixel the mean of the 4 x 4 texture pixels under it. Outside the texture, its edge pixels repeat.
+Picture ReducedByFour(const Picture& fine, PixelPoint origin, PixelSize size, PixelPoint phase) {
+  Picture reduced(size.width, size.height);
+  for (int64_t y = 0; y < size.height; ++y) {
+    for (int64_t x = 0; x < size.width; ++x) {
+      int sum = 0;
+      for (int64_t v = 0; v < 4; ++v) {
+        for (int64_t u = 0; u < 4; ++u) {
+          const int64_t column = std::clamp<int64_t>(4 * (origin.x + x) + phase.x + u, 0, fine.width - 1);
+          const int64_t row = std::clamp<int64_t>(4 * (origin.y + y) + phase.y + v, 0, fine.height - 1);
+          sum += fine.At(column, row);
+        }
+      }
+      reduced.At(x, y) = static_cast<uint8_t>((sum + 8) / 16);
+    }
+  }
+  return reduced;
+}
+
+// A copy that lies a quarter, a half or three quarters of a pixel inside an edge or a corner, moved there as a camera
+// sees it, is found at every accuracy, and placed within a fifth of a pixel at fine accuracy and half a pixel at the
+// default one.
+TEST(FindAtEdges, PlacesACopyMovedAFractionOfAPixelInsideAnEdgeAtEveryAccuracy) {
+  const Picture fine = RenderBackground(4 * 120, 4 * 110, 17);
+  const PixelSize sizes[] = {{26, 27}, {40, 33}};
+  const PixelPoint taught = {47, 41};
+  for (const PixelSize size : sizes) {
+    const Model model(ReducedByFour(fine, taught, size, {0, 0}));
+    const PixelSize sceneSize = {3 * size.width, 3 * size.height};
+    for (const int accuracy : {K_ACCURACY_COARSE, K_ACCURACY_NORMAL, K_ACCURACY_FINE}) {
+      model->settings.accuracy = static_cast<int16_t>(accuracy);
+      model.Preprocess();
+      double worst = 0;
+      for (const Place& place : kPlaces) {
+        for (const int64_t quarter : {1, 2, 3}) {
+          // The copy's content lies `quarter` / 4 pixels toward the top left of where it was taught; flush on the low
+          // side, the scene starts one pixel before it, and on the high side one pixel beyond its end.
+          const auto start = [&](int along, int64_t at, int64_t extent, int64_t sceneExtent) {
+            return along == 0 ? at - 1 : along == 1 ? at - extent : at + extent - sceneExtent;
+          };
+          const bool movesX = place.alongX != 1;
+          const bool movesY = place.alongY != 1;
+          const PixelPoint phase = {movesX ? quarter : 0, movesY ? quarter : 0};
+          const PixelPoint origin = {start(place.alongX, taught.x, size.width, sceneSize.width),
+                                     start(place.alongY, taught.y, size.height, sceneSize.height)};
+          const Picture scene = ReducedByFour(fine, origin, sceneSize, phase);
+          const Pose pose = {static_cast<double>(taught.x - origin.x) - static_cast<double>(phase.x) / 4 +
+                                 CentreCoordinate(size.width),
+                             static_cast<double>(taught.y - origin.y) - static_cast<double>(phase.y) / 4 +
+                                 CentreCoordinate(size.height)};
+          const std::vector<Found> found = Find(ToImage(scene), model);
+          ASSERT_EQ(found.size(), 1u) << size.width << " x " << size.height << ", " << place.name << ", accuracy "
+                                      << accuracy;
+          worst = std::max(worst, found[0].DistanceTo(pose));
+        }
+      }
+      if (accuracy != K_ACCURACY_COARSE) {
+        EXPECT_LT(worst, accuracy == K_ACCURACY_FINE ? 0.2 : 0.5) << size.width << " x " << size.height;
       }
     }
   }
