@@ -108,9 +108,32 @@ Status FillResult(const SearchContext& search, CandidateList& list, ResultRecord
   return status;
 }
 
+// Candidates of the last level that come from different peaks of a level above may still have climbed to one place,
+// and the peaks of a whole map are cleared only half the margins round each other. As the last level merges a peak
+// with a better one nearer than the margins, each candidate retires the weaker ones that lie that near it.
+void MergeNearCandidates(const SearchContext& search, CandidateList& list) {
+  // Two copies exactly the margins apart stay apart, whatever the rounding of their sub-pixel positions.
+  constexpr double kRounding = 1e-9;
+  list.SortByScore();
+  const PixelSize margins = search.Margins(search.ModelLevel(kOnlyModel, search.plan.last));
+  const auto isNear = [&](const CandidateRecord& a, const CandidateRecord& b) {
+    const Point2D distance = search.plan.DistancesAlongPattern(a.position, b.position);
+    return distance.x + kRounding < static_cast<double>(margins.width) &&
+           distance.y + kRounding < static_cast<double>(margins.height);
+  };
+  DynArray<CandidateRecord>& candidates = list.candidates;
+  for (int64_t index = 0; index < candidates.Count(); ++index) {
+    if (IsRetired(candidates[index])) continue;
+    for (int64_t later = index + 1; later < candidates.Count(); ++later) {
+      if (isNear(candidates[index], candidates[later])) candidates[later].state = CandidateState::kRetired;
+    }
+  }
+}
+
 }  // namespace
 
 Status FinishCandidates(const SearchContext& search, CandidateList& list, ResultRecord& result) {
+  MergeNearCandidates(search, list);
   DynArray<CandidateRecord>& candidates = list.candidates;
   candidates.RemoveLast(candidates.end() - std::remove_if(candidates.begin(), candidates.end(), IsRetired));
   return FillResult(search, list, result);
