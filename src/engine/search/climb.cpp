@@ -83,6 +83,26 @@ class Trail {
   int64_t count_ = 0;
 };
 
+// Scores the positions two elements from the peak along a row, a column or a diagonal, and moves the peak to the
+// first of them that scores highest, if that is more; returns whether it moved. A level that scores every second pixel
+// of the model judges each position by a quarter of its pixels, and a small model's scores then rise and fall within
+// two elements, so that a climb can stop on a lesser top beside the copy.
+bool MovesTwoAway(const PositionScorer& scorer, const ScoreMap& map, MapPeak& peak) {
+  constexpr int64_t kTwo = 2;
+  const MapPeak from = peak;
+  for (const int64_t dy : {-kTwo, int64_t{0}, kTwo}) {
+    for (const int64_t dx : {-kTwo, int64_t{0}, kTwo}) {
+      const int64_t x = from.x + dx;
+      const int64_t y = from.y + dy;
+      if ((dx == 0 && dy == 0) || x < 0 || y < 0 || x >= map.width || y >= map.height) continue;
+      const MapPeak there =
+          ScoreAt(map, x, y) == kNotScored ? ScoreElement(scorer, map, x, y) : MapPeak{x, y, ScoreAt(map, x, y)};
+      if (there.score > peak.score) peak = there;
+    }
+  }
+  return peak.score > from.score;
+}
+
 }  // namespace
 
 void ClimbToPeak(const PositionScorer& scorer, const ScoredBox& scores, PixelPoint start, CandidateList& list) {
@@ -93,6 +113,7 @@ void ClimbToPeak(const PositionScorer& scorer, const ScoredBox& scores, PixelPoi
     ScanPeaks(scorer, scores.map, best);
     converged = best.score == before;
   }
+  if (converged && scorer.Step() > 1 && MovesTwoAway(scorer, scores.map, best)) converged = false;
   if (!converged) ScanWholeBox(scorer, scores.map, scores.search.plan.levels[scores.level].evaluation, best);
   RecordPeakForModel(scores, best, converged, list);
 }

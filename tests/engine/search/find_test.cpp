@@ -425,6 +425,52 @@ TEST(Find, ReportsNoTwoOccurrencesWithinEachOthersMargins) {
   }
 }
 
+// A small model found in the very image that it was taught from scores 100 at its own place. At the default accuracy
+// full size is searched with every second pixel, whose scores rise and fall within two positions, and a climb from a
+// place a little aside must not stop on a lesser top there. The image: rectangles of many greys over one another, as
+// the windows and ledges of a facade, seen at a quarter of the size.
+TEST(Find, FindsASmallModelAtItsOwnPlaceInTheImageItWasTaughtFrom) {
+  constexpr int64_t kReduction = 4;
+  Picture fine(kReduction * 187, kReduction * 140, 128);
+  uint32_t seed = 2;
+  const auto next = [&](uint32_t range) {
+    seed = seed * 1103515245U + 12345U;
+    return static_cast<int64_t>((seed >> 8) % range);
+  };
+  for (int rectangle = 0; rectangle < 3000; ++rectangle) {
+    const int64_t width = 4 + next(60);
+    const int64_t height = 4 + next(60);
+    const int64_t left = next(static_cast<uint32_t>(fine.width));
+    const int64_t top = next(static_cast<uint32_t>(fine.height));
+    const auto grey = static_cast<uint8_t>(20 + next(215));
+    for (int64_t y = top; y < std::min(top + height, fine.height); ++y) {
+      for (int64_t x = left; x < std::min(left + width, fine.width); ++x) fine.At(x, y) = grey;
+    }
+  }
+  Picture image(fine.width / kReduction, fine.height / kReduction);
+  for (int64_t y = 0; y < image.height; ++y) {
+    for (int64_t x = 0; x < image.width; ++x) {
+      int sum = 0;
+      for (int64_t v = 0; v < kReduction; ++v) {
+        for (int64_t u = 0; u < kReduction; ++u) sum += fine.At(kReduction * x + u, kReduction * y + v);
+      }
+      image.At(x, y) = static_cast<uint8_t>((sum + 8) / 16);
+    }
+  }
+  const PixelPoint at = {65, 15};
+  const PixelSize size = {14, 16};
+  const Model model(image.Crop(at.x, at.y, size.width, size.height));
+  for (const int16_t accuracy : {int16_t{K_ACCURACY_COARSE}, int16_t{K_ACCURACY_NORMAL}}) {
+    model->settings.accuracy = accuracy;
+    model.Preprocess();
+    const std::vector<Found> found = Find(ToImage(image), model);
+    const Pose pose = {static_cast<double>(at.x) + CentreCoordinate(size.width),
+                       static_cast<double>(at.y) + CentreCoordinate(size.height)};
+    EXPECT_TRUE(found.size() == 1 && found[0].DistanceTo(pose) < 0.5 && found[0].score > 99)
+        << "accuracy " << accuracy << ": " << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
+  }
+}
+
 // A strip on which the pattern fits at two places 8 pixels apart, and a third copy far away. At half resolution they
 // rank left, right, far; at full resolution the right one beats the left one.
 TEST(Find, DoesNotCountARetiredCandidateAsFound) {
