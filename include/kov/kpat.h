@@ -176,7 +176,7 @@ KPAT_API void KpatSetAngle(KovId model, int64_t setting, double value);
 #define K_PARAM_BORDER_MODE 56          /* K_BORDER_OVERHANG, the default, or K_OFF: keep the model in the image */
 #define K_PARAM_MODEL_ANGLE 57          /* -360 to 360: the pattern's orientation, along which the margins run */
 #define K_PARAM_ANALYSIS_THRESHOLD 1407 /* the score that K_LEVEL_FROM_ANALYSIS demands of a level. Default 35 */
-#define K_PARAM_NUMBER_MODE 1418        /* K_EVERY lifts the limit of 100 candidates of a K_FIND_POOLED search */
+#define K_PARAM_NUMBER_MODE 1418        /* K_EVERY lifts a K_FIND_POOLED search's limit of 100 candidates (below) */
 
 #define K_LEVEL_FROM_ANALYSIS 1403  /* K_PARAM_FIRST_LEVEL: the coarsest level at which the pattern stays reliable */
 #define K_SIGN_GRADED 0             /* K_PARAM_SCORE_SIGN: an inverted pattern scores 0, an unrelated area 50 */
@@ -271,7 +271,9 @@ KPAT_API void KpatFindModel(KovId image, KovId model, KovId result);
 #define K_FIND_SEPARATE 0 /* models[i] into results[i]; the default */
 #define K_FIND_POOLED 1   /* models of one size compete for results[0], under the settings of models[0] */
 
-/* Searches `count` models in one image, which is reduced only once for all of them. */
+/* Searches `count` models in one image, which is reduced only once for all of them. A K_FIND_POOLED search carries at
+ * most 100 candidates of its first level down, for all models together; with K_PARAM_NUMBER_MODE K_EVERY on models[0]
+ * it carries every one that reaches the acceptance score there, and never fewer than 100. */
 KPAT_API void KpatFindMultipleModel(KovId image, const KovId* models, const KovId* results, int64_t count,
                                     int64_t mode);
 
