@@ -1,6 +1,8 @@
 #include "engine/search/occurrences.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "engine/search/position_scorer.h"
 #include "engine/search/promotion.h"
@@ -114,18 +116,26 @@ Status FillResult(const SearchContext& search, CandidateList& list, ResultRecord
 void MergeNearCandidates(const SearchContext& search, CandidateList& list) {
   // Two copies exactly the margins apart stay apart, whatever the rounding of their sub-pixel positions.
   constexpr double kRounding = 1e-9;
-  list.SortByScore();
   const PixelSize margins = search.Margins(search.ModelLevel(kOnlyModel, search.plan.last));
+  if (margins.width <= 0 || margins.height <= 0) return;
   const auto isNear = [&](const CandidateRecord& a, const CandidateRecord& b) {
     const Point2D distance = search.plan.DistancesAlongPattern(a.position, b.position);
     return distance.x + kRounding < static_cast<double>(margins.width) &&
            distance.y + kRounding < static_cast<double>(margins.height);
   };
-  DynArray<CandidateRecord>& candidates = list.candidates;
-  for (int64_t index = 0; index < candidates.Count(); ++index) {
-    if (IsRetired(candidates[index])) continue;
-    for (int64_t later = index + 1; later < candidates.Count(); ++later) {
-      if (isNear(candidates[index], candidates[later])) candidates[later].state = CandidateState::kRetired;
+  // A candidate is retired when one that was kept before it lies near it. Whatever the pattern's angle, a near one
+  // lies less than the diagonal of the margins away along x.
+  const double reach = std::hypot(static_cast<double>(margins.width), static_cast<double>(margins.height));
+  list.SortByScore();
+  std::multimap<double, const CandidateRecord*> kept;
+  for (CandidateRecord& candidate : list.candidates) {
+    if (IsRetired(candidate)) continue;
+    const auto first = kept.lower_bound(candidate.position.x - reach);
+    const auto last = kept.upper_bound(candidate.position.x + reach);
+    if (std::any_of(first, last, [&](const auto& other) { return isNear(*other.second, candidate); })) {
+      candidate.state = CandidateState::kRetired;
+    } else {
+      kept.emplace(candidate.position.x, &candidate);
     }
   }
 }
