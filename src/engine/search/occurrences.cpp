@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <vector>
 
 #include "engine/search/position_scorer.h"
 #include "engine/search/promotion.h"
@@ -127,15 +127,17 @@ void MergeNearCandidates(const SearchContext& search, CandidateList& list) {
   // lies less than the diagonal of the margins away along x.
   const double reach = std::hypot(static_cast<double>(margins.width), static_cast<double>(margins.height));
   list.SortByScore();
-  std::multimap<double, const CandidateRecord*> kept;
+  std::vector<const CandidateRecord*> kept;  // by x
+  const auto byX = [](const CandidateRecord* candidate, double x) { return candidate->position.x < x; };
   for (CandidateRecord& candidate : list.candidates) {
     if (IsRetired(candidate)) continue;
-    const auto first = kept.lower_bound(candidate.position.x - reach);
-    const auto last = kept.upper_bound(candidate.position.x + reach);
-    if (std::any_of(first, last, [&](const auto& other) { return isNear(*other.second, candidate); })) {
+    const double x = candidate.position.x;
+    const auto first = std::lower_bound(kept.begin(), kept.end(), x - reach, byX);
+    const auto end = std::lower_bound(first, kept.end(), x + reach, byX);
+    if (std::any_of(first, end, [&](const CandidateRecord* other) { return isNear(*other, candidate); })) {
       candidate.state = CandidateState::kRetired;
     } else {
-      kept.emplace(candidate.position.x, &candidate);
+      kept.insert(std::lower_bound(first, kept.end(), x, byX), &candidate);
     }
   }
 }
