@@ -100,8 +100,25 @@ void NoteRunnerUp(const SearchContext& search, const CandidateList& list, Result
   result.nextY = position.y;
 }
 
+// Where the model must stay inside the target, a position carried down from a coarser level, or moved by its sub-pixel
+// fit, may still put it a little beyond the edge; it is kept where the model's cared pixels lie inside.
+void KeepModelsInside(const SearchContext& search, CandidateList& list) {
+  const ImageView& target = search.target.levels[0].pixels;
+  const LevelParams& params = search.plan.levels[0].params;
+  for (CandidateRecord& candidate : list.candidates) {
+    const PixelRect cared = CaredArea(search.ModelLevel(candidate.modelIndex, 0));
+    const auto inside = [](double& position, int64_t centre, int64_t first, int64_t extent, int64_t size) {
+      const auto lowest = static_cast<double>(centre - first);
+      position = std::clamp(position, lowest, std::max(lowest, static_cast<double>(size - extent) + lowest));
+    };
+    inside(candidate.position.x, params.referenceX, cared.x, cared.width, target.width);
+    inside(candidate.position.y, params.referenceY, cared.y, cared.height, target.height);
+  }
+}
+
 Status FillResult(const SearchContext& search, CandidateList& list, ResultRecord& result) {
   PromoteCandidateList(search, search.plan.last, list);
+  if (search.plan.keepsModelInside) KeepModelsInside(search, list);
   list.SortByScore();
   const Status status = ReportCandidates(search, list, result);
   NoteRunnerUp(search, list, result);

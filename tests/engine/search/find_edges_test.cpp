@@ -194,6 +194,40 @@ TEST(FindAtEdges, PlacesACopyMovedAFractionOfAPixelInsideAnEdgeAtEveryAccuracy) 
   }
 }
 
+// A model that must stay inside the target is reported only where it does, however coarse the last level.
+TEST(FindAtEdges, ReportsAModelThatMustStayInsideWhereItDoes) {
+  const Picture fine = RenderBackground(4 * 120, 4 * 110, 17);
+  const PixelSize sizes[] = {{26, 27}, {40, 33}, {64, 48}};
+  const PixelPoint taught = {47, 41};
+  for (const PixelSize size : sizes) {
+    const Model model(ReducedByFour(fine, taught, size, {0, 0}));
+    model->borderMode = K_OFF;
+    const PixelSize sceneSize = {size.width + 9, size.height + 7};
+    for (const int accuracy : {K_ACCURACY_COARSE, K_ACCURACY_NORMAL, K_ACCURACY_FINE}) {
+      model->settings.accuracy = static_cast<int16_t>(accuracy);
+      model.Preprocess();
+      for (int64_t quarter = 0; quarter < 16; ++quarter) {
+        for (const Place& place : kPlaces) {
+          const auto start = [&](int along, int64_t at, int64_t extent, int64_t sceneExtent) {
+            return along == 0 ? at : along == 1 ? at - (sceneExtent - extent) / 2 : at + extent - sceneExtent;
+          };
+          const PixelPoint origin = {start(place.alongX, taught.x, size.width, sceneSize.width),
+                                     start(place.alongY, taught.y, size.height, sceneSize.height)};
+          const Picture scene = ReducedByFour(fine, origin, sceneSize, {quarter % 4, quarter / 4});
+          for (const Found& found : Find(ToImage(scene), model)) {
+            const double lowestX = CentreCoordinate(size.width);
+            const double lowestY = CentreCoordinate(size.height);
+            EXPECT_TRUE(found.x >= lowestX && found.x <= lowestX + static_cast<double>(sceneSize.width - size.width) &&
+                        found.y >= lowestY && found.y <= lowestY + static_cast<double>(sceneSize.height - size.height))
+                << size.width << " x " << size.height << ", accuracy " << accuracy << ", " << place.name << ", phase "
+                << quarter << ": " << found;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Pixels that do not count may lie beyond the edge: a copy whose counted pixels are flush with the edge is found as
 // one that lies wholly inside. Each model leaves out a rim along one side, and its copy lies with that rim beyond it.
 TEST(FindAtEdges, FindsACopyWhoseUncountedRimLiesBeyondTheEdge) {
