@@ -121,7 +121,10 @@ KPAT_API void KpatSetAccuracy(KovId model, int64_t accuracy);
 KPAT_API void KpatSetSpeed(KovId model, int64_t speed);
 
 /* The reference point, whose position a find reports, measured from the model's top-left pixel. It may lie outside
- * the model. Default: the centre. K_DEFAULT for a coordinate puts it at the model's centre, and K_KEEP leaves it. */
+ * the model. Default: the centre. K_DEFAULT for a coordinate puts it at the model's centre, and K_KEEP leaves it.
+ * The search window holds reference points: a copy whose reference point lies beyond the image lies outside the
+ * default window, and is found, if at all, at the nearest place inside it, at a lower score. A window that starts that
+ * far before the image (KpatSetPosition) finds it where it is. */
 KPAT_API void KpatSetCenter(KovId model, double x, double y);
 
 /* The search window: where in the image the reference point may lie. A width or height of K_EVERY, K_DEFAULT or 0
