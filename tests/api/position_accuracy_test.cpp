@@ -70,23 +70,6 @@ void MeasureAtWholePixels(PixelSize size, int64_t accuracy, Errors& errors) {
   }
 }
 
-// What a camera sees of a texture four times finer, after the scene moved by a quarter pixel times the phase: each
-// pixel the mean of the 4 x 4 texture pixels under it.
-Picture ReducedByFour(const Picture& fine, PixelPoint origin, PixelSize size, PixelPoint phase) {
-  Picture reduced(size.width, size.height);
-  for (int64_t y = 0; y < size.height; ++y) {
-    for (int64_t x = 0; x < size.width; ++x) {
-      int sum = 0;
-      for (int64_t v = 0; v < 4; ++v) {
-        for (int64_t u = 0; u < 4; ++u)
-          sum += fine.At(4 * (origin.x + x) + phase.x + u, 4 * (origin.y + y) + phase.y + v);
-      }
-      reduced.At(x, y) = static_cast<uint8_t>((sum + 8) / 16);
-    }
-  }
-  return reduced;
-}
-
 // A photograph-like texture, the model taught at one phase of the mean and its copy seen at each of the 15 others,
 // a quarter, a half or three quarters of a pixel aside in x, y or both, with the texture round it.
 void MeasureAtFractionalPixels(PixelSize size, int64_t accuracy, Errors& errors) {
@@ -95,11 +78,11 @@ void MeasureAtFractionalPixels(PixelSize size, int64_t accuracy, Errors& errors)
   const PixelSize sceneSize = {size.width + 2 * kMargin, size.height + 2 * kMargin};
   for (int texture = 0; texture < kTextures; ++texture) {
     const Picture fine = RenderBackground(4 * sceneSize.width + 4, 4 * sceneSize.height + 4, 300 + texture);
-    const Picture taught = ReducedByFour(fine, {}, sceneSize, {});
+    const Picture taught = ReducedByFour(fine, 0, 0, sceneSize.width, sceneSize.height);
     const Model model = Prepared(Teach(ToImage(taught), {kMargin, kMargin, size.width, size.height}), accuracy);
     for (int phase = 1; phase < 16; ++phase) {
       const PixelPoint quarters = {phase % 4, phase / 4};
-      const Picture scene = ReducedByFour(fine, {}, sceneSize, quarters);
+      const Picture scene = ReducedByFour(fine, 0, 0, sceneSize.width, sceneSize.height, quarters.x, quarters.y);
       errors.Add(
           Find(ToImage(scene), model),
           static_cast<double>(kMargin) - static_cast<double>(quarters.x) / 4 + static_cast<double>(size.width - 1) / 2,

@@ -130,26 +130,6 @@ TEST(FindAtEdges, PlacesACopyAtAFractionOfAPixelFromTheEdge) {
   }
 }
 
-// What a camera sees of a texture four times finer, after the scene moved by a quarter pixel times the phase: each
-// pixel the mean of the 4 x 4 texture pixels under it. Outside the texture, its edge pixels repeat.
-Picture ReducedByFour(const Picture& fine, PixelPoint origin, PixelSize size, PixelPoint phase) {
-  Picture reduced(size.width, size.height);
-  for (int64_t y = 0; y < size.height; ++y) {
-    for (int64_t x = 0; x < size.width; ++x) {
-      int sum = 0;
-      for (int64_t v = 0; v < 4; ++v) {
-        for (int64_t u = 0; u < 4; ++u) {
-          const int64_t column = std::clamp<int64_t>(4 * (origin.x + x) + phase.x + u, 0, fine.width - 1);
-          const int64_t row = std::clamp<int64_t>(4 * (origin.y + y) + phase.y + v, 0, fine.height - 1);
-          sum += fine.At(column, row);
-        }
-      }
-      reduced.At(x, y) = static_cast<uint8_t>((sum + 8) / 16);
-    }
-  }
-  return reduced;
-}
-
 // A copy that lies a quarter, a half or three quarters of a pixel inside an edge or a corner, moved there as a camera
 // sees it, is found at every accuracy, and placed within a fifth of a pixel at fine accuracy and half a pixel at the
 // default one.
@@ -158,7 +138,7 @@ TEST(FindAtEdges, PlacesACopyMovedAFractionOfAPixelInsideAnEdgeAtEveryAccuracy) 
   const PixelSize sizes[] = {{26, 27}, {40, 33}};
   const PixelPoint taught = {47, 41};
   for (const PixelSize size : sizes) {
-    const Model model(ReducedByFour(fine, taught, size, {0, 0}));
+    const Model model(ReducedByFour(fine, taught.x, taught.y, size.width, size.height));
     const PixelSize sceneSize = {3 * size.width, 3 * size.height};
     for (const int accuracy : {K_ACCURACY_COARSE, K_ACCURACY_NORMAL, K_ACCURACY_FINE}) {
       model->settings.accuracy = static_cast<int16_t>(accuracy);
@@ -176,7 +156,8 @@ TEST(FindAtEdges, PlacesACopyMovedAFractionOfAPixelInsideAnEdgeAtEveryAccuracy) 
           const PixelPoint phase = {movesX ? quarter : 0, movesY ? quarter : 0};
           const PixelPoint origin = {start(place.alongX, taught.x, size.width, sceneSize.width),
                                      start(place.alongY, taught.y, size.height, sceneSize.height)};
-          const Picture scene = ReducedByFour(fine, origin, sceneSize, phase);
+          const Picture scene =
+              ReducedByFour(fine, origin.x, origin.y, sceneSize.width, sceneSize.height, phase.x, phase.y);
           const Pose pose = {static_cast<double>(taught.x - origin.x) - static_cast<double>(phase.x) / 4 +
                                  CentreCoordinate(size.width),
                              static_cast<double>(taught.y - origin.y) - static_cast<double>(phase.y) / 4 +
@@ -200,7 +181,7 @@ TEST(FindAtEdges, ReportsAModelThatMustStayInsideWhereItDoes) {
   const PixelSize sizes[] = {{26, 27}, {40, 33}, {64, 48}};
   const PixelPoint taught = {47, 41};
   for (const PixelSize size : sizes) {
-    const Model model(ReducedByFour(fine, taught, size, {0, 0}));
+    const Model model(ReducedByFour(fine, taught.x, taught.y, size.width, size.height));
     model->borderMode = K_OFF;
     const PixelSize sceneSize = {size.width + 9, size.height + 7};
     for (const int accuracy : {K_ACCURACY_COARSE, K_ACCURACY_NORMAL, K_ACCURACY_FINE}) {
@@ -213,7 +194,8 @@ TEST(FindAtEdges, ReportsAModelThatMustStayInsideWhereItDoes) {
           };
           const PixelPoint origin = {start(place.alongX, taught.x, size.width, sceneSize.width),
                                      start(place.alongY, taught.y, size.height, sceneSize.height)};
-          const Picture scene = ReducedByFour(fine, origin, sceneSize, {quarter % 4, quarter / 4});
+          const Picture scene =
+              ReducedByFour(fine, origin.x, origin.y, sceneSize.width, sceneSize.height, quarter % 4, quarter / 4);
           for (const Found& found : Find(ToImage(scene), model)) {
             const double lowestX = CentreCoordinate(size.width);
             const double lowestY = CentreCoordinate(size.height);

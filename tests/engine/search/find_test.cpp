@@ -447,16 +447,7 @@ TEST(Find, FindsASmallModelAtItsOwnPlaceInTheImageItWasTaughtFrom) {
       for (int64_t x = left; x < std::min(left + width, fine.width); ++x) fine.At(x, y) = grey;
     }
   }
-  Picture image(fine.width / kReduction, fine.height / kReduction);
-  for (int64_t y = 0; y < image.height; ++y) {
-    for (int64_t x = 0; x < image.width; ++x) {
-      int sum = 0;
-      for (int64_t v = 0; v < kReduction; ++v) {
-        for (int64_t u = 0; u < kReduction; ++u) sum += fine.At(kReduction * x + u, kReduction * y + v);
-      }
-      image.At(x, y) = static_cast<uint8_t>((sum + 8) / 16);
-    }
-  }
+  const Picture image = ReducedByFour(fine, 0, 0, fine.width / kReduction, fine.height / kReduction);
   const PixelPoint at = {65, 15};
   const PixelSize size = {14, 16};
   const Model model(image.Crop(at.x, at.y, size.width, size.height));
