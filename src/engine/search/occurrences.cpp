@@ -116,9 +116,13 @@ void KeepModelsInside(const SearchContext& search, CandidateList& list) {
   }
 }
 
-Status FillResult(const SearchContext& search, CandidateList& list, ResultRecord& result) {
+void CarryToFullSize(const SearchContext& search, CandidateList& list) {
   PromoteCandidateList(search, search.plan.last, list);
   if (search.plan.keepsModelInside) KeepModelsInside(search, list);
+}
+
+// Takes a list at full size.
+Status FillResult(const SearchContext& search, CandidateList& list, ResultRecord& result) {
   list.SortByScore();
   const Status status = ReportCandidates(search, list, result);
   NoteRunnerUp(search, list, result);
@@ -127,22 +131,28 @@ Status FillResult(const SearchContext& search, CandidateList& list, ResultRecord
   return status;
 }
 
+// The least distance of two occurrences along the pattern's axes: the margins' share of the model's size.
+Point2D OccurrenceMargins(const ModelRecord& model) {
+  const auto share = [](int64_t size, int16_t percent) {
+    return static_cast<double>(size) * static_cast<double>(percent >= 0 ? percent : kDefaultMarginPercent) / 100;
+  };
+  return {share(model.sizeX, model.settings.marginX), share(model.sizeY, model.settings.marginY)};
+}
+
 // Candidates of the last level that come from different peaks of a level above may still have climbed to one place,
-// and the peaks of a whole map are cleared only half the margins round each other. As the last level merges a peak
-// with a better one nearer than the margins, each candidate retires the weaker ones that lie that near it.
+// and the peaks of a whole map are cleared only half the margins round each other. Each candidate at full size
+// retires the weaker ones that lie nearer than the margins, so that occurrences keep them apart.
 void MergeNearCandidates(const SearchContext& search, CandidateList& list) {
   // Two copies exactly the margins apart stay apart, whatever the rounding of their sub-pixel positions.
   constexpr double kRounding = 1e-9;
-  const PixelSize margins = search.Margins(search.ModelLevel(kOnlyModel, search.plan.last));
-  if (margins.width <= 0 || margins.height <= 0) return;
+  const Point2D margins = OccurrenceMargins(search.FirstModel());
   const auto isNear = [&](const CandidateRecord& a, const CandidateRecord& b) {
     const Point2D distance = search.plan.DistancesAlongPattern(a.position, b.position);
-    return distance.x + kRounding < static_cast<double>(margins.width) &&
-           distance.y + kRounding < static_cast<double>(margins.height);
+    return distance.x + kRounding < margins.x && distance.y + kRounding < margins.y;
   };
   // A candidate is retired when one that was kept before it lies near it. Whatever the pattern's angle, a near one
   // lies less than the diagonal of the margins away along x.
-  const double reach = std::hypot(static_cast<double>(margins.width), static_cast<double>(margins.height));
+  const double reach = std::hypot(margins.x, margins.y);
   list.SortByScore();
   std::vector<const CandidateRecord*> kept;  // by x
   const auto byX = [](const CandidateRecord* candidate, double x) { return candidate->position.x < x; };
@@ -162,6 +172,7 @@ void MergeNearCandidates(const SearchContext& search, CandidateList& list) {
 }  // namespace
 
 Status FinishCandidates(const SearchContext& search, CandidateList& list, ResultRecord& result) {
+  CarryToFullSize(search, list);
   MergeNearCandidates(search, list);
   DynArray<CandidateRecord>& candidates = list.candidates;
   candidates.RemoveLast(candidates.end() - std::remove_if(candidates.begin(), candidates.end(), IsRetired));
@@ -169,6 +180,7 @@ Status FinishCandidates(const SearchContext& search, CandidateList& list, Result
 }
 
 Status FinishPooledCandidates(const SearchContext& search, CandidateList& list, ResultRecord& result) {
+  CarryToFullSize(search, list);
   return FillResult(search, list, result);
 }
 
