@@ -217,17 +217,19 @@ Point2D TopOfNine(const std::array<int, 9>& z) {
 
 // The offset of the top of the scores that the part of the model lying inside has around the peak. Where a neighbour
 // scores higher, the top is sought around that neighbour, over the part that lies inside there and all round it.
+// Nothing where the inner part cannot place the peak.
 std::optional<Point2D> InnerPartOffset(const LevelPlacement& placement, PixelPoint peak) {
   const std::optional<std::array<int, 9>> around = InnerPartScoresAround(placement, peak);
   if (!around) return std::nullopt;
   const PixelPoint step = HighestOfNine(*around);
   if (step.x == 0 && step.y == 0) return TopOfNine(*around);
-  if (!placement.isFullSize) return std::nullopt;
   const Point2D towardStep = {static_cast<double>(step.x), static_cast<double>(step.y)};
   const std::optional<std::array<int, 9>> beside = InnerPartScoresAround(placement, {peak.x + step.x, peak.y + step.y});
-  // Between the two, the pattern lies at least half an element toward the higher one.
-  if (!beside || HighestOfNine(*beside) != PixelPoint{}) return kHalfElement * towardStep;
-  return TopOfNine(*beside) + towardStep;
+  if (beside && HighestOfNine(*beside) == PixelPoint{}) return TopOfNine(*beside) + towardStep;
+  // Between the two, the pattern lies at least half an element toward the higher one; but a reduced level's inner part
+  // says too little for that, and the map places the peak there.
+  if (!placement.isFullSize) return std::nullopt;
+  return kHalfElement * towardStep;
 }
 
 // An offset that puts the peak no further than half an element beyond the elements at which the model lies wholly

@@ -46,8 +46,8 @@ struct LevelPlacement {
   // it a position only seeds the box of the next one, which the coarse scores of a small inner part could move past a
   // copy flush with the edge.
   bool fitsInnerPart = false;
-  // A reduced model's few pixels match the target's reduction too roughly for the inner part to place a peak beside a
-  // neighbour that scores higher; there it only places a peak that is its own top.
+  // A reduced model's few pixels match the target's reduction too roughly for the inner part to tell more than where
+  // its scores have a top: where they rise on beyond a higher neighbour, the map places the peak.
   bool isFullSize = false;
 };
 
