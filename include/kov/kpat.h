@@ -121,12 +121,18 @@ KPAT_API void KpatSetAccuracy(KovId model, int64_t accuracy);
 KPAT_API void KpatSetSpeed(KovId model, int64_t speed);
 
 /* The reference point, whose position a find reports, measured from the model's top-left pixel. It may lie outside
- * the model. Default: the centre. K_DEFAULT for a coordinate puts it at the model's centre, and K_KEEP leaves it. */
+ * the model. Default: the centre. K_DEFAULT for a coordinate puts it at the model's centre, and K_KEEP leaves it.
+ * The search window holds reference points: a copy whose reference point lies beyond the image lies outside the
+ * default window, and is found, if at all, at the nearest place inside it, at a lower score. A window that starts that
+ * far before the image (KpatSetPosition) finds it where it is. */
 KPAT_API void KpatSetCenter(KovId model, double x, double y);
 
 /* The search window: where in the image the reference point may lie. A width or height of K_EVERY, K_DEFAULT or 0
- * reaches to the image's edge. Default: the whole image. Any value is taken: what lies outside the image is left out,
- * and a negative width or height, like a window wholly outside the image, finds nothing, without an error. */
+ * stands for the image's width or height: from a start within the image the window reaches to the image's edge, and
+ * from a start left of or above the image (x or y below 0) it ends that far short of the right or bottom edge, so that
+ * one starting at -100 in an image 400 wide ends at 300. Default: the whole image. Any value is taken: what lies
+ * outside the image is left out, and a negative width or height, like a window wholly outside the image, finds nothing,
+ * without an error. */
 KPAT_API void KpatSetPosition(KovId model, int64_t x, int64_t y, int64_t width, int64_t height);
 
 /* Lays the model on the 8-bit image `mask` at (x, y), where it must fit, and makes finds ignore each model pixel whose
@@ -135,7 +141,7 @@ KPAT_API void KpatSetDontCare(KovId model, KovId mask, int64_t x, int64_t y, int
 
 /* Settings of KpatSetAngle, which KpatInquire reads too. Defaults are those of a classic model. */
 #define K_ANGLE_SWITCH 128          /* K_ON: finds search over a range of angles. Default K_OFF */
-#define K_ANGLE_START 256           /* the angle round which the range lies. Default 0 */
+#define K_ANGLE_START 256           /* the angle round which the range lies, taken modulo 360. Default 0 */
 #define K_ANGLE_RANGE_BELOW 512     /* how far below it to search, 0 to 180. Default 0 */
 #define K_ANGLE_RANGE_ABOVE 1024    /* how far above it to search, 0 to 180. Default 0 */
 #define K_ANGLE_STEP 2048           /* step of the coarse scan: 0.1 to 180, or K_STEP_FROM_PATTERN. Default 5 */
@@ -166,7 +172,7 @@ KPAT_API void KpatSetAngle(KovId model, int64_t setting, double value);
 #define K_PARAM_PRUNING 34              /* K_ON or K_OFF: skip the positions beside those that do not correlate */
 #define K_PARAM_MARGIN_X 35             /* least gap of two occurrences, in percent of the model's width. Default 75 */
 #define K_PARAM_MARGIN_Y 36             /* the same in percent of its height */
-#define K_PARAM_SCORE_SIGN 37           /* a K_SIGN_ value. By default an inverted pattern scores 0 */
+#define K_PARAM_SCORE_SIGN 37           /* a K_SIGN_ value (others: below). By default an inverted pattern scores 0 */
 #define K_PARAM_INTERMEDIATE_SCORE 41   /* the score that a candidate needs between the first and the last level */
 #define K_PARAM_EXTRA_PEAKS 46          /* how many more candidates than usual the first level hands on; may be < 0 */
 #define K_PARAM_SPARE_A 47              /* a number stored with the model; no search reads it */
@@ -176,7 +182,7 @@ KPAT_API void KpatSetAngle(KovId model, int64_t setting, double value);
 #define K_PARAM_BORDER_MODE 56          /* K_BORDER_OVERHANG, the default, or K_OFF: keep the model in the image */
 #define K_PARAM_MODEL_ANGLE 57          /* -360 to 360: the pattern's orientation, along which the margins run */
 #define K_PARAM_ANALYSIS_THRESHOLD 1407 /* the score that K_LEVEL_FROM_ANALYSIS demands of a level. Default 35 */
-#define K_PARAM_NUMBER_MODE 1418        /* K_EVERY lifts the limit of 100 candidates of a K_FIND_POOLED search */
+#define K_PARAM_NUMBER_MODE 1418        /* K_EVERY lifts a K_FIND_POOLED search's limit of 100 candidates (below) */
 
 #define K_LEVEL_FROM_ANALYSIS 1403  /* K_PARAM_FIRST_LEVEL: the coarsest level at which the pattern stays reliable */
 #define K_SIGN_GRADED 0             /* K_PARAM_SCORE_SIGN: an inverted pattern scores 0, an unrelated area 50 */
@@ -203,8 +209,11 @@ KPAT_API void KpatSetAngle(KovId model, int64_t setting, double value);
  * - K_PARAM_EXTRA_PEAKS and K_PARAM_PEAK_LIMIT: the first level hands on at most 3 candidates and 2 for each
  *   occurrence wanted. Extra peaks add to that, or take away when negative; a peak limit replaces it. Whatever they
  *   say, at least one candidate is handed on, and neither limits a find for K_EVERY occurrences.
- * - K_PARAM_ANALYSIS_THRESHOLD: at 0 or below no score is demanded, and above 100 the analysis chooses level 0. A
- *   model file keeps only 0 to 100, and brings other values back as K_DEFAULT. */
+ * - K_PARAM_ANALYSIS_THRESHOLD: at 0 or below, however far, no score is demanded, and above 100 the analysis chooses
+ *   level 0. A model file keeps only 0 to 100, and brings other values back as K_DEFAULT.
+ * - K_PARAM_SCORE_SIGN: any value other than K_SIGN_IGNORED grades the sign as K_SIGN_GRADED does, except that 4 added
+ *   to it counts only at the last level of a search through more than one: 5 ignores the sign above that level and
+ *   grades it there. */
 KPAT_API void KpatSetSearchParameter(KovId object, int64_t parameter, double value);
 
 /* ---- Inquiring --------------------------------------------------------------------------------------------------- */
@@ -271,7 +280,9 @@ KPAT_API void KpatFindModel(KovId image, KovId model, KovId result);
 #define K_FIND_SEPARATE 0 /* models[i] into results[i]; the default */
 #define K_FIND_POOLED 1   /* models of one size compete for results[0], under the settings of models[0] */
 
-/* Searches `count` models in one image, which is reduced only once for all of them. */
+/* Searches `count` models in one image, which is reduced only once for all of them. A K_FIND_POOLED search carries at
+ * most 100 candidates of its first level down, for all models together; with K_PARAM_NUMBER_MODE K_EVERY on models[0]
+ * it carries every one that reaches the acceptance score there, and never fewer than 100. */
 KPAT_API void KpatFindMultipleModel(KovId image, const KovId* models, const KovId* results, int64_t count,
                                     int64_t mode);
 

@@ -168,13 +168,19 @@ struct SetSearchParameterCore {
   static void Run(KovId id, int64_t code, double given) {
     PatObject& object = PatObjectOf(id);
     const int64_t parameter = code == K_EVERY ? K_PARAM_RESET : code;
-    const double value = MeansDefault(parameter, given) ? kNotSet : given;
+    const double value = MeansDefault(parameter, given) ? kNotSet : Stored(parameter, given);
     if (IsResult(id)) return ReportEngineError(SetResultParameter(object.Result(), parameter, value));
     // A refused value must reach neither the overscan model nor the children.
     if (!IsAcceptedSearchParameter(parameter, value)) return ReportEngineError(Status::kInvalidParameter);
     OverscanSetSearchParameter(object, parameter, value);
     PropagateSearchParameter(object, parameter, value);
     ReportEngineError(SetModelSearchParameter(object.Model(), parameter, value));
+  }
+
+  // However far below 0, an analysis threshold demands no score, as kpat.h says: it never becomes the value that
+  // stands for the default.
+  static double Stored(int64_t parameter, double value) {
+    return parameter == K_PARAM_ANALYSIS_THRESHOLD ? std::max(value, static_cast<double>(kNotSet + 1)) : value;
   }
 
   static bool MeansDefault(int64_t parameter, double value) {

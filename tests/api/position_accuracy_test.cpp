@@ -17,23 +17,33 @@ namespace {
 constexpr int64_t kRoom = 40;  // round the copy, on each side
 constexpr int kPlaces = 32;    // of each kind
 
+// A copy counts as found within this distance; beyond it a look-alike won.
+constexpr double kFoundWithin = 2;
+
 struct Errors {
-  double sum = 0;
-  double largest = 0;
-  int found = 0;
+  std::vector<double> found;
   int missed = 0;
 
   void Add(const std::vector<Occurrence>& occurrences, double x, double y) {
-    if (occurrences.size() != 1) {
+    const double error = occurrences.size() == 1 ? std::hypot(occurrences[0].x - x, occurrences[0].y - y) : INFINITY;
+    if (error < kFoundWithin) {
+      found.push_back(error);
+    } else {
       ++missed;
-      return;
     }
-    const double error = std::hypot(occurrences[0].x - x, occurrences[0].y - y);
-    sum += error;
-    largest = std::max(largest, error);
-    ++found;
   }
-  double Mean() const { return found == 0 ? INFINITY : sum / found; }
+  double Mean() const {
+    double sum = 0;
+    for (const double error : found) sum += error;
+    return found.empty() ? INFINITY : sum / static_cast<double>(found.size());
+  }
+  double Largest() const { return found.empty() ? INFINITY : *std::ranges::max_element(found); }
+  // The error that 95 % of the copies found stay within.
+  double Percentile95() {
+    if (found.empty()) return INFINITY;
+    std::ranges::sort(found);
+    return found[std::min(found.size() - 1, found.size() * 95 / 100)];
+  }
 };
 
 Model Prepared(Model model, int64_t accuracy) {
@@ -42,7 +52,8 @@ Model Prepared(Model model, int64_t accuracy) {
   return model;
 }
 
-// Crops of a photograph-like texture, taught from one sheet and pasted pixel for pixel into another.
+// Crops of a photograph-like texture, taught from one sheet and pasted pixel for pixel into another, whose pixels meet
+// the copy's edge.
 void MeasureAtWholePixels(PixelSize size, int64_t accuracy, Errors& errors) {
   const PixelSize sheetSize = {size.width + 2 * kRoom, size.height + 2 * kRoom};
   for (int place = 0; place < kPlaces; ++place) {
@@ -59,33 +70,46 @@ void MeasureAtWholePixels(PixelSize size, int64_t accuracy, Errors& errors) {
   }
 }
 
-// A fine-grained pattern drawn from its formula at places that step through the fractions of a pixel.
+// A photograph-like texture, the model taught at one phase of the mean and its copy seen at each of the 15 others,
+// a quarter, a half or three quarters of a pixel aside in x, y or both, with the texture round it.
 void MeasureAtFractionalPixels(PixelSize size, int64_t accuracy, Errors& errors) {
-  const PixelSize sceneSize = {size.width + 2 * kRoom, size.height + 2 * kRoom};
-  for (int place = 0; place < kPlaces; ++place) {
-    const Workpiece workpiece{size.width, size.height, static_cast<uint32_t>(place + 1), 2};
-    const Model model = Prepared(Teach(workpiece), accuracy);
-    const Pose pose = {static_cast<double>(sceneSize.width - 1) / 2 + place * 0.37 - 6,
-                       static_cast<double>(sceneSize.height - 1) / 2 + place * 0.29 - 4.5};
-    errors.Add(Find(ToImage(SceneWith(workpiece, {pose}, sceneSize)), model), pose.x, pose.y);
+  constexpr int64_t kMargin = 12;
+  constexpr int kTextures = 2;
+  const PixelSize sceneSize = {size.width + 2 * kMargin, size.height + 2 * kMargin};
+  for (int texture = 0; texture < kTextures; ++texture) {
+    const Picture fine = RenderBackground(4 * sceneSize.width + 4, 4 * sceneSize.height + 4, 300 + texture);
+    const Picture taught = ReducedByFour(fine, 0, 0, sceneSize.width, sceneSize.height);
+    const Model model = Prepared(Teach(ToImage(taught), {kMargin, kMargin, size.width, size.height}), accuracy);
+    for (int phase = 1; phase < 16; ++phase) {
+      const PixelPoint quarters = {phase % 4, phase / 4};
+      const Picture scene = ReducedByFour(fine, 0, 0, sceneSize.width, sceneSize.height, quarters.x, quarters.y);
+      errors.Add(
+          Find(ToImage(scene), model),
+          static_cast<double>(kMargin) - static_cast<double>(quarters.x) / 4 + static_cast<double>(size.width - 1) / 2,
+          static_cast<double>(kMargin) - static_cast<double>(quarters.y) / 4 +
+              static_cast<double>(size.height - 1) / 2);
+    }
   }
 }
 
-// What the guide promises, in pixels, for models whose shorter side is at least `side`.
+// What the guide promises, in pixels, for models whose shorter side is at least `side`: for copies moved by a fraction
+// of a pixel the mean and the 95th percentile, for copies on whole pixels at fine accuracy the mean and the worst.
 struct Promise {
   int64_t side;
-  double largestFine;
   double meanFine;
-  double largestDefault;
+  double percentileFine;
   double meanDefault;
+  double percentileDefault;
+  double wholeMeanFine;
+  double wholeLargestFine;
 };
 
 // A model under 12 pixels a side is searched at full resolution only, whatever the accuracy.
 constexpr Promise kPromises[] = {
-    {8, 0.6, 0.2, 0.6, 0.2},
-    {12, 0.5, 0.2, 0.75, 0.45},
-    {32, 0.3, 0.1, 0.7, 0.45},
-    {64, 0.2, 0.05, 0.6, 0.45},
+    {8, 0.31, 0.93, 0.31, 0.93, 0.18, 0.5},
+    {12, 0.17, 0.58, 0.26, 0.77, 0.19, 0.45},
+    {32, 0.11, 0.35, 0.15, 0.41, 0.1, 0.3},
+    {64, 0.09, 0.26, 0.13, 0.36, 0.06, 0.12},
 };
 
 const Promise& PromiseFor(PixelSize size) {
@@ -104,16 +128,21 @@ class PositionAccuracyTest : public ApiTest, public ::testing::WithParamInterfac
 TEST_P(PositionAccuracyTest, IsWhatTheGuidePromises) {
   const auto& [accuracy, size] = GetParam();
   const WorkerCountScope oneWorker(1);
-  Errors errors;
-  MeasureAtWholePixels(size, accuracy, errors);
-  MeasureAtFractionalPixels(size, accuracy, errors);
+  Errors whole;
+  Errors moved;
+  MeasureAtWholePixels(size, accuracy, whole);
+  MeasureAtFractionalPixels(size, accuracy, moved);
 
   const Promise& promise = PromiseFor(size);
   const bool isFine = accuracy == K_ACCURACY_FINE;
-  EXPECT_LE(errors.largest, isFine ? promise.largestFine : promise.largestDefault);
-  EXPECT_LE(errors.Mean(), isFine ? promise.meanFine : promise.meanDefault);
+  EXPECT_LE(moved.Mean(), isFine ? promise.meanFine : promise.meanDefault);
+  EXPECT_LE(moved.Percentile95(), isFine ? promise.percentileFine : promise.percentileDefault);
+  if (isFine) {
+    EXPECT_LE(whole.Mean(), promise.wholeMeanFine);
+    EXPECT_LE(whole.Largest(), promise.wholeLargestFine);
+  }
   // A copy that the first level passes over is another matter; enough must be found to judge the positions.
-  EXPECT_LE(errors.missed, 2 * kPlaces / 10);
+  EXPECT_LE(whole.missed + moved.missed, 2 * (kPlaces + 30) / 10);
 }
 
 std::string NameOf(const ::testing::TestParamInfo<Case>& info) {

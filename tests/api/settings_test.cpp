@@ -237,6 +237,19 @@ TEST_F(SettingsTest, AnAnalysisServesOnlyTheThresholdItWasMadeFor) {
   }
 }
 
+// However far below 0, an analysis threshold demands no score, as 0 does; it is not taken for the default.
+TEST_F(SettingsTest, AnAnalysisThresholdFarBelowZeroDemandsNoScore) {
+  // Fine detail, which a coarse level keeps only at a low score.
+  const HostImage image = ToImage(Render({.width = 300, .height = 300, .seed = 3, .grain = 1.5}));
+  ASSERT_NE(AnalysedLevel(image, 0), AnalysedLevel(image, K_DEFAULT));
+  for (const double threshold : {-1.0, -32767.0, -32768.0, -1e9, -std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(AnalysedLevel(image, threshold), AnalysedLevel(image, 0)) << threshold;
+    const Model model = NewModel();
+    KpatSetSearchParameter(model, K_PARAM_ANALYSIS_THRESHOLD, threshold);
+    EXPECT_LT(Ask(model, K_PARAM_ANALYSIS_THRESHOLD), 0) << threshold;
+  }
+}
+
 TEST_F(SettingsTest, AnswersComeInTheTypeAskedFor) {
   const Model model = NewModel();
   KpatSetCenter(model, 70.5, -70.5);

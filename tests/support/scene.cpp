@@ -103,4 +103,24 @@ Pose PoseOfPoint(const Workpiece& workpiece, Pose pose, double x, double y) {
 
 double AngleDistance(double first, double second) { return std::abs(std::remainder(first - second, 360.0)); }
 
+Picture ReducedByFour(const Picture& fine, int64_t left, int64_t top, int64_t width, int64_t height, int64_t phaseX,
+                      int64_t phaseY) {
+  constexpr int64_t kFactor = 4;
+  Picture reduced(width, height);
+  for (int64_t y = 0; y < height; ++y) {
+    for (int64_t x = 0; x < width; ++x) {
+      int sum = 0;
+      for (int64_t v = 0; v < kFactor; ++v) {
+        for (int64_t u = 0; u < kFactor; ++u) {
+          const int64_t column = std::clamp<int64_t>(kFactor * (left + x) + phaseX + u, 0, fine.width - 1);
+          const int64_t row = std::clamp<int64_t>(kFactor * (top + y) + phaseY + v, 0, fine.height - 1);
+          sum += fine.At(column, row);
+        }
+      }
+      reduced.At(x, y) = static_cast<uint8_t>((sum + kFactor * kFactor / 2) / (kFactor * kFactor));
+    }
+  }
+  return reduced;
+}
+
 }  // namespace kov::test

@@ -46,6 +46,12 @@ struct Lighting {
 // Texture of equal strength at every scale from 2 to 256 pixels, as in a photograph.
 Picture RenderBackground(int64_t width, int64_t height, uint32_t seed = 0);
 
+// What a camera sees of a picture four times finer: each pixel the mean of 4 x 4 of its pixels, those from
+// (4 * (left + x) + phaseX, 4 * (top + y) + phaseY) on, so that a phase of 1 to 3 moves the scene by a quarter pixel
+// each. Beyond the fine picture its edge pixels repeat.
+Picture ReducedByFour(const Picture& fine, int64_t left, int64_t top, int64_t width, int64_t height, int64_t phaseX = 0,
+                      int64_t phaseY = 0);
+
 // The workpiece upright and alone, as a model is taught; its centre is ((width - 1) / 2, (height - 1) / 2).
 Picture Render(const Workpiece& workpiece);
 

@@ -45,9 +45,12 @@ void CandidateList::AddAll(const CandidateList& other) {
 }
 
 void CandidateList::SortByScore() {
-  if (candidates.Count() < 2) return;
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const CandidateRecord& a, const CandidateRecord& b) { return CompareCandidateScore(a, b) < 0; });
+  const auto isHigher = [](const CandidateRecord& a, const CandidateRecord& b) {
+    return CompareCandidateScore(a, b) < 0;
+  };
+  // A stable sort leaves a sorted list as it is, and a list is often sorted already.
+  if (std::is_sorted(candidates.begin(), candidates.end(), isHigher)) return;
+  std::stable_sort(candidates.begin(), candidates.end(), isHigher);
 }
 
 void CandidateList::Count(const CandidateRecord& candidate, const LevelParams& thresholds, int64_t change) {

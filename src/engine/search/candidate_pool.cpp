@@ -42,7 +42,10 @@ void SortAndLimitCandidates(CandidateList& store, const ModelRecord& model, Cand
 
   DynArray<CandidateRecord>& pool = store.candidates;
   const bool takesAllAccepted = static_cast<int32_t>(model.numberMode) == K_EVERY;
-  const int64_t limit = std::min(pool.Count(), takesAllAccepted ? store.acceptanceCount : kPoolLimit);
+  // Taking every accepted candidate lifts the limit and never lowers it: the top level scores coarsely, and a copy
+  // whose candidate falls short of the acceptance score there may still reach it at full size.
+  const int64_t limit =
+      std::min(pool.Count(), takesAllAccepted ? std::max(store.acceptanceCount, kPoolLimit) : kPoolLimit);
   const int64_t room = model.peakLimit == kNotSet ? limit : std::min(limit, std::max<int64_t>(model.peakLimit, 1));
   const auto take = [&](CandidateRecord& candidate) {
     if (candidate.state != CandidateState::kNew || top.candidates.Count() >= room) return false;

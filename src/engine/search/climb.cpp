@@ -83,15 +83,54 @@ class Trail {
   int64_t count_ = 0;
 };
 
+// A level that scores every second pixel of the model judges each position by a quarter of its pixels, and a small
+// model's scores then rise and fall within two elements, so that a climb can stop on a lesser top of a ridge beside the
+// copy. The ridge runs through the peak's two highest neighbours: scores the positions two elements away along it, and
+// moves the peak to the first of them that scores more, if one does; returns whether it moved.
+bool MovesAlongRidge(const PositionScorer& scorer, const ScoreMap& map, MapPeak& peak) {
+  const PixelRect around = Neighbourhood(map, peak);
+  std::array<MapPeak, 2> highest = {};
+  for (int64_t y = around.y; y < around.y + around.height; ++y) {
+    for (int64_t x = around.x; x < around.x + around.width; ++x) {
+      const MapPeak neighbour = {x, y, ScoreAt(map, x, y)};
+      if ((x == peak.x && y == peak.y) || neighbour.score <= highest[1].score) continue;
+      highest[1] = neighbour;
+      if (highest[1].score > highest[0].score) std::swap(highest[0], highest[1]);
+    }
+  }
+  const MapPeak from = peak;
+  for (const MapPeak& neighbour : highest) {
+    if (neighbour.score < 1) continue;
+    const int64_t x = 2 * neighbour.x - from.x;
+    const int64_t y = 2 * neighbour.y - from.y;
+    if (x < 0 || y < 0 || x >= map.width || y >= map.height) continue;
+    const MapPeak there =
+        ScoreAt(map, x, y) == kNotScored ? ScoreElement(scorer, map, x, y) : MapPeak{x, y, ScoreAt(map, x, y)};
+    if (there.score > peak.score) peak = there;
+  }
+  return peak.score > from.score;
+}
+
+// Takes up to two steps to the best neighbour; returns whether the score stopped rising.
+bool Climb(const PositionScorer& scorer, const ScoreMap& map, MapPeak& best) {
+  for (int step = 0; step < kMaxClimbSteps; ++step) {
+    const RawScore before = best.score;
+    ScanPeaks(scorer, map, best);
+    if (best.score == before) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void ClimbToPeak(const PositionScorer& scorer, const ScoredBox& scores, PixelPoint start, CandidateList& list) {
   MapPeak best = ScoreElement(scorer, scores.map, start.x, start.y);
-  bool converged = false;
-  for (int step = 0; step < kMaxClimbSteps && !converged; ++step) {
-    const RawScore before = best.score;
-    ScanPeaks(scorer, scores.map, best);
-    converged = best.score == before;
+  bool converged = Climb(scorer, scores.map, best);
+  // A climb that never left the place where the level above put the candidate may stand on a lesser top beside the
+  // copy, since the level above places it only roughly; one that came up a slope is not looked at again.
+  const bool stayed = best.x == start.x && best.y == start.y;
+  if (converged && stayed && scorer.Step() > 1 && MovesAlongRidge(scorer, scores.map, best)) {
+    converged = Climb(scorer, scores.map, best);
   }
   if (!converged) ScanWholeBox(scorer, scores.map, scores.search.plan.levels[scores.level].evaluation, best);
   RecordPeakForModel(scores, best, converged, list);

@@ -14,7 +14,9 @@ inline constexpr int64_t kMaxClimbBoxSide = 4 * kCandidateReach + 1;
 
 // Both start at an element of a map without scores, of at most that size, and record what they find in the list.
 
-// Takes up to two steps to the best neighbour. If the score is still rising then, the whole box is scanned.
+// Takes up to two steps to the best neighbour. On a level that scores every second pixel, a climb that stops where it
+// started also looks two positions along the ridge through it, and climbs on from there if that scores more. If the
+// score is still rising then, the whole box is scanned.
 void ClimbToPeak(const PositionScorer& scorer, const ScoredBox& scores, PixelPoint start, CandidateList& list);
 // Follows every position that was the best so far when it was scored, to each local maximum that they lead to.
 void ClimbThoroughly(const PositionScorer& scorer, const ScoredBox& scores, PixelPoint start, CandidateList& list);

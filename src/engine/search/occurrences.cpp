@@ -1,6 +1,8 @@
 #include "engine/search/occurrences.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "engine/search/position_scorer.h"
 #include "engine/search/promotion.h"
@@ -98,8 +100,29 @@ void NoteRunnerUp(const SearchContext& search, const CandidateList& list, Result
   result.nextY = position.y;
 }
 
-Status FillResult(const SearchContext& search, CandidateList& list, ResultRecord& result) {
+// Where the model must stay inside the target, a position carried down from a coarser level, or moved by its sub-pixel
+// fit, may still put it a little beyond the edge; it is kept where the model's cared pixels lie inside.
+void KeepModelsInside(const SearchContext& search, CandidateList& list) {
+  const ImageView& target = search.target.levels[0].pixels;
+  const LevelParams& params = search.plan.levels[0].params;
+  for (CandidateRecord& candidate : list.candidates) {
+    const PixelRect cared = CaredArea(search.ModelLevel(candidate.modelIndex, 0));
+    const auto inside = [](double& position, int64_t centre, int64_t first, int64_t extent, int64_t size) {
+      const auto lowest = static_cast<double>(centre - first);
+      position = std::clamp(position, lowest, std::max(lowest, static_cast<double>(size - extent) + lowest));
+    };
+    inside(candidate.position.x, params.referenceX, cared.x, cared.width, target.width);
+    inside(candidate.position.y, params.referenceY, cared.y, cared.height, target.height);
+  }
+}
+
+void CarryToFullSize(const SearchContext& search, CandidateList& list) {
   PromoteCandidateList(search, search.plan.last, list);
+  if (search.plan.keepsModelInside) KeepModelsInside(search, list);
+}
+
+// Takes a list at full size.
+Status FillResult(const SearchContext& search, CandidateList& list, ResultRecord& result) {
   list.SortByScore();
   const Status status = ReportCandidates(search, list, result);
   NoteRunnerUp(search, list, result);
@@ -108,15 +131,56 @@ Status FillResult(const SearchContext& search, CandidateList& list, ResultRecord
   return status;
 }
 
+// The least distance of two occurrences along the pattern's axes: the margins' share of the model's size.
+Point2D OccurrenceMargins(const ModelRecord& model) {
+  const auto share = [](int64_t size, int16_t percent) {
+    return static_cast<double>(size) * static_cast<double>(percent >= 0 ? percent : kDefaultMarginPercent) / 100;
+  };
+  return {share(model.sizeX, model.settings.marginX), share(model.sizeY, model.settings.marginY)};
+}
+
+// Candidates of the last level that come from different peaks of a level above may still have climbed to one place,
+// and the peaks of a whole map are cleared only half the margins round each other. Each candidate at full size
+// retires the weaker ones that lie nearer than the margins, so that occurrences keep them apart.
+void MergeNearCandidates(const SearchContext& search, CandidateList& list) {
+  // Two copies exactly the margins apart stay apart, whatever the rounding of their sub-pixel positions.
+  constexpr double kRounding = 1e-9;
+  const Point2D margins = OccurrenceMargins(search.FirstModel());
+  const auto isNear = [&](const CandidateRecord& a, const CandidateRecord& b) {
+    const Point2D distance = search.plan.DistancesAlongPattern(a.position, b.position);
+    return distance.x + kRounding < margins.x && distance.y + kRounding < margins.y;
+  };
+  // A candidate is retired when one that was kept before it lies near it. Whatever the pattern's angle, a near one
+  // lies less than the diagonal of the margins away along x.
+  const double reach = std::hypot(margins.x, margins.y);
+  list.SortByScore();
+  std::vector<const CandidateRecord*> kept;  // by x
+  const auto byX = [](const CandidateRecord* candidate, double x) { return candidate->position.x < x; };
+  for (CandidateRecord& candidate : list.candidates) {
+    if (IsRetired(candidate)) continue;
+    const double x = candidate.position.x;
+    const auto first = std::lower_bound(kept.begin(), kept.end(), x - reach, byX);
+    const auto end = std::lower_bound(first, kept.end(), x + reach, byX);
+    if (std::any_of(first, end, [&](const CandidateRecord* other) { return isNear(*other, candidate); })) {
+      candidate.state = CandidateState::kRetired;
+    } else {
+      kept.insert(std::lower_bound(first, kept.end(), x, byX), &candidate);
+    }
+  }
+}
+
 }  // namespace
 
 Status FinishCandidates(const SearchContext& search, CandidateList& list, ResultRecord& result) {
+  CarryToFullSize(search, list);
+  MergeNearCandidates(search, list);
   DynArray<CandidateRecord>& candidates = list.candidates;
   candidates.RemoveLast(candidates.end() - std::remove_if(candidates.begin(), candidates.end(), IsRetired));
   return FillResult(search, list, result);
 }
 
 Status FinishPooledCandidates(const SearchContext& search, CandidateList& list, ResultRecord& result) {
+  CarryToFullSize(search, list);
   return FillResult(search, list, result);
 }
 

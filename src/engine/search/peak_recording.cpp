@@ -88,7 +88,9 @@ LevelPlacement ScoredBox::Placement() const {
           .target = target,
           .model = model.Pixels(),
           .careMask = model.CareMask(),
-          .modelAtFirstElement = {origin.x - params.referenceX, origin.y - params.referenceY}};
+          .modelAtFirstElement = {origin.x - params.referenceX, origin.y - params.referenceY},
+          .fitsInnerPart = params.finalLevel != 0,
+          .isFullSize = level == 0};
 }
 
 CandidateRecord ScoredBox::RefinedCandidateAt(const MapPeak& peak) const {

@@ -19,6 +19,7 @@ constexpr double kTwoNinths = 0.222222222;
 constexpr double kFiveNinths = 0.555555556;
 
 constexpr double kMinDeterminant = 1e-7;
+constexpr double kHalfElement = 0.5;
 constexpr double kMaxOffset = 0.52;
 
 enum Neighbour { kUpperLeft, kUp, kUpperRight, kLeft, kCentre, kRight, kLowerLeft, kDown, kLowerRight };
@@ -186,15 +187,6 @@ std::optional<Vertex1D> FitInnerSide(const AxisScores& axis, int inward) {
   return fromPeak * inward < 0 ? atPeak : Vertex1D{fromPeak, through.value};
 }
 
-// The offset of the top of the scores of the model's inner part. Where a neighbour scores higher than the peak, the
-// pattern lies at least half an element that way.
-double InnerPartAxisOffset(const std::array<int, 3>& scores) {
-  const auto [before, middle, after] = scores;
-  if (middle >= std::max(before, after)) return FitParabola1D(before, middle, after).offset;
-  constexpr double kHalfElement = 0.5;
-  return after > before ? kHalfElement : -kHalfElement;
-}
-
 // The vertex along one axis: the parabola through the peak and its two neighbours, or, where the neighbour on one
 // side lies outside the map, through the peak and the two elements on the other side.
 std::optional<Vertex1D> FitAxis(const AxisScores& axis) {
@@ -203,10 +195,53 @@ std::optional<Vertex1D> FitAxis(const AxisScores& axis) {
   return FitInnerSide(axis, axis.IsOutside(-1) ? 1 : -1);
 }
 
-// The offset of the top of nine scores of the model's inner part, along each axis. A surface through them would be
-// pulled aside by the few pixels that a small model keeps.
-Point2D InnerPartOffset(const std::array<int, 9>& z) {
-  return {InnerPartAxisOffset({z[kLeft], z[kCentre], z[kRight]}), InnerPartAxisOffset({z[kUp], z[kCentre], z[kDown]})};
+// The element of nine scores that scores highest, as a step from the middle one; of equal ones the middle one.
+PixelPoint HighestOfNine(const std::array<int, 9>& z) {
+  int highest = kCentre;
+  for (int index = 0; index < 9; ++index) {
+    if (z[index] > z[highest]) highest = index;
+  }
+  return {highest % 3 - 1, highest / 3 - 1};
+}
+
+// The top of nine scores whose middle one scores highest: the parabolas along the axes, replaced by the surface through
+// all nine where it has a top within the middle element. A textured pattern's ridge may run aslant, so that the scores
+// along one axis alone peak aside.
+Point2D TopOfNine(const std::array<int, 9>& z) {
+  const Point2D alongAxes = {FitParabola1D(z[kLeft], z[kCentre], z[kRight]).offset,
+                             FitParabola1D(z[kUp], z[kCentre], z[kDown]).offset};
+  if (std::ranges::min(z) < 1) return alongAxes;
+  const Point2D onSurface = FitQuadratic3x3(z).offset;
+  return onSurface.x != 0 && onSurface.y != 0 ? onSurface : alongAxes;
+}
+
+// The offset of the top of the scores that the part of the model lying inside has around the peak. Where a neighbour
+// scores higher, the top is sought around that neighbour, over the part that lies inside there and all round it.
+// Nothing where the inner part cannot place the peak.
+std::optional<Point2D> InnerPartOffset(const LevelPlacement& placement, PixelPoint peak) {
+  const std::optional<std::array<int, 9>> around = InnerPartScoresAround(placement, peak);
+  if (!around) return std::nullopt;
+  const PixelPoint step = HighestOfNine(*around);
+  if (step.x == 0 && step.y == 0) return TopOfNine(*around);
+  const Point2D towardStep = {static_cast<double>(step.x), static_cast<double>(step.y)};
+  const std::optional<std::array<int, 9>> beside = InnerPartScoresAround(placement, {peak.x + step.x, peak.y + step.y});
+  if (beside && HighestOfNine(*beside) == PixelPoint{}) return TopOfNine(*beside) + towardStep;
+  // Between the two, the pattern lies at least half an element toward the higher one; but a reduced level's inner part
+  // says too little for that, and the map places the peak there.
+  if (!placement.isFullSize) return std::nullopt;
+  return kHalfElement * towardStep;
+}
+
+// An offset that puts the peak no further than half an element beyond the elements at which the model lies wholly
+// inside: a copy that overhangs further would score its best there or beyond.
+Point2D KeptNearInside(Point2D offset, PixelPoint peak, const PositionBox& inside) {
+  const auto kept = [&](double along, int64_t at, int64_t first, int64_t last) {
+    const auto position = static_cast<double>(at);
+    // A peak that overhangs along this axis already is not moved further out.
+    return std::clamp(along, std::min(static_cast<double>(first) - kHalfElement - position, 0.0),
+                      std::max(static_cast<double>(last) + kHalfElement - position, 0.0));
+  };
+  return {kept(offset.x, peak.x, inside.x0, inside.x1), kept(offset.y, peak.y, inside.y0, inside.y1)};
 }
 
 bool HasNeighbourOverhanging(const AxisScores& axis) { return axis.Overhangs(-1) || axis.Overhangs(1); }
@@ -261,9 +296,9 @@ void RefineSubPixel(const ScoreMap& map, int64_t x, int64_t y, RawScore leastSco
   // Beside an edge, the part of the model that lies inside at the peak and all round it places the peak; the map's
   // scores, of which those beyond the edge took in black, give only its score.
   const bool isBesideAnEdge = HasNeighbourOverhanging(row) || HasNeighbourOverhanging(column);
-  if (isBesideAnEdge && placement.target.data != nullptr) {
-    if (const auto inner = InnerPartScoresAround(placement, {x, y})) {
-      candidate.position.Add(InnerPartOffset(*inner));
+  if (isBesideAnEdge && placement.target.data != nullptr && placement.fitsInnerPart) {
+    if (const std::optional<Point2D> inner = InnerPartOffset(placement, {x, y})) {
+      candidate.position.Add(KeptNearInside(*inner, {x, y}, inside));
       return;
     }
   }

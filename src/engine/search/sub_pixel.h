@@ -42,17 +42,26 @@ struct LevelPlacement {
   ImageView model;                     // the model's level
   ImageView careMask;                  // no data where every pixel counts
   PixelPoint modelAtFirstElement;      // where the model's top-left pixel lies at element (0, 0) of the map
+  // Whether the part of the model that lies inside places a peak beside an edge: only at the last level, since above
+  // it a position only seeds the box of the next one, which the coarse scores of a small inner part could move past a
+  // copy flush with the edge.
+  bool fitsInnerPart = false;
+  // A reduced model's few pixels match the target's reduction too roughly for the inner part to tell more than where
+  // its scores have a top: where they rise on beyond a higher neighbour, the map places the peak.
+  bool isFullSize = false;
 };
 
 // Moves a candidate that lies on element (x, y) of the map to the peak between its neighbours, and gives it the score
 // there. An axis along which a neighbour has no score or is higher is left as it is. Elements below `leastScore` hold
 // no score: a map that pruned evaluation wrote holds kPrunedScore where it skipped a position.
 // Where the model overhangs the level at a neighbour but not at the peak, that neighbour's score takes in the black
-// beyond the edge and is no sample of the peak. The offset along each axis then comes from the scores that the part of
-// the model lying inside at the peak and at all eight neighbours has there, with as much left out at the other end of
-// an axis as the edge cuts off at one; the score stays that of the map. Where the neighbour on one side lies outside
-// the map, the axis is fitted through the peak and the two elements on the other side, and the vertex moves at most
-// half an element toward them, never the other way. The surface fit takes only nine elements of the map.
+// beyond the edge and is no sample of the peak. Where the placement asks for it, the offset then comes from the scores
+// that the part of the model lying inside at the peak and at all eight neighbours has there, with as much left out at
+// the other end of an axis as the edge cuts off at one, fitted as a surface, and around the neighbour that scores
+// higher where one does; it moves the peak at most half an element beyond the elements at which the model lies wholly
+// inside. The score stays that of the map. Where the neighbour on one side lies outside the map, the axis is fitted
+// through the peak and the two elements on the other side, and the vertex moves at most half an element toward them,
+// never the other way. The surface fit takes only nine elements of the map.
 void RefineSubPixel(const ScoreMap& map, int64_t x, int64_t y, RawScore leastScore, CandidateRecord& candidate,
                     const LevelPlacement& placement = {});
 

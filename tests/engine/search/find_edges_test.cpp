@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -123,6 +124,86 @@ TEST(FindAtEdges, PlacesACopyAtAFractionOfAPixelFromTheEdge) {
           EXPECT_LT(found[0].DistanceTo(pose), kLargestError)
               << "features " << features << ", " << size.width << " x " << size.height << ", " << place.name
               << ", shifted " << shift << ": " << found[0] << " for (" << pose.x << ", " << pose.y << ")";
+        }
+      }
+    }
+  }
+}
+
+// A copy that lies a quarter, a half or three quarters of a pixel inside an edge or a corner, moved there as a camera
+// sees it, is found at every accuracy, and placed within a fifth of a pixel at fine accuracy and half a pixel at the
+// default one.
+TEST(FindAtEdges, PlacesACopyMovedAFractionOfAPixelInsideAnEdgeAtEveryAccuracy) {
+  const Picture fine = RenderBackground(4 * 120, 4 * 110, 17);
+  const PixelSize sizes[] = {{26, 27}, {40, 33}};
+  const PixelPoint taught = {47, 41};
+  for (const PixelSize size : sizes) {
+    const Model model(ReducedByFour(fine, taught.x, taught.y, size.width, size.height));
+    const PixelSize sceneSize = {3 * size.width, 3 * size.height};
+    for (const int accuracy : {K_ACCURACY_COARSE, K_ACCURACY_NORMAL, K_ACCURACY_FINE}) {
+      model->settings.accuracy = static_cast<int16_t>(accuracy);
+      model.Preprocess();
+      double worst = 0;
+      for (const Place& place : kPlaces) {
+        for (const int64_t quarter : {1, 2, 3}) {
+          // The copy's content lies `quarter` / 4 pixels toward the top left of where it was taught; flush on the low
+          // side, the scene starts one pixel before it, and on the high side one pixel beyond its end.
+          const auto start = [&](int along, int64_t at, int64_t extent, int64_t sceneExtent) {
+            return along == 0 ? at - 1 : along == 1 ? at - extent : at + extent - sceneExtent;
+          };
+          const bool movesX = place.alongX != 1;
+          const bool movesY = place.alongY != 1;
+          const PixelPoint phase = {movesX ? quarter : 0, movesY ? quarter : 0};
+          const PixelPoint origin = {start(place.alongX, taught.x, size.width, sceneSize.width),
+                                     start(place.alongY, taught.y, size.height, sceneSize.height)};
+          const Picture scene =
+              ReducedByFour(fine, origin.x, origin.y, sceneSize.width, sceneSize.height, phase.x, phase.y);
+          const Pose pose = {static_cast<double>(taught.x - origin.x) - static_cast<double>(phase.x) / 4 +
+                                 CentreCoordinate(size.width),
+                             static_cast<double>(taught.y - origin.y) - static_cast<double>(phase.y) / 4 +
+                                 CentreCoordinate(size.height)};
+          const std::vector<Found> found = Find(ToImage(scene), model);
+          ASSERT_EQ(found.size(), 1u) << size.width << " x " << size.height << ", " << place.name << ", accuracy "
+                                      << accuracy;
+          worst = std::max(worst, found[0].DistanceTo(pose));
+        }
+      }
+      if (accuracy != K_ACCURACY_COARSE) {
+        EXPECT_LT(worst, accuracy == K_ACCURACY_FINE ? 0.2 : 0.5) << size.width << " x " << size.height;
+      }
+    }
+  }
+}
+
+// A model that must stay inside the target is reported only where it does, however coarse the last level.
+TEST(FindAtEdges, ReportsAModelThatMustStayInsideWhereItDoes) {
+  const Picture fine = RenderBackground(4 * 120, 4 * 110, 17);
+  const PixelSize sizes[] = {{26, 27}, {40, 33}, {64, 48}};
+  const PixelPoint taught = {47, 41};
+  for (const PixelSize size : sizes) {
+    const Model model(ReducedByFour(fine, taught.x, taught.y, size.width, size.height));
+    model->borderMode = K_OFF;
+    const PixelSize sceneSize = {size.width + 9, size.height + 7};
+    for (const int accuracy : {K_ACCURACY_COARSE, K_ACCURACY_NORMAL, K_ACCURACY_FINE}) {
+      model->settings.accuracy = static_cast<int16_t>(accuracy);
+      model.Preprocess();
+      for (int64_t quarter = 0; quarter < 16; ++quarter) {
+        for (const Place& place : kPlaces) {
+          const auto start = [&](int along, int64_t at, int64_t extent, int64_t sceneExtent) {
+            return along == 0 ? at : along == 1 ? at - (sceneExtent - extent) / 2 : at + extent - sceneExtent;
+          };
+          const PixelPoint origin = {start(place.alongX, taught.x, size.width, sceneSize.width),
+                                     start(place.alongY, taught.y, size.height, sceneSize.height)};
+          const Picture scene =
+              ReducedByFour(fine, origin.x, origin.y, sceneSize.width, sceneSize.height, quarter % 4, quarter / 4);
+          for (const Found& found : Find(ToImage(scene), model)) {
+            const double lowestX = CentreCoordinate(size.width);
+            const double lowestY = CentreCoordinate(size.height);
+            EXPECT_TRUE(found.x >= lowestX && found.x <= lowestX + static_cast<double>(sceneSize.width - size.width) &&
+                        found.y >= lowestY && found.y <= lowestY + static_cast<double>(sceneSize.height - size.height))
+                << size.width << " x " << size.height << ", accuracy " << accuracy << ", " << place.name << ", phase "
+                << quarter << ": " << found;
+          }
         }
       }
     }

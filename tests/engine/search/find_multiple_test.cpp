@@ -249,5 +249,33 @@ TEST(PooledFindLimit, Is100CandidatesUnlessTheNumberModeLiftsIt) {
   }
 }
 
+// Lifting the limit never lowers it: copies whose candidates fall short of the acceptance score at the top level, where
+// the scores are coarse, still reach it at full size, and a find of every accepted candidate finds them too.
+TEST(PooledFindLimit, IsNeverLoweredByTheNumberMode) {
+  const Workpiece workpieces[] = {{24, 24, 1}, {24, 24, 2}};
+  Picture scene(12 * 32, 10 * 32, 128);
+  for (int index = 0; index < 120; ++index) {
+    const int row = index / 12;
+    // A fraction of a pixel aside, by which the top level scores them less.
+    const Pose pose = {index % 12 * 32 + 15.25 + 0.05 * (index % 7), row * 32 + 15.75 - 0.04 * (index % 5)};
+    Place(scene, workpieces[index % 2], pose);
+  }
+  const Model first(workpieces[0]);
+  const Model second(workpieces[1]);
+  const EngineHandle models[] = {first, second};
+  first->settings.number = kAllOccurrences;
+  first->settings.firstLevel = 1;
+  // Fewer than 100 candidates reach it at the top level.
+  first->settings.acceptance = 98;
+  const Result result;
+  int64_t found[2] = {};
+  for (const int64_t numberMode : {K_DEFAULT, K_EVERY}) {
+    first->numberMode = numberMode;
+    ASSERT_EQ(FindMultipleModelsInImage(ToImage(scene), models, result, FastestPaths()), Status::kOk);
+    found[numberMode == K_EVERY] = result->foundCount;
+  }
+  EXPECT_GE(found[1], found[0]);
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <thread>
 
 #include "engine/engine_fixture.h"
@@ -365,6 +366,99 @@ TEST(Find, TakesCopiesWithinTheMarginsForOne) {
     model->thoroughMode = c.thorough;
     model->angle = c.angle;
     EXPECT_EQ(Find(ToImage(scene), model).size(), c.count) << c.marginY << ", thorough " << c.thorough;
+  }
+}
+
+// A pattern of stripes that repeat after 60 % of its width fits itself again a repeat aside, almost as well as at its
+// place. Wherever the search ends, one copy is one occurrence: no two lie within each other's margins.
+TEST(Find, ReportsNoTwoOccurrencesWithinEachOthersMargins) {
+  constexpr int64_t kWidth = 20;
+  constexpr int64_t kHeight = 15;
+  constexpr double kRepeat = 0.6 * kWidth;
+  constexpr double kTau = 2 * std::numbers::pi;
+  const Picture texture = RenderBackground(160, 120, 9);
+  const auto stripes = [&](const Picture& under, int64_t left, int64_t top) {
+    Picture striped = under.Crop(left, top, kWidth, kHeight);
+    for (int64_t y = 0; y < kHeight; ++y) {
+      for (int64_t x = 0; x < kWidth; ++x) {
+        const double value = 0.4 * under.At(left + x, top + y) +
+                             70 * std::sin(kTau * static_cast<double>(x) / kRepeat) + 90 +
+                             10 * std::cos(kTau * static_cast<double>(y) / 11);
+        striped.At(x, y) = static_cast<uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
+      }
+    }
+    return striped;
+  };
+  Picture scene = texture;
+  const Picture pattern = stripes(texture, 30, 20);
+  for (const PixelPoint at : {PixelPoint{30, 20}, PixelPoint{100, 30}, PixelPoint{50, 80}}) {
+    Paste(scene, at.x == 30 ? pattern : stripes(texture, at.x, at.y), at.x, at.y);
+  }
+  const HostImage image = ToImage(scene);
+  const Model model(pattern);
+  model->settings.number = kAllOccurrences;
+  model->settings.acceptance = 50;
+  // Levels chosen by the accuracy, and a search of one level, whose whole map is cleared only half the margins round
+  // each peak.
+  const struct {
+    int16_t accuracy;
+    int16_t level;
+  } cases[] = {{K_ACCURACY_COARSE, kNotSet},
+               {K_ACCURACY_NORMAL, kNotSet},
+               {K_ACCURACY_FINE, kNotSet},
+               {K_ACCURACY_FINE, 0},
+               {K_ACCURACY_NORMAL, 1}};
+  for (const auto [accuracy, level] : cases) {
+    model->settings.accuracy = accuracy;
+    model->settings.firstLevel = model->settings.lastLevel = level;
+    model.Preprocess();
+    const std::vector<Found> found = Find(image, model);
+    EXPECT_GE(found.size(), 3u) << "accuracy " << accuracy << ", level " << level;
+    for (size_t first = 0; first < found.size(); ++first) {
+      for (size_t second = first + 1; second < found.size(); ++second) {
+        const double dx = std::abs(found[first].x - found[second].x);
+        const double dy = std::abs(found[first].y - found[second].y);
+        EXPECT_FALSE(dx < 0.75 * kWidth && dy < 0.75 * kHeight)
+            << "accuracy " << accuracy << ", level " << level << ": " << found[first] << " and " << found[second];
+      }
+    }
+  }
+}
+
+// A small model found in the very image that it was taught from scores 100 at its own place. At the default accuracy
+// full size is searched with every second pixel, whose scores rise and fall within two positions, and a climb from a
+// place a little aside must not stop on a lesser top there. The image: rectangles of many greys over one another, as
+// the windows and ledges of a facade, seen at a quarter of the size.
+TEST(Find, FindsASmallModelAtItsOwnPlaceInTheImageItWasTaughtFrom) {
+  constexpr int64_t kReduction = 4;
+  Picture fine(kReduction * 187, kReduction * 140, 128);
+  uint32_t seed = 2;
+  const auto next = [&](uint32_t range) {
+    seed = seed * 1103515245U + 12345U;
+    return static_cast<int64_t>((seed >> 8) % range);
+  };
+  for (int rectangle = 0; rectangle < 3000; ++rectangle) {
+    const int64_t width = 4 + next(60);
+    const int64_t height = 4 + next(60);
+    const int64_t left = next(static_cast<uint32_t>(fine.width));
+    const int64_t top = next(static_cast<uint32_t>(fine.height));
+    const auto grey = static_cast<uint8_t>(20 + next(215));
+    for (int64_t y = top; y < std::min(top + height, fine.height); ++y) {
+      for (int64_t x = left; x < std::min(left + width, fine.width); ++x) fine.At(x, y) = grey;
+    }
+  }
+  const Picture image = ReducedByFour(fine, 0, 0, fine.width / kReduction, fine.height / kReduction);
+  const PixelPoint at = {65, 15};
+  const PixelSize size = {14, 16};
+  const Model model(image.Crop(at.x, at.y, size.width, size.height));
+  for (const int16_t accuracy : {int16_t{K_ACCURACY_COARSE}, int16_t{K_ACCURACY_NORMAL}}) {
+    model->settings.accuracy = accuracy;
+    model.Preprocess();
+    const std::vector<Found> found = Find(ToImage(image), model);
+    const Pose pose = {static_cast<double>(at.x) + CentreCoordinate(size.width),
+                       static_cast<double>(at.y) + CentreCoordinate(size.height)};
+    EXPECT_TRUE(found.size() == 1 && found[0].DistanceTo(pose) < 0.5 && found[0].score > 99)
+        << "accuracy " << accuracy << ": " << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
   }
 }
 
