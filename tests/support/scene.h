@@ -45,6 +45,9 @@ struct Lighting {
 
 // Texture of equal strength at every scale from 2 to 256 pixels, as in a photograph.
 Picture RenderBackground(int64_t width, int64_t height, uint32_t seed = 0);
+// The grey of that texture at a point of the plane, so that a part of it can be drawn again a fraction of a pixel
+// aside: pixel (x, y) of RenderBackground shows the point (x, y).
+double BackgroundGrey(double x, double y, uint32_t seed = 0);
 
 // The workpiece upright and alone, as a model is taught; its centre is ((width - 1) / 2, (height - 1) / 2).
 Picture Render(const Workpiece& workpiece);
