@@ -22,7 +22,7 @@ struct ScoredBox {
 
   const LevelParams& Params() const { return search.plan.levels[level].params; }
   // The least element that is a score. A pruned map of the top level holds kPrunedScore where it skipped a position;
-  // pruned scans of the levels below leave such positions at 0.
+  // no level below is pruned.
   RawScore LeastScore() const {
     const bool marksSkips = level == search.plan.top && search.plan.levels[level].evaluation == Evaluation::kPruned;
     return marksSkips ? kPrunedScore + 1 : 1;
