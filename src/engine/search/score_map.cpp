@@ -216,6 +216,42 @@ Status ScoreRunsInStrips(const SearchArea& area, PixelSize model, std::span<cons
   return Status::kOk;
 }
 
+// Pruning and going back pay only where much of a map does not correlate: in a finely textured scene pruning skips
+// few positions, each of which costs more to go back for than it saves, since it breaks the row into shorter runs.
+// Whether they pay is judged on a few rows spread over the map, each scored in full with the rows above and below it:
+// the positions that pruning would skip there, and of those the ones that would stay skipped, with no score below.
+constexpr int64_t kSampledRows = 3;
+constexpr int64_t kLeastRowsToSample = 16;  // smaller maps are pruned as they are
+constexpr int64_t kSavedShareDivisor = 4;   // pruning pays when at least this share of the positions stays skipped,
+constexpr int64_t kRescoreCost = 6;         // and when that is this many times those that it must go back for
+
+bool IsScore(uint16_t element) { return element > kPrunedScore; }
+
+struct PruningForecast {
+  int64_t positions = 0;
+  int64_t staySkipped = 0;
+  int64_t goneBackFor = 0;
+
+  // Of the middle row of three rows scored in full, in groups of kMapRowGroup positions as the vector members skip.
+  void Add(const ScoreMap& rows) {
+    const uint16_t* above = rows.Row(0);
+    const uint16_t* below = rows.Row(2);
+    positions += rows.width;
+    for (int64_t x = 0; x + kMapRowGroup <= rows.width; x += kMapRowGroup) {
+      if (std::any_of(above + x, above + x + kMapRowGroup, [](uint16_t score) { return score != 0; })) continue;
+      for (int64_t column = x; column < x + kMapRowGroup; ++column) {
+        const bool isBesideScore = IsScore(below[column]) || (column > 0 && IsScore(below[column - 1])) ||
+                                   (column + 1 < rows.width && IsScore(below[column + 1]));
+        (isBesideScore ? goneBackFor : staySkipped) += 1;
+      }
+    }
+  }
+
+  bool Pays() const {
+    return staySkipped * kSavedShareDivisor >= positions && staySkipped >= kRescoreCost * goneBackFor;
+  }
+};
+
 // Keeps the image's storage when it is large enough for the new size. Fails with kNoMemory.
 void EnsureScoreMapImage(WorkImage& image, int64_t width, int64_t height, Status& status) {
   AllocWorkImage(image, width, height, kScoreBits, status);
@@ -249,9 +285,25 @@ Status EnsureScoreMapImages(SearchWorkspace& workspace, int64_t count, const Pos
 Status ScoreTopLevel(const SearchContext& search, const LevelRecord& model, const SearchArea& area,
                      const ScoreMap& map) {
   const LevelPlan& plan = search.plan.levels[search.plan.top];
+  // The kernels that score the map score runs of it again from its window sums; positions scored one by one, and maps
+  // without such sums, are scored again in strips.
+  const bool isKernelMap = plan.scoreSignMode == kNotSet && !model.HasCareMask();
+  Evaluation evaluation = plan.evaluation;
+  if (evaluation == Evaluation::kPruned && isKernelMap && map.height >= kLeastRowsToSample) {
+    PruningForecast forecast;
+    for (int64_t index = 1; index <= kSampledRows; ++index) {
+      const int64_t y = index * map.height / (kSampledRows + 1) - 1;
+      const ScoreMap rows = map.Window(0, y, map.width, 3);
+      const ImageView pixels = area.pixels.Window(0, y, area.pixels.width, 2 + model.height);
+      const Status sampled = SearchLevel(search, model, {pixels, model.AsModelView(), rows}, Evaluation::kFull);
+      if (Failed(sampled)) return sampled;
+      forecast.Add(rows);
+    }
+    if (!forecast.Pays()) evaluation = Evaluation::kFull;
+  }
   ScoreMapJob job = {area.pixels, model.AsModelView(), map};
-  const Status status = ScoreWholeMap(search, model, area.extent, job, plan.evaluation);
-  if (Failed(status) || plan.evaluation != Evaluation::kPruned) return status;
+  const Status status = ScoreWholeMap(search, model, area.extent, job, evaluation);
+  if (Failed(status) || evaluation != Evaluation::kPruned) return status;
   const ScoreMap maps[] = {map};
   const StripScorer scoreInFull = [&](const ImageView& pixels, std::span<const ScoreMap> strips) {
     const ScoreMapJob stripJob = {pixels, model.AsModelView(), strips.front()};
@@ -263,9 +315,6 @@ Status ScoreTopLevel(const SearchContext& search, const LevelRecord& model, cons
   }
   // A strip of a masked model costs nearly what its whole map does, so such maps keep what pruning gave them.
   if (model.HasCareMask()) return Status::kOk;
-  // The kernels that scored the map score runs of it again from its window sums; positions scored one by one, and maps
-  // without such sums, are scored again in strips.
-  const bool isKernelMap = plan.scoreSignMode == kNotSet;
   WorkImage& rescores = search.workspace.rescores;
   Status allocated = Status::kOk;
   EnsureScoreMapImage(rescores, map.width, map.height, allocated);
