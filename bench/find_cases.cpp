@@ -46,6 +46,24 @@ constexpr FindCase kCases[] = {
      .modelSide = 32,
      .pruning = K_OFF},
     {.name = "Texture, 16 models pooled", .goal = 20, .backdrop = Backdrop::kTextureParts, .pooledModels = 16},
+    // Where nothing but the copy correlates, pruning pays.
+    {.name = "Plain belt, 64 px, default",
+     .goal = 4,
+     .backdrop = Backdrop::kTextureParts,
+     .modelSide = 64,
+     .isOnPlainBelt = true},
+    {.name = "Plain belt, 64 px, pruning on",
+     .goal = 4,
+     .backdrop = Backdrop::kTextureParts,
+     .modelSide = 64,
+     .pruning = K_ON,
+     .isOnPlainBelt = true},
+    {.name = "Plain belt, 64 px, pruning off",
+     .goal = 4,
+     .backdrop = Backdrop::kTextureParts,
+     .modelSide = 64,
+     .pruning = K_OFF,
+     .isOnPlainBelt = true},
 };
 
 constexpr int64_t kModelSide = 128;
@@ -113,7 +131,9 @@ int Noise(int64_t x, int64_t y) {
 // Model i is the part of the texture of seed PartSeed(i) whose corner is the point (0, 0); its copy, with noise, lies
 // at pose i on the texture of seed 0.
 Picture RenderTextureScene(const FindCase& findCase, const std::vector<Pose>& poses) {
-  Picture scene = RenderBackground(findCase.side, findCase.side);
+  constexpr uint8_t kBeltGrey = 40;
+  Picture scene = findCase.isOnPlainBelt ? Picture(findCase.side, findCase.side, kBeltGrey)
+                                         : RenderBackground(findCase.side, findCase.side);
   const double centre = static_cast<double>(findCase.modelSide - 1) / 2;
   const int64_t reach = findCase.modelSide / 2 + kPartRim;
   for (int64_t index = 0; index < std::ssize(poses); ++index) {

@@ -33,6 +33,7 @@ struct FindCase {
   int64_t modelSide = 128;
   int64_t pruning = K_DEFAULT;  // K_ON or K_OFF force it
   int64_t pooledModels = 1;     // more compete for one result, each drawn once
+  bool isOnPlainBelt = false;   // the parts lie on a plain grey, where nothing else correlates
 };
 
 std::span<const FindCase> FindCases();
