@@ -6,6 +6,16 @@
 namespace kov::test {
 namespace {
 
+// One part of a texture, drawn once into a target of another.
+constexpr FindCase PartsCase(std::string_view name, int64_t modelSide, int64_t pruning, bool isOnPlainBelt = false) {
+  return {.name = name,
+          .goal = 4,
+          .backdrop = Backdrop::kTextureParts,
+          .modelSide = modelSide,
+          .pruning = pruning,
+          .isOnPlainBelt = isOnPlainBelt};
+}
+
 constexpr FindCase kCases[] = {
     {.name = "2048 x 2048, default settings", .goal = 4},
     {.name = "2048 x 2048, wrapped memory", .goal = 4.5, .isWrapped = true},
@@ -20,50 +30,20 @@ constexpr FindCase kCases[] = {
      .modelType = K_MODEL_OVERSCAN},
     // Parts of a texture as strong at coarse scales as at fine ones, like a photograph's, whose models prune by
     // default.
-    {.name = "Texture, 128 px, default", .goal = 4, .backdrop = Backdrop::kTextureParts},
-    {.name = "Texture, 128 px, pruning on", .goal = 4, .backdrop = Backdrop::kTextureParts, .pruning = K_ON},
-    {.name = "Texture, 128 px, pruning off", .goal = 4, .backdrop = Backdrop::kTextureParts, .pruning = K_OFF},
-    {.name = "Texture, 64 px, default", .goal = 4, .backdrop = Backdrop::kTextureParts, .modelSide = 64},
-    {.name = "Texture, 64 px, pruning on",
-     .goal = 4,
-     .backdrop = Backdrop::kTextureParts,
-     .modelSide = 64,
-     .pruning = K_ON},
-    {.name = "Texture, 64 px, pruning off",
-     .goal = 4,
-     .backdrop = Backdrop::kTextureParts,
-     .modelSide = 64,
-     .pruning = K_OFF},
-    {.name = "Texture, 32 px, default", .goal = 4, .backdrop = Backdrop::kTextureParts, .modelSide = 32},
-    {.name = "Texture, 32 px, pruning on",
-     .goal = 4,
-     .backdrop = Backdrop::kTextureParts,
-     .modelSide = 32,
-     .pruning = K_ON},
-    {.name = "Texture, 32 px, pruning off",
-     .goal = 4,
-     .backdrop = Backdrop::kTextureParts,
-     .modelSide = 32,
-     .pruning = K_OFF},
+    PartsCase("Texture, 128 px, default", 128, K_DEFAULT),
+    PartsCase("Texture, 128 px, pruning on", 128, K_ON),
+    PartsCase("Texture, 128 px, pruning off", 128, K_OFF),
+    PartsCase("Texture, 64 px, default", 64, K_DEFAULT),
+    PartsCase("Texture, 64 px, pruning on", 64, K_ON),
+    PartsCase("Texture, 64 px, pruning off", 64, K_OFF),
+    PartsCase("Texture, 32 px, default", 32, K_DEFAULT),
+    PartsCase("Texture, 32 px, pruning on", 32, K_ON),
+    PartsCase("Texture, 32 px, pruning off", 32, K_OFF),
     {.name = "Texture, 16 models pooled", .goal = 20, .backdrop = Backdrop::kTextureParts, .pooledModels = 16},
-    // Where nothing but the copy correlates, pruning pays.
-    {.name = "Plain belt, 64 px, default",
-     .goal = 4,
-     .backdrop = Backdrop::kTextureParts,
-     .modelSide = 64,
-     .isOnPlainBelt = true},
-    {.name = "Plain belt, 64 px, pruning on",
-     .goal = 4,
-     .backdrop = Backdrop::kTextureParts,
-     .modelSide = 64,
-     .pruning = K_ON,
-     .isOnPlainBelt = true},
-    {.name = "Plain belt, 64 px, pruning off",
-     .goal = 4,
-     .backdrop = Backdrop::kTextureParts,
-     .modelSide = 64,
-     .pruning = K_OFF,
-     .isOnPlainBelt = true},
+    // Where nothing but the copy correlates, pruning skips the most.
+    PartsCase("Plain belt, 64 px, default", 64, K_DEFAULT, true),
+    PartsCase("Plain belt, 64 px, pruning on", 64, K_ON, true),
+    PartsCase("Plain belt, 64 px, pruning off", 64, K_OFF, true),
 };
 
 constexpr int64_t kModelSide = 128;

@@ -282,13 +282,13 @@ Status EnsureScoreMapImages(SearchWorkspace& workspace, int64_t count, const Pos
   return status;
 }
 
-Status ScoreTopLevel(const SearchContext& search, const LevelRecord& model, const SearchArea& area,
-                     const ScoreMap& map) {
+Status ScoreTopLevel(const SearchContext& search, const LevelRecord& model, const SearchArea& area, const ScoreMap& map,
+                     Evaluation& evaluation) {
   const LevelPlan& plan = search.plan.levels[search.plan.top];
   // The kernels that score the map score runs of it again from its window sums; positions scored one by one, and maps
   // without such sums, are scored again in strips.
   const bool isKernelMap = plan.scoreSignMode == kNotSet && !model.HasCareMask();
-  Evaluation evaluation = plan.evaluation;
+  evaluation = plan.evaluation;
   if (evaluation == Evaluation::kPruned && isKernelMap && map.height >= kLeastRowsToSample) {
     PruningForecast forecast;
     for (int64_t index = 1; index <= kSampledRows; ++index) {

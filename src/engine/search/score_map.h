@@ -13,10 +13,11 @@ namespace kov::pat {
 // Gives the workspace at least `count` score maps with one element for each position of the box. Fails with kNoMemory.
 Status EnsureScoreMapImages(SearchWorkspace& workspace, int64_t count, const PositionBox& box);
 
-// Fills a map of the size of the area's box: at once where a kernel can, else position by position. Fails with
-// kNoMemory.
-Status ScoreTopLevel(const SearchContext& search, const LevelRecord& model, const SearchArea& area,
-                     const ScoreMap& map);
+// Fills a map of the size of the area's box: at once where a kernel can, else position by position. A pruned level
+// goes back for the positions that it skipped beside a score, or is scored in full where a few rows spread over it
+// foretell that pruning would not pay for that; `evaluation` receives which it was. Fails with kNoMemory.
+Status ScoreTopLevel(const SearchContext& search, const LevelRecord& model, const SearchArea& area, const ScoreMap& map,
+                     Evaluation& evaluation);
 
 // Scores every position of a strip of the area in full, into one map for each model. `pixels` are the strip's own.
 using StripScorer = std::function<Status(const ImageView& pixels, std::span<const ScoreMap> maps)>;

@@ -28,7 +28,8 @@ class Peaks : public testing::Test {
   static constexpr int kTop = 2;
 
   ScoredBox Box(int level) {
-    return {search_, level, kOnlyModel, {elements_.data(), kSide, kSide, kSide}, {}, margins_};
+    const bool hasSkips = level == plan_.top && plan_.levels[level].evaluation == Evaluation::kPruned;
+    return {search_, level, kOnlyModel, {elements_.data(), kSide, kSide, kSide}, {}, margins_, {}, hasSkips};
   }
 
   void Replan(const SearchOverrides& overrides) {
