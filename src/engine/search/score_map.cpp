@@ -89,12 +89,30 @@ Status ScoreWholeMap(const SearchContext& search, const LevelRecord& model, Pixe
 // Positions that are this near to each other in a row are scored in one run, which costs less than two.
 constexpr int64_t kLeastGapBetweenRuns = 64;
 
-// Finds the groups of 4 elements in which pruning skipped a position: `word` holds 4 elements, and the result has the
-// top bit of each that equals kPrunedScore set.
+// Four elements at a time: `word` holds kMapRowGroup elements of a row.
 constexpr uint64_t kEachElement = 0x0001000100010001U;
+static_assert(kMapRowGroup * sizeof(uint16_t) == sizeof(uint64_t));
+uint64_t WordAt(const uint16_t* elements) {
+  uint64_t word = 0;
+  std::memcpy(&word, elements, sizeof(word));
+  return word;
+}
+// The top bit of each element that equals kPrunedScore.
 uint64_t SkippedElements(uint64_t word) {
   const uint64_t differences = word ^ (kEachElement * kPrunedScore);
   return (differences - kEachElement) & ~differences & (kEachElement << 15);
+}
+bool IsScore(uint16_t element) { return element > kPrunedScore; }
+
+// Whether an element of a part of a row is a score. Four at a time, above kPrunedScore = 1 where a bit above the lowest
+// is set.
+bool HasScoreIn(const uint16_t* elements, int64_t count) {
+  static_assert(kPrunedScore == 1);
+  uint64_t any = 0;
+  int64_t x = 0;
+  for (; x + kMapRowGroup <= count; x += kMapRowGroup) any |= WordAt(elements + x) & ~kEachElement;
+  for (; x < count; ++x) any |= IsScore(elements[x]) ? 1 : 0;
+  return any != 0;
 }
 
 // The positions of a map that pruning skipped and no run has scored since, and which rows may hold some of them beside
@@ -153,23 +171,22 @@ class SkippedPositions {
  private:
   void FindRuns(int64_t y) {
     const uint16_t* row = map_.Row(y);
+    const auto isWholeGroup = [&](int64_t x) { return x % kMapRowGroup == 0 && x + kMapRowGroup <= map_.width; };
     int64_t x = 0;
     while (x < map_.width) {
-      // Whole groups without a skipped position are passed over at once.
-      uint64_t word = 0;
-      if (x % kMapRowGroup == 0 && x + kMapRowGroup <= map_.width) {
-        std::memcpy(&word, row + x, sizeof(word));
-        if (SkippedElements(word) == 0) {
-          x += kMapRowGroup;
-          continue;
-        }
+      // Whole groups without a skipped position are passed over at once, and so are whole groups of them.
+      if (isWholeGroup(x) && SkippedElements(WordAt(row + x)) == 0) {
+        x += kMapRowGroup;
+        continue;
       }
       if (row[x] != kPrunedScore) {
         ++x;
         continue;
       }
       const int64_t first = x;
-      while (x < map_.width && row[x] == kPrunedScore) ++x;
+      while (x < map_.width && row[x] == kPrunedScore) {
+        x += isWholeGroup(x) && WordAt(row + x) == kEachElement * kPrunedScore ? kMapRowGroup : 1;
+      }
       runs_.push_back({y, first, x});
     }
   }
@@ -179,15 +196,9 @@ class SkippedPositions {
   bool HasScoreBeside(const MapRun& run) const {
     const int64_t first = std::max<int64_t>(run.first - 1, 0);
     const int64_t end = std::min(run.end + 1, map_.width);
-    const auto scores = [&](int64_t y, int64_t x) { return map_.At(x, y) > kPrunedScore; };
-    if (scores(run.y, first) || scores(run.y, end - 1)) return true;
-    for (const int64_t y : {run.y - 1, run.y + 1}) {
-      if (y < 0 || y >= map_.height) continue;
-      for (int64_t x = first; x < end; ++x) {
-        if (scores(y, x)) return true;
-      }
-    }
-    return false;
+    if (IsScore(map_.At(first, run.y)) || IsScore(map_.At(end - 1, run.y))) return true;
+    return (run.y > 0 && HasScoreIn(&map_.At(first, run.y - 1), end - first)) ||
+           (run.y + 1 < map_.height && HasScoreIn(&map_.At(first, run.y + 1), end - first));
   }
 
   ScoreMap map_;
@@ -220,12 +231,13 @@ Status ScoreRunsInStrips(const SearchArea& area, PixelSize model, std::span<cons
 // few positions, each of which costs more to go back for than it saves, since it breaks the row into shorter runs.
 // Whether they pay is judged on a few rows spread over the map, each scored in full with the rows above and below it:
 // the positions that pruning would skip there, and of those the ones that would stay skipped, with no score below.
+// Below this many model pixels a position costs too little to score for skipping it to pay for the runs that it
+// breaks and for the search for what to go back for; the top levels of most models are smaller.
+constexpr int64_t kLeastPixelsToPrune = 128;
 constexpr int64_t kSampledRows = 3;
 constexpr int64_t kLeastRowsToSample = 16;  // smaller maps are pruned as they are
 constexpr int64_t kSavedShareDivisor = 4;   // pruning pays when at least this share of the positions stays skipped,
 constexpr int64_t kRescoreCost = 6;         // and when that is this many times those that it must go back for
-
-bool IsScore(uint16_t element) { return element > kPrunedScore; }
 
 struct PruningForecast {
   int64_t positions = 0;
@@ -289,6 +301,9 @@ Status ScoreTopLevel(const SearchContext& search, const LevelRecord& model, cons
   // without such sums, are scored again in strips.
   const bool isKernelMap = plan.scoreSignMode == kNotSet && !model.HasCareMask();
   evaluation = plan.evaluation;
+  if (evaluation == Evaluation::kPruned && isKernelMap && model.width * model.height < kLeastPixelsToPrune) {
+    evaluation = Evaluation::kFull;
+  }
   if (evaluation == Evaluation::kPruned && isKernelMap && map.height >= kLeastRowsToSample) {
     PruningForecast forecast;
     for (int64_t index = 1; index <= kSampledRows; ++index) {

@@ -278,6 +278,9 @@ TEST(Find, PruningLosesNoPlaceThatTheFullSearchFindsAboveTheAcceptance) {
           const Model model(workpiece);
           model->settings.number = kAllOccurrences;
           model->settings.acceptance = 60;
+          // The top level that the search chooses has too few pixels for pruning to pay; level 1 of the larger
+          // workpieces has enough.
+          if (&background != backgrounds) model->settings.firstLevel = 1;
           model.Preprocess();
           model->settings.pruneMode = K_OFF;
           const std::vector<Found> full = Find(image, model);
