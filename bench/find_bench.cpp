@@ -1,12 +1,15 @@
 // Times whole finds, and prints each as a multiple of the time that a memcpy of its target takes in the same run.
 // Fails if a find gives a wrong pose, never because of a time.
 //
-// Usage: find_bench [--once] [TEXT]    TEXT selects the cases whose name contains it.
+// Usage: find_bench [--once] [--thread-time] [TEXT]    TEXT selects the cases whose name contains it.
+//   --thread-time  gives the copy and the find on one core in the processor time of the calling thread, which does
+//                  all the work of a find on one core, so that other programs on a busy machine disturb them less.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +27,7 @@ constexpr size_t kMinRounds = 15;
 
 struct Options {
   bool runsOnce = false;
+  bool usesThreadTime = false;
   std::string_view filter;
 };
 
@@ -35,26 +39,38 @@ struct Measurement {
   bool foundThePoses = true;
 };
 
+double ThreadMilliseconds() {
+  timespec time{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+  return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) * 1e-6;
+}
+
 // The first, untimed run leaves the work's own data in the caches, whatever ran before it.
 template <typename Work>
-double TimeSecondRun(const Work& work) {
+double TimeSecondRun(const Work& work, bool usesThreadTime = false) {
   work();
+  if (usesThreadTime) {
+    const double start = ThreadMilliseconds();
+    work();
+    return ThreadMilliseconds() - start;
+  }
   const Clock::time_point start = Clock::now();
   work();
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-Measurement MeasureRound(const PreparedFind& find, std::vector<uint8_t>& copy) {
+Measurement MeasureRound(const PreparedFind& find, std::vector<uint8_t>& copy, const Options& options) {
   Measurement round;
   const auto timeFind = [&](int64_t workers) {
     KovSetWorkerCount(workers);
-    const double time = TimeSecondRun([&] { find.Run(); });
+    const double time = TimeSecondRun([&] { find.Run(); }, workers == 1 && options.usesThreadTime);
     round.foundThePoses &= find.FoundThePoses();
     return time;
   };
   // Called through a volatile pointer, so that the compiler cannot drop a copy that nobody reads.
   auto* volatile copyBytes = &std::memcpy;
-  round.copy = TimeSecondRun([&] { copyBytes(copy.data(), find.TargetPixels().data(), copy.size()); });
+  round.copy =
+      TimeSecondRun([&] { copyBytes(copy.data(), find.TargetPixels().data(), copy.size()); }, options.usesThreadTime);
   round.oneCore = timeFind(1);
   round.shared = timeFind(kWorkers);
   return round;
@@ -72,7 +88,7 @@ Measurement Measure(const FindCase& findCase, const Options& options) {
   std::vector<Measurement> rounds;
   const Clock::time_point end = Clock::now() + kTimePerCase;
   do {
-    rounds.push_back(MeasureRound(find, copy));
+    rounds.push_back(MeasureRound(find, copy, options));
   } while (!options.runsOnce && (rounds.size() < kMinRounds || Clock::now() < end));
   return {.copy = Median(rounds, &Measurement::copy),
           .oneCore = Median(rounds, &Measurement::oneCore),
@@ -82,7 +98,7 @@ Measurement Measure(const FindCase& findCase, const Options& options) {
 
 void PrintHeading() {
   std::puts(
-      "| Case, 128 x 128 model             | Copy, ms | Find on one core, ms | Copies | Goal | Against it "
+      "| Case, 128 x 128 model unless said | Copy, ms | Find on one core, ms | Copies | Goal | Against it "
       "| 8 workers | Of one core | Goal | Against it | Pose  |\n"
       "|-----------------------------------|---------:|---------------------:|-------:|-----:|------------"
       "|----------:|------------:|-----:|------------|-------|");
@@ -120,6 +136,8 @@ int main(int argc, char** argv) {
   for (const std::string_view argument : std::span(argv, argc).subspan(1)) {
     if (argument == "--once") {
       options.runsOnce = true;
+    } else if (argument == "--thread-time") {
+      options.usesThreadTime = true;
     } else {
       options.filter = argument;
     }

@@ -6,6 +6,16 @@
 namespace kov::test {
 namespace {
 
+// One part of a texture, drawn once into a target of another.
+constexpr FindCase PartsCase(std::string_view name, int64_t modelSide, int64_t pruning, bool isOnPlainBelt = false) {
+  return {.name = name,
+          .goal = 4,
+          .backdrop = Backdrop::kTextureParts,
+          .modelSide = modelSide,
+          .pruning = pruning,
+          .isOnPlainBelt = isOnPlainBelt};
+}
+
 constexpr FindCase kCases[] = {
     {.name = "2048 x 2048, default settings", .goal = 4},
     {.name = "2048 x 2048, wrapped memory", .goal = 4.5, .isWrapped = true},
@@ -18,6 +28,22 @@ constexpr FindCase kCases[] = {
      .sharedGoal = 0.5,
      .searchesFullCircle = true,
      .modelType = K_MODEL_OVERSCAN},
+    // Parts of a texture as strong at coarse scales as at fine ones, like a photograph's, whose models prune by
+    // default.
+    PartsCase("Texture, 128 px, default", 128, K_DEFAULT),
+    PartsCase("Texture, 128 px, pruning on", 128, K_ON),
+    PartsCase("Texture, 128 px, pruning off", 128, K_OFF),
+    PartsCase("Texture, 64 px, default", 64, K_DEFAULT),
+    PartsCase("Texture, 64 px, pruning on", 64, K_ON),
+    PartsCase("Texture, 64 px, pruning off", 64, K_OFF),
+    PartsCase("Texture, 32 px, default", 32, K_DEFAULT),
+    PartsCase("Texture, 32 px, pruning on", 32, K_ON),
+    PartsCase("Texture, 32 px, pruning off", 32, K_OFF),
+    {.name = "Texture, 16 models pooled", .goal = 20, .backdrop = Backdrop::kTextureParts, .pooledModels = 16},
+    // Where nothing but the copy correlates, pruning skips the most.
+    PartsCase("Plain belt, 64 px, default", 64, K_DEFAULT, true),
+    PartsCase("Plain belt, 64 px, pruning on", 64, K_ON, true),
+    PartsCase("Plain belt, 64 px, pruning off", 64, K_OFF, true),
 };
 
 constexpr int64_t kModelSide = 128;
@@ -26,6 +52,7 @@ constexpr Workpiece kWorkpiece = {.width = 182, .height = 182};
 constexpr double kTurn = 217.3;  // of the workpiece in a search over angles
 constexpr double kAngleAccuracy = 0.1;
 constexpr double kPositionTolerance = 0.25;
+constexpr double kNoisyPositionTolerance = 0.5;
 
 // One occurrence in each cell of a grid, each at another fraction of a pixel.
 std::vector<Pose> PosesOf(const FindCase& findCase) {
@@ -51,6 +78,55 @@ Picture RenderScene(int64_t side, const std::vector<Pose>& poses) {
     for (int64_t x = 0; x < side; ++x) scene.At(x, y) = kTile.At(x % kTileSide, y % kTileSide);
   }
   for (const Pose& pose : poses) Place(scene, kWorkpiece, pose);
+  return scene;
+}
+
+// The copies of the texture's parts lie in a grid of this many cells to a side, each a fraction of a pixel aside, with
+// a rim of the part's own texture.
+constexpr int64_t kPartCells = 4;
+constexpr int64_t kPartRim = 3;
+constexpr int kNoiseAmplitude = 6;  // greys to each side
+
+uint32_t PartSeed(int64_t model) { return static_cast<uint32_t>(model + 1); }
+
+std::vector<Pose> PartPoses(const FindCase& findCase) {
+  const int64_t cell = findCase.side / kPartCells;
+  std::vector<Pose> poses;
+  for (int64_t index = 0; index < findCase.pooledModels; ++index) {
+    const double shift = 0.3 + 0.07 * static_cast<double>(index);
+    const int64_t x = cell * (index % kPartCells) + cell / 3;
+    const int64_t y = cell * (index / kPartCells) + cell / 2;
+    poses.push_back({static_cast<double>(x) + shift, static_cast<double>(y) - shift});
+  }
+  return poses;
+}
+
+// Repeatable noise of the camera in -amplitude..amplitude.
+int Noise(int64_t x, int64_t y) {
+  uint64_t hash = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15U + static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4FU;
+  hash = (hash ^ hash >> 31) * 0xBF58476D1CE4E5B9U;
+  return static_cast<int>(hash >> 40) % (2 * kNoiseAmplitude + 1) - kNoiseAmplitude;
+}
+
+// Model i is the part of the texture of seed PartSeed(i) whose corner is the point (0, 0); its copy, with noise, lies
+// at pose i on the texture of seed 0.
+Picture RenderTextureScene(const FindCase& findCase, const std::vector<Pose>& poses) {
+  constexpr uint8_t kBeltGrey = 40;
+  Picture scene = findCase.isOnPlainBelt ? Picture(findCase.side, findCase.side, kBeltGrey)
+                                         : RenderBackground(findCase.side, findCase.side);
+  const double centre = static_cast<double>(findCase.modelSide - 1) / 2;
+  const int64_t reach = findCase.modelSide / 2 + kPartRim;
+  for (int64_t index = 0; index < std::ssize(poses); ++index) {
+    const Pose& pose = poses[index];
+    const auto first = [&](double at) { return std::llround(at) - reach; };
+    for (int64_t y = first(pose.y); y < first(pose.y) + 2 * reach; ++y) {
+      for (int64_t x = first(pose.x); x < first(pose.x) + 2 * reach; ++x) {
+        const double grey = BackgroundGrey(static_cast<double>(x) - pose.x + centre,
+                                           static_cast<double>(y) - pose.y + centre, PartSeed(index));
+        scene.At(x, y) = static_cast<uint8_t>(std::clamp<int64_t>(std::llround(grey) + Noise(x, y), 0, 255));
+      }
+    }
+  }
   return scene;
 }
 
@@ -99,6 +175,24 @@ KovId PrepareModel(const FindCase& findCase) {
   return model;
 }
 
+KovId TeachPart(const FindCase& findCase, int64_t index) {
+  const KovId sample = CopyToImage(RenderBackground(findCase.modelSide, findCase.modelSide, PartSeed(index)));
+  const KovId model =
+      KpatAllocModel(K_HOST_SYSTEM, sample, 0, 0, findCase.modelSide, findCase.modelSide, K_MODEL_CLASSIC, nullptr);
+  KovImageFree(sample);
+  if (findCase.pruning != K_DEFAULT) KpatSetSearchParameter(model, K_PARAM_PRUNING, findCase.pruning);
+  if (findCase.pooledModels > 1) KpatSetNumber(model, findCase.pooledModels);
+  KpatPreprocModel(K_NULL, model, K_DEFAULT);
+  return model;
+}
+
+std::vector<KovId> PrepareModels(const FindCase& findCase) {
+  if (findCase.backdrop == Backdrop::kRendered) return {PrepareModel(findCase)};
+  std::vector<KovId> models;
+  for (int64_t index = 0; index < findCase.pooledModels; ++index) models.push_back(TeachPart(findCase, index));
+  return models;
+}
+
 std::vector<Pose> FoundPoses(KovId result, bool hasAngles) {
   std::vector<Pose> poses(std::max<int64_t>(KpatGetNumber(result, nullptr), 0));
   if (poses.empty()) return poses;
@@ -113,8 +207,8 @@ std::vector<Pose> FoundPoses(KovId result, bool hasAngles) {
   return poses;
 }
 
-bool AreAlike(const Pose& a, const Pose& b) {
-  return std::hypot(a.x - b.x, a.y - b.y) <= kPositionTolerance && AngleDistance(a.angle, b.angle) <= kAngleAccuracy;
+bool AreAlike(const Pose& a, const Pose& b, double tolerance) {
+  return std::hypot(a.x - b.x, a.y - b.y) <= tolerance && AngleDistance(a.angle, b.angle) <= kAngleAccuracy;
 }
 
 }  // namespace
@@ -123,28 +217,34 @@ std::span<const FindCase> FindCases() { return kCases; }
 
 PreparedFind::PreparedFind(const FindCase& findCase)
     : hasAngles_(findCase.searchesFullCircle),
-      poses_(PosesOf(findCase)),
-      scene_(RenderScene(findCase.side, poses_)),
+      tolerance_(findCase.backdrop == Backdrop::kTextureParts ? kNoisyPositionTolerance : kPositionTolerance),
+      poses_(findCase.backdrop == Backdrop::kTextureParts ? PartPoses(findCase) : PosesOf(findCase)),
+      scene_(findCase.backdrop == Backdrop::kTextureParts ? RenderTextureScene(findCase, poses_)
+                                                          : RenderScene(findCase.side, poses_)),
       target_(findCase.isWrapped ? KovImageWrap(scene_.pixels.data(), scene_.width, scene_.height, scene_.width)
                                  : CopyToImage(scene_)),
-      model_(PrepareModel(findCase)),
+      models_(PrepareModels(findCase)),
       result_(KpatAllocResult(K_HOST_SYSTEM, K_DEFAULT, nullptr)) {}
 
 PreparedFind::~PreparedFind() {
   KpatFree(result_);
-  KpatFree(model_);
+  for (const KovId model : models_) KpatFree(model);
   KovImageFree(target_);
 }
 
 void PreparedFind::Run() const {
   KovImageChanged(target_);
-  KpatFindModel(target_, model_, result_);
+  if (models_.size() == 1) {
+    KpatFindModel(target_, models_.front(), result_);
+  } else {
+    KpatFindMultipleModel(target_, models_.data(), &result_, std::ssize(models_), K_FIND_POOLED);
+  }
 }
 
 bool PreparedFind::FoundThePoses() const {
   const std::vector<Pose> found = FoundPoses(result_, hasAngles_);
   return found.size() == poses_.size() && std::ranges::all_of(poses_, [&](const Pose& drawn) {
-           return std::ranges::any_of(found, [&](const Pose& pose) { return AreAlike(pose, drawn); });
+           return std::ranges::any_of(found, [&](const Pose& pose) { return AreAlike(pose, drawn, tolerance_); });
          });
 }
 

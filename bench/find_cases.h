@@ -11,6 +11,12 @@
 
 namespace kov::test {
 
+// What the target shows besides the copies.
+enum class Backdrop {
+  kRendered,      // a texture of equal strength at every scale, with copies of a workpiece on it
+  kTextureParts,  // the same texture, with noisy copies of parts of others of its kind
+};
+
 struct FindCase {
   std::string_view name;
   double goal = 0;          // the time on one core, in copies of the target
@@ -22,6 +28,12 @@ struct FindCase {
   int64_t occurrencesPerSide = 1;
   bool searchesFullCircle = false;
   int64_t modelType = K_MODEL_CLASSIC;
+
+  Backdrop backdrop = Backdrop::kRendered;
+  int64_t modelSide = 128;
+  int64_t pruning = K_DEFAULT;  // K_ON or K_OFF force it
+  int64_t pooledModels = 1;     // more compete for one result, each drawn once
+  bool isOnPlainBelt = false;   // the parts lie on a plain grey, where nothing else correlates
 };
 
 std::span<const FindCase> FindCases();
@@ -44,10 +56,11 @@ class PreparedFind {
 
  private:
   bool hasAngles_;
+  double tolerance_;  // of a found position
   std::vector<Pose> poses_;
   Picture scene_;
   KovId target_;
-  KovId model_;
+  std::vector<KovId> models_;
   KovId result_;
 };
 

@@ -169,7 +169,7 @@ KPAT_API void KpatSetAngle(KovId model, int64_t setting, double value);
 #define K_PARAM_FIRST_LEVEL 31          /* the coarsest level searched, or K_LEVEL_FROM_ANALYSIS */
 #define K_PARAM_LAST_LEVEL 32           /* the finest level searched */
 #define K_PARAM_LEVEL_STEP 33           /* 1 or 2: use every model pixel, or every second, at levels 0 and 1 */
-#define K_PARAM_PRUNING 34              /* K_ON or K_OFF: skip the positions beside those that do not correlate */
+#define K_PARAM_PRUNING 34              /* K_ON or K_OFF: skip, where it pays, positions beside those that score 0 */
 #define K_PARAM_MARGIN_X 35             /* least gap of two occurrences, in percent of the model's width. Default 75 */
 #define K_PARAM_MARGIN_Y 36             /* the same in percent of its height */
 #define K_PARAM_SCORE_SIGN 37           /* a K_SIGN_ value (others: below). By default an inverted pattern scores 0 */

@@ -43,13 +43,15 @@ class RowScorer {
   RowScorer(const RowMethod<Sum>& method, int64_t width);
 
   void Score(const MapRow<Sum>& row);
+  // Scores positions first to end - 1 of the row in full; `row.above` is not read. The sums are read, and the scores
+  // written, up to the next multiple of kMapRowGroup after `first`.
+  void ScoreRun(const MapRow<Sum>& row, int64_t first, int64_t end);
 
  private:
   static constexpr size_t kInlineSums = 512;
 
   void ScorePruned(const MapRow<Sum>& row, int64_t end);
   void ScoreOverlappingGroup(const MapRow<Sum>& row, int64_t firstNew);
-  void ScoreRun(const MapRow<Sum>& row, int64_t first, int64_t end);
   void SumCross(const CrossSumRow& positions);
 
   RowMethod<Sum> method_;

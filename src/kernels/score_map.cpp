@@ -28,6 +28,7 @@ constexpr Banding kEvenBands{.minRowsPerBand = 3, .minThreads = 1, .share = Shar
 struct Member {
   ScoreMapBandFn fullBand;
   ScoreMapBandFn prunedBand;
+  ScoreMapRunsFn runs;
   WindowSumsFn windowSums;
   int64_t sumBytes;
   double (*threshold)();
@@ -45,6 +46,7 @@ double ReadThresholdScoreMapAvx2Wide() { return HostMpScoreMapThresholdAvx2Wide;
 
 constexpr Member kWideAvx2{.fullBand = ScoreMapBandWideAvx2,
                            .prunedBand = ScoreMapBandWidePrunedAvx2,
+                           .runs = ScoreMapRunsWideAvx2,
                            .windowSums = WindowSums64Avx2,
                            .sumBytes = sizeof(uint64_t),
                            .threshold = ReadThresholdScoreMapAvx2Wide,
@@ -52,6 +54,7 @@ constexpr Member kWideAvx2{.fullBand = ScoreMapBandWideAvx2,
                            .minImageWidth = 8};
 constexpr Member kNarrowAvx2{.fullBand = ScoreMapBandNarrowAvx2,
                              .prunedBand = ScoreMapBandNarrowPrunedAvx2,
+                             .runs = ScoreMapRunsNarrowAvx2,
                              .windowSums = WindowSums32Avx2,
                              .sumBytes = sizeof(uint32_t),
                              .threshold = ReadThresholdScoreMapAvx2Narrow,
@@ -59,6 +62,7 @@ constexpr Member kNarrowAvx2{.fullBand = ScoreMapBandNarrowAvx2,
                              .minImageWidth = 8};
 constexpr Member kWideSse{.fullBand = ScoreMapBandWideSse,
                           .prunedBand = ScoreMapBandWidePrunedSse,
+                          .runs = ScoreMapRunsWideSse,
                           .windowSums = WindowSums64Sse,
                           .sumBytes = sizeof(uint64_t),
                           .threshold = ReadThresholdScoreMapC,
@@ -66,12 +70,14 @@ constexpr Member kWideSse{.fullBand = ScoreMapBandWideSse,
                           .minMapWidth = 4};
 constexpr Member kNarrowSse{.fullBand = ScoreMapBandNarrowSse,
                             .prunedBand = ScoreMapBandNarrowPrunedSse,
+                            .runs = ScoreMapRunsNarrowSse,
                             .windowSums = WindowSums32Sse,
                             .sumBytes = sizeof(uint32_t),
                             .threshold = ReadThresholdScoreMapC,
                             .banding = kLongLastBand};
 constexpr Member kPlain{.fullBand = ScoreMapBandC,
                         .prunedBand = ScoreMapBandPrunedC,
+                        .runs = ScoreMapRunsC,
                         .windowSums = WindowSums64C,
                         .sumBytes = sizeof(uint64_t),
                         .threshold = ReadThresholdScoreMapC,
@@ -151,7 +157,32 @@ bool Drive(const Member& member, Evaluation evaluation, const ScoreMapJob& job, 
   return true;
 }
 
+// The member that ComputeScoreMap runs for these flags.
+const Member* ChooseMember(const ScoreMapJob& job, ProcessingPathFlags flags, const ScoreMap& map) {
+  const bool wide = UsesWideSums(job.model, flags);
+  if (Allows(flags, ProcessingPathFlags::kAvx2) && CanRun(wide ? kWideAvx2 : kNarrowAvx2, job, map)) {
+    return wide ? &kWideAvx2 : &kNarrowAvx2;
+  }
+  if (Allows(flags, ProcessingPathFlags::kSse) && CanRun(wide ? kWideSse : kNarrowSse, job, map)) {
+    return wide ? &kWideSse : &kNarrowSse;
+  }
+  return &kPlain;
+}
+
 }  // namespace
+
+bool RescoreScoreMapRuns(const ScoreMapJob& job, ProcessingPathFlags flags, std::span<const MapRun> runs,
+                         const ScoreMap& into) {
+  const ScoreMap map = PositionsOf(job);
+  const Member& member = *ChooseMember(job, flags, map);
+  if (job.sums == nullptr || !HasRoom(*job.sums, map, member.sumBytes) ||
+      job.sums->sums.ElementSize() != member.sumBytes || job.sums->squares.ElementSize() != member.sumBytes) {
+    return false;
+  }
+  const FloatingPointBracket bracket;
+  member.runs({job.image, job.model, *job.sums, map}, runs, into);
+  return true;
+}
 
 bool ComputeScoreMapWidePrunedAvx2(const ScoreMapJob& job, Status& status) {
   return Drive(kWideAvx2, Evaluation::kPruned, job, status);

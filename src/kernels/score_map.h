@@ -1,6 +1,8 @@
 // The score of one model without don't-care pixels at every position of an image.
 #pragma once
 
+#include <span>
+
 #include "kernels/processor_info.h"
 #include "kernels/status.h"
 #include "kernels/views.h"
@@ -61,5 +63,12 @@ bool ComputeScoreMapC(const ScoreMapJob& job, Status& status);
 // Tries the AVX2 and the SSE2 driver as far as the flags allow, then the plain one, which runs unless the status holds
 // a failure. The width of the sums is the one that UsesWideSums gives.
 void ComputeScoreMap(const ScoreMapJob& job, ProcessingPathFlags flags, Evaluation evaluation, Status& status);
+
+// Scores runs of positions of the job's map in full, each into the same place of `into`, a map of the same size: the
+// scores that ComputeScoreMap with these flags gives them, from the window sums that it left in the job's sums. A run
+// may be widened to a few positions more on either side, within its row. Returns false, and writes nothing, when the
+// job holds no such sums.
+bool RescoreScoreMapRuns(const ScoreMapJob& job, ProcessingPathFlags flags, std::span<const MapRun> runs,
+                         const ScoreMap& into);
 
 }  // namespace kov::pat

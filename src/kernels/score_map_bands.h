@@ -1,6 +1,8 @@
 // The band functions behind the drivers of score_map.h. Each scores some rows of a map whose window sums are ready.
 #pragma once
 
+#include <span>
+
 #include "kernels/task_context.h"
 #include "kernels/views.h"
 #include "kernels/window_sums.h"
@@ -17,6 +19,16 @@ struct ScoreMapBandBlock {
 
 // The first row of a band is scored in full; later rows are pruned by the rows of the same band only.
 using ScoreMapBandFn = void (*)(const ScoreMapBandBlock& block, Share rows);
+
+// Scores runs of positions of a block's map in full, each into the same place of `into`. The vector members widen a
+// run to whole groups of kMapRowGroup positions within its row.
+using ScoreMapRunsFn = void (*)(const ScoreMapBandBlock& block, std::span<const MapRun> runs, const ScoreMap& into);
+
+void ScoreMapRunsWideAvx2(const ScoreMapBandBlock& block, std::span<const MapRun> runs, const ScoreMap& into);
+void ScoreMapRunsNarrowAvx2(const ScoreMapBandBlock& block, std::span<const MapRun> runs, const ScoreMap& into);
+void ScoreMapRunsWideSse(const ScoreMapBandBlock& block, std::span<const MapRun> runs, const ScoreMap& into);
+void ScoreMapRunsNarrowSse(const ScoreMapBandBlock& block, std::span<const MapRun> runs, const ScoreMap& into);
+void ScoreMapRunsC(const ScoreMapBandBlock& block, std::span<const MapRun> runs, const ScoreMap& into);
 
 void ScoreMapBandWidePrunedAvx2(const ScoreMapBandBlock& block, Share rows);
 void ScoreMapBandWideAvx2(const ScoreMapBandBlock& block, Share rows);

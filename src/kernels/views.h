@@ -60,6 +60,13 @@ using MutableImageView = View<uint8_t>;
 // Element (x, y) is the score of the model placed with its top-left pixel on image pixel (x, y).
 using ScoreMap = View<uint16_t>;
 
+// Positions first to end - 1 of row y of a map.
+struct MapRun {
+  int64_t y = 0;
+  int64_t first = 0;
+  int64_t end = 0;
+};
+
 // What the score formula needs to know of a model's pixels:
 //   score = (N * S12 - S1 * SM)^2 / ((N * S2 - S1^2) * K)
 // with S1, S2 and S12 the sums of the image pixels, of their squares and of their products with the model's.

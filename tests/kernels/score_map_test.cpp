@@ -330,5 +330,47 @@ TEST(ScoreMap, VectorMembersDeclineWhatIsTooNarrowAndTheChooserMovesOn) {
   }
 }
 
+// Going back for positions that pruning skipped: the runs get the scores that the member which scored the map gives
+// them, from the sums that it left, and nothing beyond their rows. Without such sums there is nothing to go back with.
+TEST(ScoreMap, ScoresRunsAgainAsTheMemberThatScoredTheMap) {
+  if (!Runs(kAvx2Path)) GTEST_SKIP();
+  const WorkerCountScope oneWorker(1);
+  const ProcessingPathFlags both = kSsePath | kAvx2Path;
+  const struct {
+    int64_t modelWidth, modelHeight, columns;
+    ProcessingPathFlags flags;
+    Member chosen;
+  } cases[] = {
+      {9, 9, 30, both, kNarrowAvx2},  {4, 9, 4, both, kNarrowSse},         {9, 9, 30, kSsePath, kNarrowSse},
+      {9, 9, 30, kPlainPath, kPlain}, {369, 180, 5, kAvx2Path, kWideAvx2}, {369, 180, 7, kSsePath, kWideSse},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    const Scene scene(c.modelWidth, c.modelHeight, c.columns, 6, Waves(1));
+    const Scores expected = Expected(c.chosen, scene.image, scene.model);
+    TestMap map(scene.image, scene.model.pixels);
+    WindowSums sums;
+    Status status = Status::kOk;
+    AllocWindowSums(sums, c.columns, 6, status);
+    const ScoreMapJob job{scene.image, scene.model, map.View(), &sums};
+    ComputeScoreMap(job, c.flags, Evaluation::kPruned, status);
+
+    const int64_t end = c.columns;
+    const MapRun runs[] = {{0, 0, 1},  {1, 1, 4}, {2, end - 1, end}, {3, 0, end}, {4, end / 2, end / 2 + 1},
+                           {5, 2, end}};
+    TestMap rescored(scene.image, scene.model.pixels);
+    ASSERT_TRUE(RescoreScoreMapRuns(job, c.flags, runs, rescored.View()));
+    const Scores scores = rescored.Read();
+    for (const MapRun& run : runs) {
+      for (int64_t x = run.first; x < run.end; ++x)
+        EXPECT_EQ(scores[run.y][x], expected[run.y][x]) << x << ", " << run.y;
+    }
+
+    TestMap untouched(scene.image, scene.model.pixels);
+    EXPECT_FALSE(RescoreScoreMapRuns({scene.image, scene.model, map.View()}, c.flags, runs, untouched.View()));
+    EXPECT_TRUE(untouched.IsUntouched());
+  }
+}
+
 }  // namespace
 }  // namespace kov::pat

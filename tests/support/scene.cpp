@@ -64,10 +64,12 @@ Picture Picture::Crop(int64_t x, int64_t y, int64_t columns, int64_t rows) const
 Picture RenderBackground(int64_t width, int64_t height, uint32_t seed) {
   Picture picture(width, height);
   for (int64_t y = 0; y < height; ++y) {
-    for (int64_t x = 0; x < width; ++x) picture.At(x, y) = ToPixel(Texture(x, y, seed, 2, 8));
+    for (int64_t x = 0; x < width; ++x) picture.At(x, y) = ToPixel(BackgroundGrey(x, y, seed));
   }
   return picture;
 }
+
+double BackgroundGrey(double x, double y, uint32_t seed) { return Texture(x, y, seed, 2, 8); }
 
 Picture Render(const Workpiece& workpiece) {
   Picture picture(workpiece.width, workpiece.height);

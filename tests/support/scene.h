@@ -45,6 +45,9 @@ struct Lighting {
 
 // Texture of equal strength at every scale from 2 to 256 pixels, as in a photograph.
 Picture RenderBackground(int64_t width, int64_t height, uint32_t seed = 0);
+// The grey of that texture at a point of the plane, so that a part of it can be drawn again a fraction of a pixel
+// aside: pixel (x, y) of RenderBackground shows the point (x, y).
+double BackgroundGrey(double x, double y, uint32_t seed = 0);
 
 // What a camera sees of a picture four times finer: each pixel the mean of 4 x 4 of its pixels, those from
 // (4 * (left + x) + phaseX, 4 * (top + y) + phaseY) on, so that a phase of 1 to 3 moves the scene by a quarter pixel

@@ -19,14 +19,13 @@ struct ScoredBox {
   PixelPoint origin;  // the position of the map's first element
   PixelSize margins;
   Point2D topPeak;  // that of the candidate whose box this is; the top level's peaks are their own
+  // Whether pruning scored the map, which then holds kPrunedScore where it skipped a position. Only the top level may
+  // be pruned.
+  bool hasSkips = false;
 
   const LevelParams& Params() const { return search.plan.levels[level].params; }
-  // The least element that is a score. A pruned map of the top level holds kPrunedScore where it skipped a position;
-  // pruned scans of the levels below leave such positions at 0.
-  RawScore LeastScore() const {
-    const bool marksSkips = level == search.plan.top && search.plan.levels[level].evaluation == Evaluation::kPruned;
-    return marksSkips ? kPrunedScore + 1 : 1;
-  }
+  // The least element that is a score.
+  RawScore LeastScore() const { return hasSkips ? kPrunedScore + 1 : 1; }
   // Where the model lies on the level, for a fit beside its edges.
   LevelPlacement Placement() const;
   // A new candidate on the element itself, and the same refined as far as the level asks for.

@@ -135,20 +135,25 @@ bool IsLocalMaximum(const ScoreMap& map, int64_t x, int64_t y) {
 // reach, so that they can stand in for the peak if its descent finds nothing.
 void KeepClearedPeaks(const ScoredBox& scores, const MapPeak& peak, RawScore threshold, const PositionBox& box,
                       const RemainingScores& remaining, CandidateList& list) {
-  const auto isInDescentBox = [&](int64_t x, int64_t y) {
-    return std::abs(x - peak.x) <= kCandidateReach && std::abs(y - peak.y) <= kCandidateReach;
-  };
+  const ScoreMap& map = scores.map;
+  const int64_t first = std::max<int64_t>(box.x0, 0);
+  const int64_t end = std::min(box.x1 + 1, map.width);
   const Point2D topPeak = scores.CandidateAt(peak).peak;
-  for (int64_t y = std::max<int64_t>(box.y0, 0); y <= std::min(box.y1, scores.map.height - 1); ++y) {
+  const auto keep = [&](int64_t x, int64_t y) {
+    const MapPeak cleared = {x, y, ScoreAt(map, x, y)};
+    if (cleared.score < threshold || !IsLocalMaximum(map, x, y) || !CheckCandidatePosition(scores, cleared)) return;
+    CandidateRecord candidate = scores.RefinedCandidateAt(cleared);
+    candidate.topPeak = topPeak;
+    list.cleared.Append(candidate);
+  };
+  for (int64_t y = std::max<int64_t>(box.y0, 0); y <= std::min(box.y1, map.height - 1); ++y) {
     if (remaining.RowHighest(y) < threshold) continue;
-    for (int64_t x = std::max<int64_t>(box.x0, 0); x <= std::min(box.x1, scores.map.width - 1); ++x) {
-      const MapPeak cleared = {x, y, ScoreAt(scores.map, x, y)};
-      if (cleared.score < threshold || isInDescentBox(x, y) || !IsLocalMaximum(scores.map, x, y)) continue;
-      if (!CheckCandidatePosition(scores, cleared)) continue;
-      CandidateRecord candidate = scores.RefinedCandidateAt(cleared);
-      candidate.topPeak = topPeak;
-      list.cleared.Append(candidate);
-    }
+    // In the rows of the descent's box only the columns on either side of it.
+    const bool crossesDescentBox = std::abs(y - peak.y) <= kCandidateReach;
+    const int64_t skipFrom = crossesDescentBox ? std::max(peak.x - kCandidateReach, first) : end;
+    const int64_t skipTo = crossesDescentBox ? std::min(peak.x + kCandidateReach + 1, end) : end;
+    for (int64_t x = first; x < skipFrom; ++x) keep(x, y);
+    for (int64_t x = std::max(skipTo, first); x < end; ++x) keep(x, y);
   }
 }
 

@@ -13,7 +13,7 @@ constexpr int64_t kMinRowsToSplit = 4;
 void PruneAfter(const ScoreMap& map, const PixelRect& part, int64_t x, int64_t y) {
   const auto prune = [&](int64_t column, int64_t row) {
     const bool isInside = column >= part.x && column < part.x + part.width && row < part.y + part.height;
-    if (isInside && ScoreAt(map, column, row) == kNotScored) map.At(column, row) = 0;
+    if (isInside && ScoreAt(map, column, row) == kNotScored) map.At(column, row) = kPrunedScore;
   };
   prune(x + 1, y);
   prune(x - 1, y + 1);

@@ -96,7 +96,8 @@ class PositionScorer {
 void MarkNotScored(const ScoreMap& map);
 
 // Score, row by row, the elements of a part of the map that have no score yet. `best` is replaced by each that beats
-// it. Pruned evaluation gives 0, without scoring them, to the neighbours right of and below a position that scores 0.
+// it. Pruned evaluation gives kPrunedScore, without scoring them, to the neighbours right of and below a position that
+// scores 0.
 // The members differ only in the width of the scorer's window sums: 32 bits where it HasNarrowSums, else 64.
 void EvaluateBoxRows32(const PositionScorer& scorer, const ScoreMap& map, const PixelRect& part, Evaluation evaluation,
                        MapPeak& best);

@@ -13,10 +13,11 @@ namespace kov::pat {
 // Gives the workspace at least `count` score maps with one element for each position of the box. Fails with kNoMemory.
 Status EnsureScoreMapImages(SearchWorkspace& workspace, int64_t count, const PositionBox& box);
 
-// Fills a map of the size of the area's box: at once where a kernel can, else position by position. Fails with
-// kNoMemory.
-Status ScoreTopLevel(const SearchContext& search, const LevelRecord& model, const SearchArea& area,
-                     const ScoreMap& map);
+// Fills a map of the size of the area's box: at once where a kernel can, else position by position. A pruned level
+// goes back for the positions that it skipped beside a score, or is scored in full where a few rows spread over it
+// foretell that pruning would not pay for that; `evaluation` receives which it was. Fails with kNoMemory.
+Status ScoreTopLevel(const SearchContext& search, const LevelRecord& model, const SearchArea& area, const ScoreMap& map,
+                     Evaluation& evaluation);
 
 // Scores every position of a strip of the area in full, into one map for each model. `pixels` are the strip's own.
 using StripScorer = std::function<Status(const ImageView& pixels, std::span<const ScoreMap> maps)>;
@@ -28,10 +29,13 @@ using StripScorer = std::function<Status(const ImageView& pixels, std::span<cons
 Status RescoreBesideOverhang(const SearchArea& area, PixelSize model, std::span<const ScoreMap> maps,
                              const StripScorer& scoreStrip);
 
-// Pruning skips a position beside one that scores nothing, and the sharp peak of a small or finely textured pattern
-// can lie there. This scores every position that has no score but a neighbour that has one, again and again until
-// every such position has been scored once. What stays skipped has no neighbour with a positive score. Fails as the
-// scorer does.
-Status RescoreBesideScores(const SearchArea& area, PixelSize model, const ScoreMap& map, const StripScorer& scoreStrip);
+// Scores runs of positions of a map in full, each into the same place of another map of the same size.
+using RunScorer = std::function<Status(std::span<const MapRun> runs, const ScoreMap& into)>;
+
+// Pruning skips a position beside one that scores nothing, and marks it with kPrunedScore; the sharp peak of a small
+// or finely textured pattern can lie there. This scores every skipped position that has a neighbour with a score,
+// and then those beside the new scores, until none is left beside one: what stays skipped has no neighbour that scores
+// more than kPrunedScore. `scores`, of the map's size, receives the new scores first. Fails as the scorer does.
+Status RescoreBesideScores(const ScoreMap& map, const ScoreMap& scores, const RunScorer& scoreRuns);
 
 }  // namespace kov::pat

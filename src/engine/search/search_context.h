@@ -21,6 +21,7 @@ struct SearchWorkspace {
   LevelSumsCache sums;
   WorkImage areaCopy;                // the pixels under a box that overhangs its level
   std::vector<WorkImage> scoreMaps;  // of the top level, one for each model scored at once
+  WorkImage rescores;                // new scores of positions of the top level that pruning skipped
 };
 
 struct SearchContext {

@@ -162,9 +162,11 @@ void SetLevelSearchFlags(const ModelRecord& model, int firstLevel, int16_t prune
     params.minScoreKept = MinScoreKept(plan, settings.intermediateMinScore, level);
     params.peakAllowance = level == plan.top ? TopLevelPeakAllowance(settings, plan) : 0;
 
-    // The scores of the last level are final, so a position that pruning skipped there would be lost however well it
-    // scores.
-    const bool prunes = level != plan.last && (pruneMode == kNotSet ? params.pruned != 0 : pruneMode == K_ON);
+    // Only the top level goes back for the positions that pruning skipped beside a score. Below it, a skipped position
+    // would be lost however well it scores, and a box scan saves little by skipping: the scores of the last level are
+    // final, and a level between keeps only the best of its box.
+    const bool prunes =
+        level == plan.top && level != plan.last && (pruneMode == kNotSet ? params.pruned != 0 : pruneMode == K_ON);
     levelPlan.evaluation = prunes ? Evaluation::kPruned : Evaluation::kFull;
     levelPlan.scoreSignMode = settings.scoreSignMode;
     if (level != plan.last || level == plan.top) levelPlan.scoreSignMode &= ~kLastLevelSignBit;

@@ -46,7 +46,9 @@ void ScanScoreMapsForModels(const SearchContext& search, const SearchArea& area,
   const int top = search.plan.top;
   const PixelSize margins = search.Margins(search.ModelLevel(0, top));
   for (int64_t model = share.first; model < share.first + share.count; ++model) {
-    ExtractScoreMapPeaks({search, top, model, ScoreMapOf(search, model), {area.box.x0, area.box.y0}, margins}, list);
+    const bool hasSkips = search.plan.levels[top].evaluation == Evaluation::kPruned;
+    ExtractScoreMapPeaks(
+        {search, top, model, ScoreMapOf(search, model), {area.box.x0, area.box.y0}, margins, {}, hasSkips}, list);
   }
 }
 
@@ -80,8 +82,11 @@ Status SearchTopLevel(const SearchContext& search, int64_t modelIndex, Candidate
   const int top = search.plan.top;
   const LevelRecord& model = search.ModelLevel(modelIndex, top);
   const ScoreMap map = ScoreMapOf(search, 0);
-  if (const Status status = ScoreTopLevel(search, model, area, map); Failed(status)) return status;
-  ExtractScoreMapPeaks({search, top, modelIndex, map, {area.box.x0, area.box.y0}, search.Margins(model)}, list);
+  Evaluation evaluation = Evaluation::kFull;
+  if (const Status status = ScoreTopLevel(search, model, area, map, evaluation); Failed(status)) return status;
+  const bool hasSkips = evaluation == Evaluation::kPruned;
+  ExtractScoreMapPeaks({search, top, modelIndex, map, {area.box.x0, area.box.y0}, search.Margins(model), {}, hasSkips},
+                       list);
   return Status::kOk;
 }
 

@@ -259,41 +259,48 @@ TEST(Find, FindsWhatLiesAtAnEdgeWithAutomaticPruningAsWithout) {
 }
 
 // Pruning skips a position beside one that scores nothing. The peak of a small or finely textured pattern can lie
-// there, at the top level or at the last, where no finer level would find it again.
+// there, at the top level or at the last, where no finer level would find it again. On a plain belt nothing but the
+// copies correlates, so pruning pays there, and the search goes back for the positions that it skipped beside each.
 TEST(Find, PruningLosesNoPlaceThatTheFullSearchFindsAboveTheAcceptance) {
-  const Picture background = RenderBackground(190, 150);
+  const Picture backgrounds[] = {RenderBackground(190, 150), Picture(190, 150, 40)};
   const Workpiece workpieces[] = {{.width = 2, .height = 4, .grain = 1.5}, {.width = 6, .height = 3, .grain = 1.5},
                                   {.width = 8, .height = 8, .grain = 1.5}, {.width = 26, .height = 25, .grain = 1.5},
                                   {.width = 24, .height = 8, .grain = 2},  {.width = 40, .height = 40, .grain = 1.5}};
   int compared = 0;
   for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
     const FeatureMaskScope mask(features);
-    for (Workpiece workpiece : workpieces) {
-      for (uint32_t seed = 1; seed <= 3; ++seed) {
-        workpiece.seed = seed;
-        Picture scene = background;
-        for (const Pose& pose : EdgePoses(workpiece, {scene.width, scene.height})) Place(scene, workpiece, pose);
-        const HostImage image = ToImage(scene);
-        const Model model(workpiece);
-        model->settings.number = kAllOccurrences;
-        model->settings.acceptance = 60;
-        model.Preprocess();
-        model->settings.pruneMode = K_OFF;
-        const std::vector<Found> full = Find(image, model);
-        model->settings.pruneMode = K_ON;
-        const std::vector<Found> pruned = Find(image, model);
-        for (const Found& place : full) {
-          ++compared;
-          const bool isKept = std::ranges::any_of(pruned, [&](const Found& other) {
-            return other.DistanceTo({place.x, place.y}) < 0.5;
-          });
-          EXPECT_TRUE(isKept) << "features " << features << ", " << workpiece.width << " x " << workpiece.height
-                              << ", seed " << seed << ": lost " << place;
+    for (const Picture& background : backgrounds) {
+      for (Workpiece workpiece : workpieces) {
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+          workpiece.seed = seed;
+          Picture scene = background;
+          for (const Pose& pose : EdgePoses(workpiece, {scene.width, scene.height})) Place(scene, workpiece, pose);
+          const HostImage image = ToImage(scene);
+          const Model model(workpiece);
+          model->settings.number = kAllOccurrences;
+          model->settings.acceptance = 60;
+          // The top level that the search chooses has too few pixels for pruning to pay; level 1 of the larger
+          // workpieces has enough.
+          if (&background != backgrounds) model->settings.firstLevel = 1;
+          model.Preprocess();
+          model->settings.pruneMode = K_OFF;
+          const std::vector<Found> full = Find(image, model);
+          model->settings.pruneMode = K_ON;
+          const std::vector<Found> pruned = Find(image, model);
+          for (const Found& place : full) {
+            ++compared;
+            const bool isKept = std::ranges::any_of(pruned, [&](const Found& other) {
+              return other.DistanceTo({place.x, place.y}) < 0.5;
+            });
+            EXPECT_TRUE(isKept) << "features " << features << ", " << workpiece.width << " x " << workpiece.height
+                                << ", seed " << seed << ", background " << &background - backgrounds << ": lost "
+                                << place;
+          }
         }
       }
     }
   }
-  EXPECT_GT(compared, 200);
+  EXPECT_GT(compared, 400);
 }
 
 TEST(Find, StopsAtTheNumberWantedOrTheCapacityAndNamesTheRunnerUp) {

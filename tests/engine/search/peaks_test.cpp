@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "engine/engine_fixture.h"
 #include "engine/search/candidate_pool.h"
 #include "engine/search/climb.h"
 #include "engine/search/descent.h"
 #include "engine/search/sub_pixel.h"
+#include "support/host_scopes.h"
 
 namespace kov::test {
 namespace {
@@ -26,7 +28,8 @@ class Peaks : public testing::Test {
   static constexpr int kTop = 2;
 
   ScoredBox Box(int level) {
-    return {search_, level, kOnlyModel, {elements_.data(), kSide, kSide, kSide}, {}, margins_};
+    const bool hasSkips = level == plan_.top && plan_.levels[level].evaluation == Evaluation::kPruned;
+    return {search_, level, kOnlyModel, {elements_.data(), kSide, kSide, kSide}, {}, margins_, {}, hasSkips};
   }
 
   void Replan(const SearchOverrides& overrides) {
@@ -199,6 +202,29 @@ TEST_F(Peaks, AreReachedFromAnywhereInABoxButOnlyNearOnesByAShortClimb) {
   }
 }
 
+// A level between the first and the last scans the whole box of a candidate whose climb does not end on a peak. In
+// noise, half the positions beside the peak score 0, and a pruned scan would skip the peak after them.
+TEST_F(Peaks, AreFoundByTheWholeBoxOfALevelBetweenTheFirstAndTheLastWithPruningOn) {
+  const WorkerCountScope oneWorker(1);  // so that pruning reaches through all rows of the box
+  Replan({.pruneMode = K_ON});
+  ASSERT_EQ(plan_.top, kTop);
+  ASSERT_EQ(plan_.last, 0);
+  int found = 0;
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    Picture noise(40, 40);
+    std::mt19937 random(seed);
+    for (uint8_t& pixel : noise.pixels) pixel = static_cast<uint8_t>(random() % 256);
+    const Model model(noise.Crop(7, 2, 32, 32));
+    const PositionScorer scorer(ViewOf(noise), model.Level(0), plan_.levels[1], GetSimdFlags());
+    const ScoreMap map = Box(1).map.Window(0, 0, kMaxClimbBoxSide, kMaxClimbBoxSide);
+    MarkNotScored(map);
+    MapPeak best;
+    ScanWholeBox(scorer, map, plan_.levels[1].evaluation, best);
+    found += best.x == 7 && best.y == 2 && best.score == kPerfectScore ? 1 : 0;
+  }
+  EXPECT_EQ(found, 20);
+}
+
 TEST_F(Peaks, ScoreAlikeWhetherTheirWindowSumsAreNarrowWideGivenByHandOrLeftToTheKernel) {
   Replan({.firstLevel = 0});
   const Picture area = Render({.width = 40, .height = 40, .grain = 16});
@@ -266,7 +292,7 @@ TEST_F(Peaks, PrunedScanSkipsWhatFollowsAZeroButKeepsTheScoresItHas) {
     return scores;
   };
   EXPECT_EQ(scan(Evaluation::kFull), (Scores{0, 30000, 0, 123, 0, 30000}));
-  EXPECT_EQ(scan(Evaluation::kPruned), (Scores{0, 0, 0, 123, 0, 0}));
+  EXPECT_EQ(scan(Evaluation::kPruned), (Scores{0, kPrunedScore, kPrunedScore, 123, 0, kPrunedScore}));
 }
 
 TEST_F(Peaks, TakeNoElementThatPruningSkippedIntoTheirFit) {

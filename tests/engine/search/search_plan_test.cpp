@@ -72,13 +72,20 @@ TEST(SearchPlan, EachLevelKeepsCandidatesAboveItsOwnScore) {
   }
 }
 
-TEST(SearchPlan, PrunesWherePreprocessingAllowsItUnlessToldOtherwise) {
+// A skipped position is lost at the last level, and at a level between it is lost to the box scan of a climb, so only
+// the top level, which goes back for what it skipped beside a score, prunes.
+TEST(SearchPlan, PrunesOnlyTheTopLevelWherePreprocessingAllowsItUnlessToldOtherwise) {
   const Model model(Picture(64, 64));
+  ASSERT_EQ(Plan(model).top, 3);
+  model->pyramid->levelParams[3].pruned = 1;
   model->pyramid->levelParams[2].pruned = 1;
-  EXPECT_EQ(Plan(model).levels[2].evaluation, Evaluation::kPruned);
-  EXPECT_EQ(Plan(model).levels[1].evaluation, Evaluation::kFull);
-  EXPECT_EQ(Plan(model, {.pruneMode = K_OFF}).levels[2].evaluation, Evaluation::kFull);
-  EXPECT_EQ(Plan(model, {.pruneMode = K_ON}).levels[1].evaluation, Evaluation::kPruned);
+  EXPECT_EQ(Plan(model).levels[3].evaluation, Evaluation::kPruned);
+  EXPECT_EQ(Plan(model).levels[2].evaluation, Evaluation::kFull);
+  EXPECT_EQ(Plan(model, {.pruneMode = K_OFF}).levels[3].evaluation, Evaluation::kFull);
+  for (int level = 0; level <= 2; ++level) {
+    EXPECT_EQ(Plan(model, {.pruneMode = K_ON}).levels[level].evaluation, Evaluation::kFull) << level;
+  }
+  EXPECT_EQ(Plan(model, {.lastLevel = 3, .pruneMode = K_ON}).levels[3].evaluation, Evaluation::kFull);
 }
 
 TEST(SearchPlan, SignMode5IgnoresTheSignUntilTheLastLevel) {
