@@ -32,13 +32,20 @@ constexpr png_uint_32 kWidestImage = png_uint_32{1} << 24;
 // The library works round some damage and warns; a warning refuses the file as an error does.
 [[noreturn]] void Stop(png_structp png, png_const_charp /*message*/) { png_longjmp(png, 1); }
 
-// Where the pixels of a pass lie in the rows that it covers: the first column and the step to the next.
+// Where the pixels of a pass lie: the first column and the step to the next, and so for rows.
 struct PassColumns {
   int64_t first;
   int64_t step;
 };
-constexpr std::array<PassColumns, kLastInterlacePass + 1> kPassColumns = {
-    {{0, 8}, {4, 8}, {0, 4}, {2, 4}, {0, 2}, {1, 2}, {0, 1}}};
+struct PassLayout {
+  PassColumns columns;
+  int64_t firstRow;
+  int64_t rowStep;
+
+  bool Holds(int64_t y) const { return y >= firstRow && (y - firstRow) % rowStep == 0; }
+};
+constexpr std::array<PassLayout, kLastInterlacePass + 1> kPasses = {
+    {{{0, 8}, 0, 8}, {{4, 8}, 0, 8}, {{0, 4}, 4, 8}, {{2, 4}, 0, 4}, {{0, 2}, 2, 4}, {{1, 2}, 0, 2}, {{0, 1}, 1, 2}}};
 
 struct PngReading {
   ReadDepth depth;
@@ -158,15 +165,18 @@ void PutRow(const PngReading& reading, const uint8_t* row, PassColumns columns, 
   }
 }
 
-// Rows come in order; an interlaced image gives all of them in each of its passes, without pixels where a row is not
-// in the pass.
+// Rows come in order; an interlaced image gives all of them in each of its passes, those that a pass does not hold
+// without pixels or with a copy of a row above them, for a blurred display. Only the pass's own rows are written, so
+// that a file that holds only its first passes touches only their rows.
 void OnRow(png_structp png, png_bytep row, png_uint_32 y, int pass) {
   InCallback(png, [&](PngReading& reading) {
     if (!reading.rows) return;
     reading.lastRow = y;
     reading.lastPass = pass;
     if (row == nullptr) return;
-    PutRow(reading, row, reading.interlaced ? kPassColumns.at(pass) : PassColumns{0, 1}, reading.rows->Row(y));
+    if (!reading.interlaced) return PutRow(reading, row, {0, 1}, reading.rows->Row(y));
+    const PassLayout& layout = kPasses.at(pass);
+    if (layout.Holds(y)) PutRow(reading, row, layout.columns, reading.rows->Row(y));
   });
 }
 
