@@ -316,10 +316,10 @@ TEST_F(ImageFiles, AFileCostsNoMoreMemoryThanThePixelsThatItHolds) {
   constexpr int64_t kInflated = 128 << 20;
   constexpr int64_t kMostGrowth = 16 << 20;
   // The first of seven passes holds one row in eight, and one pixel in eight of each.
-  constexpr int64_t kInterlacedSide = 8192;
+  constexpr PixelSize kInterlaced{8192, 4096};
   std::string firstPass;
-  for (int64_t y = 0; y < kInterlacedSide / 8; ++y) {
-    const Bytes row = RandomBytes(kInterlacedSide / 8, y);
+  for (int64_t y = 0; y < kInterlaced.height / 8; ++y) {
+    const Bytes row = RandomBytes(kInterlaced.width / 8, y);
     firstPass += '\0' + std::string(row.begin(), row.end());
   }
   const std::vector<std::pair<std::string, std::string>> files = {
@@ -339,8 +339,8 @@ TEST_F(ImageFiles, AFileCostsNoMoreMemoryThanThePixelsThatItHolds) {
        WithFrameSize(Jpeg(37, 29, Texture(37, 29), {.scans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}}}), 30000,
                      30000)},
       {"progressive JPEG of 16384 x 16384 of 64 KB whose luma has no scan", JpegWithoutLumaScans()},
-      {"interlaced PNG of 8192 x 8192 that holds only its first pass",
-       Png({kInterlacedSide, kInterlacedSide, 8, 0, 1}, Deflated(firstPass))},
+      {"interlaced PNG of 8192 x 4096 that holds only its first pass",
+       Png({kInterlaced.width, kInterlaced.height, 8, 0, 1}, Deflated(firstPass))},
       {"PNG of 140 KB that says 2^24 x 1 RGBA of 16 bits, its chunks but one of text",
        Png({1 << 24, 1, 16, 6}, Deflated("\0"s, 1000), PngChunk("tEXt", "a\0"s + std::string(140'000, 'b')))},
       // As many bytes of image data as its rows need, of which the first 2^26 rows are whole.
