@@ -31,7 +31,7 @@ std::map<std::string, std::string> Seeds() {
   for (size_t at = 0; at < shaded.size(); ++at) {
     const size_t x = at % (3 * kShadedSide) / 3;
     const size_t y = at / (3 * kShadedSide);
-    shaded[at] = static_cast<uint8_t>((x + y) / 8 + at % 3 * 40);
+    shaded[at] = static_cast<uint8_t>((x + y) / 7 + at % 3 * 40);
   }
   const std::vector<jpeg_scan_info> eachComponentInTurn = {{1, {1}, 0, 0, 0, 0},  {1, {2}, 0, 0, 0, 0},
                                                            {1, {0}, 0, 0, 0, 0},  {1, {0}, 1, 63, 0, 0},
@@ -49,8 +49,9 @@ std::map<std::string, std::string> Seeds() {
       {"progressive.jpg",
        Jpeg(16, 8, grey, {.scans = {{1, {0}, 0, 0, 0, 1}, {1, {0}, 1, 63, 0, 0}, {1, {0}, 0, 0, 1, 0}}})},
       // Colours of a scan for each component, whose chroma has a sixteenth of the luma's blocks: 1024 x 1024 pixels in
-      // 7 KB, so that a frame that says more than 32768 pixels across or down, and whose chroma the file could still
-      // fill, has luma coefficients of more than 64 MB; and a component may lose its scans.
+      // 11 KB, so that a frame that says more than 32768 pixels across or down, up to the largest that a frame may say,
+      // has chroma that the file could fill and luma coefficients of more than 64 MB; and a component may lose its
+      // scans.
       {"sampled.jpg", Jpeg(kShadedSide, kShadedSide, shaded,
                            {.bands = 3, .restartInterval = 0, .lumaSampling = 4, .scans = eachComponentInTurn})},
       {"scans.jpg", Jpeg(32, 16, texture, {.bands = 3, .restartInterval = 0, .scans = eachComponentWhole})},
