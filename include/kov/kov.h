@@ -108,7 +108,10 @@ KOV_API int64_t KovImageWidth(KovId image);
 KOV_API int64_t KovImageHeight(KovId image);
 KOV_API void KovImageFree(KovId image);
 
-/* A new 8-bit, one-band image from a PNG, JPEG, BMP or binary PGM file. Colours become grey. Paths are UTF-8. */
+/* A new 8-bit, one-band image from a PNG, JPEG, BMP or binary PGM file. Colours become grey. Paths are UTF-8. A file
+ * that is no image, is damaged in its pixels, or claims more than it can hold is refused with K_ERROR_FILE_ACCESS, as
+ * is an image with a side above 2^30; one that the host cannot hold, with K_ERROR_MEMORY before any pixel is decoded.
+ * Rows take at least 64 bytes. */
 KOV_API KovId KovImageLoad(const char* path);
 
 /* Writes an 8-bit image of one or three bands as PNG. A file that the path names keeps everything but its content: its

@@ -1,5 +1,6 @@
-// Takes its input for an image file. A file is either refused as a file error, or loads as an image whose every
-// pixel can be read; memory stays within the fuzzer's limit, whatever the header says. The checksums of PNG chunks are
+// Takes its input for an image file. A file is either refused, as a file error or, where the host cannot hold the image
+// that its header claims, as a memory error, or loads as an image whose every pixel can be read; memory stays within
+// the fuzzer's limit, whatever the header says. The checksums of PNG chunks are
 // put right first, so that a change anywhere in a chunk reaches the decoder rather than being refused at its end.
 
 #include <unistd.h>
@@ -54,7 +55,10 @@ void TryFile(const uint8_t* data, size_t size) {
   Ensure(file != nullptr && std::fwrite(bytes.data(), 1, size, file) == size && std::fclose(file) == 0,
          "the input is written");
   const KovId image = KovImageLoad(kInputFile.c_str());
-  if (image == K_NULL) return Ensure(KovErrorCode() == K_ERROR_FILE_ACCESS, "a refusal is a file error");
+  if (image == K_NULL) {
+    return Ensure(KovErrorCode() == K_ERROR_FILE_ACCESS || KovErrorCode() == K_ERROR_MEMORY,
+                  "a refusal is a file or a memory error");
+  }
   Ensure(KovErrorCode() == K_ERROR_NONE, "an image comes without an error");
   const int64_t width = KovImageWidth(image), height = KovImageHeight(image);
   Ensure(width > 0 && height > 0, "an image has pixels");

@@ -74,10 +74,18 @@ TEST_F(ImageFiles, EveryFormatLoadsWholeAndNoneLoadsCutShort) {
     const Bytes pixels = image.Pixels();
     for (size_t i = 0; i < ramp.size(); ++i) ASSERT_NEAR(pixels[i], ramp[i], path.ends_with("jpeg") ? 1 : 0);
 
+    // A PNG that ends right after its image data, without its end chunk, has all its pixels.
+    constexpr int kPngEndChunk = 12;
+    const int64_t whole = std::filesystem::file_size(path);
     constexpr int kPastAnyTrailer = 5;
-    for (int64_t size = std::filesystem::file_size(path) - kPastAnyTrailer; size >= 0; size -= 7) {
+    for (int64_t size = whole - kPastAnyTrailer; size >= 0; size -= 7) {
       std::filesystem::resize_file(path, size);
-      ASSERT_EQ(HostImage(KovImageLoad(path.c_str())).Id(), K_NULL) << size << " bytes";
+      const HostImage cut(KovImageLoad(path.c_str()));
+      if (path.ends_with("png") && size == whole - kPngEndChunk) {
+        EXPECT_EQ(cut.Pixels(), pixels) << KovErrorMessage();
+        continue;
+      }
+      ASSERT_EQ(cut.Id(), K_NULL) << size << " bytes";
       ASSERT_EQ(KovErrorCode(), K_ERROR_FILE_ACCESS);
     }
   }
@@ -177,6 +185,66 @@ std::string ArithmeticJpeg(int width, int height, std::optional<size_t> scanByte
   return jpeg;
 }
 
+// The JPEG without the scans that code the component of this id alone.
+std::string WithoutScansOf(const std::string& jpeg, char component) {
+  const auto byte = [&](size_t at) { return static_cast<uint8_t>(jpeg[at]); };
+  std::string kept = jpeg.substr(0, 2);
+  for (size_t at = 2; at + 1 < jpeg.size();) {
+    if (byte(at + 1) == 0xD9) return kept + jpeg.substr(at);
+    size_t end = at + 2 + (byte(at + 2) << 8 | byte(at + 3));
+    const bool scan = byte(at + 1) == 0xDA;
+    // A scan's data runs to the next marker that is no restart and no 0xFF byte of the data.
+    while (scan && end + 1 < jpeg.size() &&
+           !(byte(end) == 0xFF && byte(end + 1) != 0 && (byte(end + 1) & 0xF8) != 0xD0)) {
+      ++end;
+    }
+    if (!(scan && jpeg[at + 4] == 1 && jpeg[at + 5] == component)) kept += jpeg.substr(at, end - at);
+    at = end;
+  }
+  return kept;
+}
+
+// A colour JPEG of a scan for each component in turn, of all its coefficients, or of its DC and then its AC ones.
+std::string JpegOfAScanForEachComponent(bool progressive) {
+  std::vector<jpeg_scan_info> scans;
+  scans.reserve(6);
+  for (int component = 0; component < 3; ++component) {
+    scans.push_back({1, {component}, 0, progressive ? 0 : 63, 0, 0});
+  }
+  for (int component = 0; progressive && component < 3; ++component) scans.push_back({1, {component}, 1, 63, 0, 0});
+  return Jpeg(64, 48, Texture(3 * 64, 48), {.bands = 3, .restartInterval = 0, .scans = scans});
+}
+
+// A progressive colour JPEG of 16384 x 16384 pixels whose luma has 4 x 4 times the blocks of each chroma band. Each
+// chroma band has one scan of its DC coefficients, each block in one bit, so that the file holds 64 KB; the luma,
+// with 4,194,304 blocks, has none.
+std::string JpegWithoutLumaScans() {
+  const auto segment = [](char marker, const std::string& data) {
+    const size_t length = data.size() + 2;
+    return "\xFF"s + marker + static_cast<char>(length >> 8) + static_cast<char>(length) + data;
+  };
+  const std::string quantisation = segment('\xDB', "\0"s + std::string(64, '\1'));
+  const std::string frame = segment('\xC2', "\x08\x40\x00\x40\x00\x03\x01\x44\x00\x02\x11\x00\x03\x11\x00"s);
+  // One code of one bit, for a difference of 0.
+  const std::string dcTable = segment('\xC4', "\0\1"s + std::string(15, '\0') + "\0"s);
+  constexpr size_t kChromaBlocks = 512 * 512;
+  const auto dcScan = [&](char component) {
+    return segment('\xDA', "\1"s + component + "\0\0\0\0"s) + std::string(kChromaBlocks / 8, '\0');
+  };
+  return "\xFF\xD8"s + quantisation + frame + dcTable + dcScan('\2') + dcScan('\3') + "\xFF\xD9"s;
+}
+
+// The JPEG with comment segments of `bytes` in all before its frame.
+std::string WithComments(const std::string& jpeg, size_t bytes) {
+  constexpr size_t kLongest = 65533;
+  std::string comments;
+  for (size_t left = bytes; left > 0; left -= std::min(left, kLongest)) {
+    const size_t length = std::min(left, kLongest) + 2;
+    comments += "\xFF\xFE"s + static_cast<char>(length >> 8) + static_cast<char>(length) + std::string(length - 2, 'c');
+  }
+  return jpeg.substr(0, 2) + comments + jpeg.substr(2);
+}
+
 TEST_F(ImageFiles, FilesThatHoldOtherPixelsThanTheirHeadersSayAreRefused) {
   const std::string wholeJpeg = Jpeg(256, 256, Texture(256, 256));
   const size_t scan = wholeJpeg.find("\xFF\xDA");
@@ -196,6 +264,15 @@ TEST_F(ImageFiles, FilesThatHoldOtherPixelsThanTheirHeadersSayAreRefused) {
       {"arithmetic-coded JPEG scan cut to 200 bytes, end marker kept", ArithmeticJpeg(67, 43, 200)},
       {"arithmetic-coded JPEG whose frame says 100 times its rows", WithFrameSize(ArithmeticJpeg(67, 43), 67, 4300)},
       {"JPEG bytes before a restart marker", Inserted(smallJpeg, "\xFF\xD3", "\x12\x34")},
+      {"JPEG of a scan for each component, the luma's removed", WithoutScansOf(JpegOfAScanForEachComponent(false), 1)},
+      {"progressive JPEG whose luma has no scan", WithoutScansOf(JpegOfAScanForEachComponent(true), 1)},
+      {"progressive JPEG cut after a scan, without its end marker",
+       JpegOfAScanForEachComponent(true).substr(0,
+                                                WithoutLast(JpegOfAScanForEachComponent(true), 2).rfind("\xFF\xC4"))},
+      // The decoder reads a few bytes ahead of what it decodes, so that a scan that ends early by less than that
+      // cannot be told.
+      {"JPEG whose scan ends before bytes that are no padding",
+       Inserted(wholeJpeg, "\xFF\xD9", "\x12\x34\x56\x78\x9A\xBC\xDE\xF0\x12\x34\x56\x78\x9A\xBC\xDE\xF0")},
       {"PNG image data whose checksum is wrong", WithDamagedImageDataChecksum(Png({2, 3}, Deflated(threeRows)))},
       {"PNG stream whose own checksum is wrong",
        Png({2, 3}, WithoutLast(Deflated(threeRows), 1) + static_cast<char>(Deflated(threeRows).back() ^ 1))},
@@ -238,6 +315,13 @@ std::optional<int64_t> PeakMemoryGrowth(const std::function<void()>& work) {
 TEST_F(ImageFiles, AFileCostsNoMoreMemoryThanThePixelsThatItHolds) {
   constexpr int64_t kInflated = 128 << 20;
   constexpr int64_t kMostGrowth = 16 << 20;
+  // The first of seven passes holds one row in eight, and one pixel in eight of each.
+  constexpr PixelSize kInterlaced{8192, 4096};
+  std::string firstPass;
+  for (int64_t y = 0; y < kInterlaced.height / 8; ++y) {
+    const Bytes row = RandomBytes(kInterlaced.width / 8, y);
+    firstPass += '\0' + std::string(row.begin(), row.end());
+  }
   const std::vector<std::pair<std::string, std::string>> files = {
       {"PNG of 1 x 1 pixel that inflates to 128 MB", Png({1, 1}, Deflated("\0\7"s, kInflated))},
       {"JPEG of 37 x 29 pixels whose frame says 30000 x 30000",
@@ -254,6 +338,14 @@ TEST_F(ImageFiles, AFileCostsNoMoreMemoryThanThePixelsThatItHolds) {
       {"progressive JPEG of 37 x 29 whose frame says 30000 x 30000",
        WithFrameSize(Jpeg(37, 29, Texture(37, 29), {.scans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}}}), 30000,
                      30000)},
+      {"progressive JPEG of 16384 x 16384 of 64 KB whose luma has no scan", JpegWithoutLumaScans()},
+      {"interlaced PNG of 8192 x 4096 that holds only its first pass",
+       Png({kInterlaced.width, kInterlaced.height, 8, 0, 1}, Deflated(firstPass))},
+      {"PNG of 140 KB that says 2^24 x 1 RGBA of 16 bits, its chunks but one of text",
+       Png({1 << 24, 1, 16, 6}, Deflated("\0"s, 1000), PngChunk("tEXt", "a\0"s + std::string(140'000, 'b')))},
+      // As many bytes of image data as its rows need, of which the first 2^26 rows are whole.
+      {"PNG of 1 x (2^30 + 1), taller than an image can be",
+       Png({1, (1U << 30) + 1}, Deflated("", 2 << 26) + std::string(2'100'000, '\0'))},
   };
   for (const auto& [what, contents] : files) {
     SCOPED_TRACE(what);
@@ -262,6 +354,15 @@ TEST_F(ImageFiles, AFileCostsNoMoreMemoryThanThePixelsThatItHolds) {
     if (!growth) GTEST_SKIP() << "the peak of resident memory cannot be reset here";
     EXPECT_LT(*growth, kMostGrowth);
   }
+  // A file that holds its image costs that image once: rows go straight into the image's pixels.
+  constexpr int64_t kSide = 4096;
+  constexpr int64_t kImageBytes = kSide * (kSide + 64);  // rows that lie a multiple of 1 KiB apart are moved apart
+  const std::string flat = Write(Png({kSide, kSide}, Deflated("", kSide * (kSide + 1))), "flat");
+  const std::optional<int64_t> growth = PeakMemoryGrowth([&] {
+    const HostImage image(KovImageLoad(flat.c_str()));
+    EXPECT_EQ(ImageSize(image), (PixelSize{kSide, kSide}));
+  });
+  EXPECT_LT(*growth, kImageBytes + kMostGrowth / 4);
 }
 
 // A palette of grey and colour, 16-bit samples, transparency, seven passes, and rows stored top down.
@@ -364,6 +465,9 @@ TEST_F(ImageFiles, FilesDamagedOnlyOutsideTheirPixelsLoad) {
   const std::string jpegFirstTable = "\xFF\xDB";
   const Bytes jpegPixels = HostImage(KovImageLoad(Write(jpeg).c_str())).Pixels();
   ASSERT_EQ(jpegPixels.size(), 37U * 29U);
+  const std::string progressiveJpeg = JpegOfAScanForEachComponent(true);
+  const Bytes progressivePixels = HostImage(KovImageLoad(Write(progressiveJpeg).c_str())).Pixels();
+  ASSERT_EQ(progressivePixels.size(), 64U * 48U);
   // Two rows of two colours, bottom up, blue first; the last row stored lacks its two bytes of padding.
   const std::string bmp = Bmp(2, 2, 24, "", "\1\2\3\4\5\6\0\0\7\x08\x09\x0A\x0B\x0C"s);
   const HostImage bmpColours(KovImageAllocBands(2, 2, 3, 8));
@@ -382,6 +486,11 @@ TEST_F(ImageFiles, FilesDamagedOnlyOutsideTheirPixelsLoad) {
       {"BMP whose last row lacks its padding", bmp, bmpGrey.Pixels()},
       {"JPEG bytes before its end marker", Inserted(jpeg, "\xFF\xD9", std::string(100, '\x12')), jpegPixels},
       {"JPEG padding between header segments", Inserted(jpeg, jpegFirstTable, "\0\0\0\0"s), jpegPixels},
+      {"JPEG ones as padding before its end marker, each 0xFF followed by a zero",
+       Inserted(jpeg, "\xFF\xD9", "\xFF\0\xFF\0"s), jpegPixels},
+      {"PNG that ends right after its image data", WithoutLast(png, 12), pngPixels},
+      {"JPEG without its end marker", WithoutLast(jpeg, 2), jpegPixels},
+      {"progressive JPEG without its end marker", WithoutLast(progressiveJpeg, 2), progressivePixels},
   };
   for (const auto& [what, contents, pixels] : cases) {
     SCOPED_TRACE(what);
@@ -480,6 +589,12 @@ TEST_F(ImageFiles, RunningOutOfMemoryWhileDecodingIsAMemoryError) {
        K_ERROR_MEMORY},
       {"progressive JPEG of 37 x 29 whose frame says 30000 x 30000",
        WithFrameSize(Jpeg(37, 29, Texture(37, 29), {.scans = twoScans}), 30000, 30000), K_ERROR_FILE_ACCESS},
+      {"progressive JPEG of 37 x 29 whose frame says 8000 x 8000, with 270 KB of comments",
+       WithComments(WithFrameSize(Jpeg(37, 29, Texture(37, 29), {.scans = twoScans}), 8000, 8000), 270'000),
+       K_ERROR_FILE_ACCESS},
+      // Refused before its rows are decoded, or else the damage would refuse it first.
+      {"PNG of 1 x 1,000,000, whose rows take 64 MB, damaged at its end",
+       WithDamagedImageDataChecksum(Png({1, 1'000'000}, Deflated("", 2'000'000))), K_ERROR_MEMORY},
   };
   std::vector<std::string> paths;
   paths.reserve(files.size());

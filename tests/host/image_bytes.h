@@ -85,6 +85,7 @@ struct JpegOptions {
   int bands = 1;                      // 3: the picture's bytes are red, green and blue of each pixel
   int restartInterval = 1;            // blocks; a restart marker after every block lets a decoder go on past damage
   bool arithmetic = false;            // arithmetic coding in place of Huffman tables
+  int lumaSampling = 2;               // in colour, the luma's blocks across and down for each block of either chroma
   std::vector<jpeg_scan_info> scans;  // a progressive file's scans; none for one sequential scan
 };
 
@@ -102,6 +103,10 @@ inline std::string Jpeg(int width, int height, const std::vector<uint8_t>& sampl
   encoder.input_components = options.bands;
   encoder.in_color_space = options.bands == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&encoder);
+  if (options.bands == 3) {
+    encoder.comp_info[0].h_samp_factor = options.lumaSampling;
+    encoder.comp_info[0].v_samp_factor = options.lumaSampling;
+  }
   encoder.restart_interval = options.restartInterval;
   encoder.arith_code = options.arithmetic ? TRUE : FALSE;
   if (!options.scans.empty()) {

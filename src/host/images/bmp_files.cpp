@@ -166,8 +166,7 @@ DecodedFile ReadBmp(ImageFile& file, ReadDepth depth) {
   DecodedFile decoded{.format = View{.width = bmp.width, .height = bmp.height, .bands = kMaxBands}};
   if (depth == ReadDepth::kHeader) return decoded;
 
-  DecodedRows& rows =
-      decoded.rows.emplace(bmp.width, bmp.height, depth == ReadDepth::kGreyPixels ? 1 : kMaxBands, file.Size());
+  DecodedRows& rows = decoded.rows.emplace(bmp.width, bmp.height, depth == ReadDepth::kGreyPixels ? 1 : kMaxBands);
   std::vector<uint8_t> colours(rows.Bands() == 1 ? kMaxBands * bmp.width : 0);
   // Rows are read in blocks, as a read for each row would cost more than decoding it.
   const int64_t rowsPerBlock = std::clamp<int64_t>(kBlockBytes / bmp.stride, 1, bmp.height);

@@ -31,21 +31,16 @@ DecodedRows DecodedRowsOf(const std::string& path, ReadDepth depth) {
 
 }  // namespace
 
-// Rows that were kept as a buffer lays them out become the image's pixels without a copy.
+// The grey rows are laid out as a buffer lays them out, and become the image's pixels without a copy.
 KovId LoadGreyImage(const std::string& path) {
   DecodedRows rows = DecodedRowsOf(path, ReadDepth::kGreyPixels);
-  const View grey = rows.GreyRows();
-  if (std::optional<DecodedRows::BufferBlock> block = rows.TakeBufferBlock()) {
-    return Buffer::Adopt(SizeOf(grey), std::move(block->memory), BufferUse::kImage);
-  }
-  const KovId image = Buffer::Allocate(1, SizeOf(grey), PixelType::kUint8, BufferUse::kImage);
-  CopyPixels(grey, Get<Buffer>(image).Modify());
-  return image;
+  const PixelSize size{rows.Width(), rows.Height()};
+  return Buffer::Adopt(size, std::move(rows.TakeBufferBlock().memory), BufferUse::kImage);
 }
 
 DecodedImage::DecodedImage(const std::string& path, Bands bands)
     : rows_(DecodedRowsOf(path, bands == Bands::kGrey ? ReadDepth::kGreyPixels : ReadDepth::kPixels)),
-      view_(bands == Bands::kGrey ? rows_.GreyRows() : rows_.BandRows()) {}
+      view_(rows_.BandRows()) {}
 
 }  // namespace kov::host
 

@@ -13,11 +13,11 @@ namespace kov::host {
 inline constexpr const wchar_t* kNotAnImage =
     L"The file is not a valid PNG, JPEG, uncompressed BMP or 8-bit PGM image.";
 
-// kGreyPixels reads the pixels as kPixels does, and turns colours into grey as they come where a decoder can, so that
-// its rows may have one band where the format says three.
+// kGreyPixels reads the pixels as kPixels does, and gives them in one band: colours become grey as they come.
 enum class ReadDepth { kHeader, kPixels, kGreyPixels };
 
-// The format is a view without pixels: size and bands. Rows are read only past ReadDepth::kHeader, and are then whole.
+// The format is a view without pixels: size and bands. Rows are read only past ReadDepth::kHeader, and are then whole;
+// they are reserved once the header has been checked against the bytes of the file that can hold pixels.
 struct DecodedFile {
   View format;
   std::optional<DecodedRows> rows;

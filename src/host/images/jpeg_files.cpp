@@ -1,5 +1,7 @@
 // JPEG files. The library fills what a damaged file lacks and warns; every warning about the pixel data refuses the
 // file.
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <csetjmp>
@@ -24,6 +26,9 @@ constexpr int kCmykBands = 4;
 // file of many scans, even of valid ones, could hold the loader for minutes.
 constexpr int kMostScans = 100;
 constexpr size_t kSourceBytes = 256 * 1024;
+// Markers without a length after them, besides restarts.
+constexpr int kStandAlone = 0x01;
+constexpr int kImageStart = 0xD8;
 
 struct JpegErrors {
   jpeg_error_mgr manager;
@@ -37,22 +42,33 @@ struct JpegErrors {
   std::longjmp(errors->stop, 1);
 }
 
-// Bytes between segments, outside the pixel data: after a scan, before the end marker, or as padding between the
-// segments of a header. Before a restart marker they lie inside a scan, where they mean damage.
-bool IsOutsidePixelData(const jpeg_error_mgr& errors) {
+// Bytes before a restart marker lie inside a scan, where they mean damage.
+bool IsBeforeRestart(const jpeg_error_mgr& errors) {
   const int marker = errors.msg_parm.i[1];
-  return errors.msg_code == JWRN_EXTRANEOUS_DATA && (marker < JPEG_RST0 || marker > JPEG_RST0 + 7);
+  return marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
 }
 
-// Levels below 0 are warnings about damage; the others only trace.
-void Notice(j_common_ptr decoder, int level) {
-  if (level < 0 && !IsOutsidePixelData(*decoder->err)) Stop(decoder);
+bool BytesOfPadding(j_decompress_ptr decoder, int64_t count);
+
+// Levels below 0 are warnings about damage; the others only trace. Bytes between the segments of a header lie outside
+// the pixel data. After a scan they load the file only as padding.
+void Notice(j_common_ptr common, int level) {
+  if (level >= 0) return;
+  const jpeg_error_mgr& errors = *common->err;
+  auto* decoder = reinterpret_cast<j_decompress_ptr>(common);
+  if (errors.msg_code == JWRN_EXTRANEOUS_DATA && !IsBeforeRestart(errors) &&
+      (decoder->input_scan_number == 0 || BytesOfPadding(decoder, errors.msg_parm.i[0]))) {
+    return;
+  }
+  Stop(common);
 }
 
 // The library's progress monitor, called before each step of its input, so that it sees every scan before its data.
 struct ScanWatch {
   jpeg_progress_mgr manager{};
   int scan = 0;
+  // For each component, whether a scan has coded it: its DC coefficients in a progressive file.
+  std::array<bool, MAX_COMPONENTS> coded{};
   // For each component and coefficient, the lowest bit that a scan has coded, or -1 while none has.
   std::array<std::array<int, DCTSIZE2>, MAX_COMPONENTS> lowestBit{};
 };
@@ -65,6 +81,9 @@ void WatchScans(j_common_ptr common) {
   if (decoder->input_scan_number == watch->scan) return;
   watch->scan = decoder->input_scan_number;
   if (watch->scan > kMostScans) Stop(common);
+  for (int i = 0; i < decoder->comps_in_scan; ++i) {
+    watch->coded.at(decoder->cur_comp_info[i]->component_index) |= !decoder->progressive_mode || decoder->Ss == 0;
+  }
   if (!decoder->progressive_mode) return;
   for (int i = 0; i < decoder->comps_in_scan; ++i) {
     auto& bits = watch->lowestBit.at(decoder->cur_comp_info[i]->component_index);
@@ -78,26 +97,62 @@ void WatchScans(j_common_ptr common) {
 void Silent(j_common_ptr /*decoder*/) {}
 
 // The library's source of bytes, read in large pieces: the library's own source reads a few kilobytes at a time, and
-// its reads cost more than decoding what they bring. The end of the file is told as that source tells it: with a
-// warning, then an end marker.
+// its reads cost more than decoding what they bring. The end of the file is told as an end marker, without the
+// warning of the library's own source: a scan that the file cuts short still warns, as its decoder then lacks bits.
 struct FileSource {
   jpeg_source_mgr manager{};
   ImageFile* file = nullptr;
   std::vector<uint8_t> bytes = std::vector<uint8_t>(kSourceBytes);
+  int64_t bytesAt = 0;  // the offset in the file of the first of them
+  int64_t count = 0;
+  bool ended = false;  // without an end marker of its own
 };
 
 boolean FillSource(j_decompress_ptr decoder) {
   auto& source = *reinterpret_cast<FileSource*>(decoder->src);
-  size_t count = source.file->Read(source.bytes);
-  if (count == 0) {
-    WARNMS(decoder, JWRN_JPEG_EOF);
+  source.bytesAt += source.count;
+  source.count = static_cast<int64_t>(source.file->Read(source.bytes));
+  if (source.count == 0) {
+    source.ended = true;
     source.bytes[0] = 0xFF;
     source.bytes[1] = JPEG_EOI;
-    count = 2;
+    source.manager.next_input_byte = source.bytes.data();
+    source.manager.bytes_in_buffer = 2;
+    return TRUE;
   }
   source.manager.next_input_byte = source.bytes.data();
-  source.manager.bytes_in_buffer = count;
+  source.manager.bytes_in_buffer = source.count;
   return TRUE;
+}
+
+// Whether the `count` bytes before the marker that the library has just read could be a writer's padding: one value
+// over and over, such as zeros, or ones with the zero byte that follows each 0xFF in a scan. What is left of a scan
+// that a damaged byte ended early is no such run, unless it is a single byte, which nothing can tell from padding.
+bool BytesOfPadding(j_decompress_ptr decoder, int64_t count) {
+  const auto& source = *reinterpret_cast<const FileSource*>(decoder->src);
+  const int64_t end = source.bytesAt + (source.manager.next_input_byte - source.bytes.data());
+  if (count > end) return false;
+  std::vector<uint8_t> bytes(kSourceBytes);
+  int value = -1;
+  bool afterOnes = false;
+  for (int64_t at = end - count; at < end;) {
+    const int64_t length = std::min<int64_t>(end - at, std::ssize(bytes));
+    if (pread(fileno(source.file->Stream()), bytes.data(), length, at) != length) return false;
+    for (int64_t i = 0; i < length; ++i) {
+      const uint8_t byte = bytes[i];
+      // Where the library has just read on into a new piece, the marker's own 0xFF may end the bytes.
+      const bool markerStart = byte == 0xFF && at + i == end - 1;
+      if ((afterOnes && byte == 0) || markerStart) {
+        afterOnes = false;
+        continue;
+      }
+      if (value >= 0 && byte != value) return false;
+      value = byte;
+      afterOnes = byte == 0xFF;
+    }
+    at += length;
+  }
+  return true;
 }
 
 void SkipSource(j_decompress_ptr decoder, long count) {
@@ -171,21 +226,77 @@ void ReadScanlines(jpeg_decompress_struct& decoder, DecodedRows& rows, std::vect
   }
 }
 
-// A file of several scans has all the image's coefficients in memory, which the library reserves before the first
-// scan's data. That scan codes each of its blocks in one bit at least, so a file that has fewer bits than the scan
-// has blocks cannot fill what its frame would reserve.
-bool CanFillItsScans(jpeg_decompress_struct& decoder, int64_t fileBytes) {
+// The bits of the scans' data that the file holds, up to `needed`: the bytes of every scan between its header and the
+// next marker, without the zero bytes that follow each 0xFF and without restart markers. Segments are passed over by
+// their lengths, and bytes outside them skipped, as the library skips them.
+int64_t ScanBits(ImageFile& file, int64_t needed) {
   constexpr int64_t kBitsPerByte = 8;
-  if (!jpeg_has_multiple_scans(&decoder)) return true;
-  int64_t blocks = 0;
-  for (int i = 0; i < decoder.comps_in_scan; ++i) {
-    const jpeg_component_info& component = *decoder.cur_comp_info[i];
-    blocks += int64_t{component.width_in_blocks} * component.height_in_blocks;
+  const int descriptor = fileno(file.Stream());
+  std::vector<uint8_t> piece(kSourceBytes);
+  int64_t pieceAt = 0;
+  int64_t pieceBytes = 0;
+  const auto byteAt = [&](int64_t at) -> int {
+    if (at < pieceAt || at >= pieceAt + pieceBytes) {
+      pieceAt = at;
+      pieceBytes = std::max<ssize_t>(pread(descriptor, piece.data(), piece.size(), at), 0);
+      if (pieceBytes == 0) return -1;
+    }
+    return piece[at - pieceAt];
+  };
+  int64_t bits = 0;
+  bool inScan = false;
+  for (int64_t at = 2; bits < needed;) {
+    const int byte = byteAt(at);
+    if (byte < 0) break;
+    if (byte != 0xFF) {
+      bits += inScan ? kBitsPerByte : 0;
+      ++at;
+      continue;
+    }
+    const int marker = byteAt(at + 1);
+    if (marker < 0 || marker == JPEG_EOI) break;
+    if (marker == 0xFF) {
+      ++at;
+    } else if (marker == 0 || marker == kStandAlone || marker == kImageStart ||
+               (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7)) {
+      bits += marker == 0 && inScan ? kBitsPerByte : 0;
+      at += 2;
+    } else {
+      const int high = byteAt(at + 2);
+      const int low = byteAt(at + 3);
+      if (high < 0 || low < 0) break;
+      inScan = marker == 0xDA;
+      at += 2 + (high << 8 | low);
+    }
   }
-  return blocks <= kBitsPerByte * fileBytes;
+  return bits;
 }
 
-// False if the library stopped. Between the library's calls, nothing here may need destroying.
+// A Huffman-coded scan codes each of its blocks in one bit at least, and every block of every component is in one scan
+// at least; so a file that has fewer bits of scan data than the frame has blocks cannot fill what its frame would have
+// reserved, which for a file of several scans is all the image's coefficients.
+bool CanHoldEveryBlock(jpeg_decompress_struct& decoder, ImageFile& file) {
+  int64_t blocks = 0;
+  for (int i = 0; i < decoder.num_components; ++i) {
+    const jpeg_component_info& component = decoder.comp_info[i];
+    blocks += int64_t{component.width_in_blocks} * component.height_in_blocks;
+  }
+  return ScanBits(file, blocks) >= blocks;
+}
+
+// Whether the scans have coded every component, and, where the file ends without its end marker, whether they could be
+// all that it has: a progressive file must then have coded every coefficient down to its last bit. A file of one scan
+// that ends early warns.
+bool CodedWhole(const jpeg_decompress_struct& decoder, const ScanWatch& watch, bool ended) {
+  for (int i = 0; i < decoder.num_components; ++i) {
+    if (!watch.coded.at(i)) return false;
+    if (ended && decoder.progressive_mode && std::ranges::count(watch.lowestBit.at(i), 0) != DCTSIZE2) return false;
+  }
+  return true;
+}
+
+// False if the library stopped. Between the library's calls, nothing here may need destroying. The image is reserved
+// before the library reserves the coefficients of a file of several scans and reads them all, as it then does.
 bool Decode(JpegReader& reader, ImageFile& file, DecodedFile& decoded, ReadDepth depth, std::vector<uint8_t>& scratch) {
   jpeg_decompress_struct& decoder = reader.decoder;
   if (setjmp(reader.errors.stop) != 0) return false;
@@ -195,19 +306,21 @@ bool Decode(JpegReader& reader, ImageFile& file, DecodedFile& decoded, ReadDepth
   RequireOfImage(components == 1 || components == kMaxBands || components == kCmykBands);
   // A marker inside an arithmetic-coded scan is legal, and the library fills the rest of the scan with zeros without
   // a warning; so a scan that ends early cannot be told from a whole one.
-  RequireOfImage(!decoder.arith_code && CanFillItsScans(decoder, file.Size()));
+  RequireOfImage(!decoder.arith_code && CanHoldEveryBlock(decoder, file));
   decoded.format =
       View{.width = decoder.image_width, .height = decoder.image_height, .bands = components == 1 ? 1 : kMaxBands};
   if (depth == ReadDepth::kHeader) return true;
 
+  const bool grey = depth == ReadDepth::kGreyPixels;
+  decoded.rows.emplace(decoded.format.width, decoded.format.height, grey ? 1 : decoded.format.bands);
   decoder.out_color_space = components == 1 ? JCS_GRAYSCALE : components == kMaxBands ? JCS_RGB : JCS_CMYK;
   jpeg_start_decompress(&decoder);
   RequireOfImage(decoder.output_width == decoder.image_width && decoder.output_height == decoder.image_height);
-  const bool grey = depth == ReadDepth::kGreyPixels;
+  const bool multipleScans = jpeg_has_multiple_scans(&decoder);
+  RequireOfImage(!multipleScans || CodedWhole(decoder, reader.scans, reader.source.ended));
   if (components == kCmykBands || (components == kMaxBands && grey)) {
     scratch.resize(decoder.output_width * decoder.output_components);
   }
-  decoded.rows.emplace(decoded.format.width, decoded.format.height, grey ? 1 : decoded.format.bands, file.Size());
   ReadScanlines(decoder, *decoded.rows, scratch);
   jpeg_finish_decompress(&decoder);
   return true;

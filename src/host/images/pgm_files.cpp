@@ -61,7 +61,7 @@ DecodedFile ReadPgm(ImageFile& file, ReadDepth depth) {
 
   DecodedFile decoded{.format = View{.width = width, .height = height, .bands = 1}};
   if (depth == ReadDepth::kHeader) return decoded;
-  DecodedRows& rows = decoded.rows.emplace(width, height, 1, file.Size());
+  DecodedRows& rows = decoded.rows.emplace(width, height, 1);
   // Rows are read in blocks, as a read for each row would cost more than the copy into place.
   const int64_t rowsPerBlock = std::clamp<int64_t>(kBlockBytes / width, 1, height);
   std::vector<uint8_t> block(rowsPerBlock * width);

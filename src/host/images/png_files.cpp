@@ -1,5 +1,6 @@
 // PNG files, read as a stream, so that reading ends as soon as the file says more or less than its header.
 #include <png.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
@@ -31,15 +32,32 @@ constexpr png_uint_32 kWidestImage = png_uint_32{1} << 24;
 // The library works round some damage and warns; a warning refuses the file as an error does.
 [[noreturn]] void Stop(png_structp png, png_const_charp /*message*/) { png_longjmp(png, 1); }
 
+// Where the pixels of a pass lie: the first column and the step to the next, and so for rows.
+struct PassColumns {
+  int64_t first;
+  int64_t step;
+};
+struct PassLayout {
+  PassColumns columns;
+  int64_t firstRow;
+  int64_t rowStep;
+
+  bool Holds(int64_t y) const { return y >= firstRow && (y - firstRow) % rowStep == 0; }
+};
+constexpr std::array<PassLayout, kLastInterlacePass + 1> kPasses = {
+    {{{0, 8}, 0, 8}, {{4, 8}, 0, 8}, {{0, 4}, 4, 8}, {{2, 4}, 0, 4}, {{0, 2}, 2, 4}, {{1, 2}, 0, 2}, {{0, 1}, 1, 2}}};
+
 struct PngReading {
   ReadDepth depth;
-  int64_t fileBytes;
+  int64_t imageDataBytes;  // of the image data chunks that the file holds
   View format;
   bool headerRead = false;
   bool interlaced = false;
   bool palette = false;
-  bool greyRows = false;  // colours turned into grey as they come
-  std::vector<png_color> colours;
+  int64_t givenBands = 1;  // of the rows that the library gives: greys, indices or colours
+  int paletteSize = 0;
+  // For each index, the bytes of its colour, or its grey where the rows have one band.
+  std::array<uint8_t, kMaxBands * 256> paletteEntries{};
   std::optional<DecodedRows> rows;
   int64_t lastRow = -1;
   int lastPass = -1;
@@ -65,8 +83,9 @@ void InCallback(png_structp png, Step step) {
   if (reading.failure) Stop(png, nullptr);
 }
 
-// The image data must be able to hold every row before the decoder reserves its row buffers: a header that claims
-// more than the file could inflate to is refused at once, whatever it claims.
+// The image data must be able to hold every row before the decoder reserves its row buffers and the image is reserved:
+// a header that claims more than the file's image data chunks could inflate to is refused at once, whatever it claims.
+// Other chunks hold no pixel, and do not count.
 void RequireRoomForRows(png_structp png, png_infop info, const PngReading& reading) {
   // The library has refused wider images, so that no product here overflows.
   RequireOfImage(reading.format.width <= kWidestImage);
@@ -74,32 +93,40 @@ void RequireRoomForRows(png_structp png, png_infop info, const PngReading& readi
   const int64_t rowBytes = (reading.format.width * bitsPerPixel + 7) / 8;
   const int64_t filterBytes = png_get_interlace_type(png, info) == PNG_INTERLACE_NONE ? 1 : 0;
   const int64_t leastInflated = (rowBytes + filterBytes) * reading.format.height;
-  RequireOfImage((leastInflated + kMostInflation - 1) / kMostInflation <= reading.fileBytes);
+  RequireOfImage((leastInflated + kMostInflation - 1) / kMostInflation <= reading.imageDataBytes);
+}
+
+// The palette's colours, or their greys where the rows have one band, for each index.
+void KeepPalette(png_structp png, png_infop info, PngReading& reading, int64_t bands) {
+  png_colorp colours = nullptr;
+  RequireOfImage(png_get_PLTE(png, info, &colours, &reading.paletteSize) != 0 && reading.paletteSize > 0);
+  for (int i = 0; i < reading.paletteSize; ++i) {
+    reading.paletteEntries[kMaxBands * i] = colours[i].red;
+    reading.paletteEntries[kMaxBands * i + 1] = colours[i].green;
+    reading.paletteEntries[kMaxBands * i + 2] = colours[i].blue;
+  }
+  if (bands == 1) GreyOfColours(reading.paletteEntries.data(), reading.paletteSize, reading.paletteEntries.data());
 }
 
 void SetUpRows(png_structp png, png_infop info, PngReading& reading) {
   RequireRoomForRows(png, info, reading);
   const int depth = png_get_bit_depth(png, info);
+  const int64_t bands = reading.depth == ReadDepth::kGreyPixels ? 1 : reading.format.bands;
   png_set_strip_16(png);
   png_set_strip_alpha(png);
   if (reading.palette) {
     // Indices are checked against the palette here; the library would make up colours for those past its end.
     png_set_packing(png);
-    png_colorp colours = nullptr;
-    int count = 0;
-    RequireOfImage(png_get_PLTE(png, info, &colours, &count) != 0 && count > 0);
-    reading.colours.assign(colours, colours + count);
+    KeepPalette(png, info, reading, bands);
   } else if (depth < 8) {
     png_set_expand_gray_1_2_4_to_8(png);
   }
   reading.interlaced = png_set_interlace_handling(png) > 1;
   png_read_update_info(png, info);
 
-  const int64_t bands = reading.palette ? 1 : reading.format.bands;
-  RequireOfImage(png_get_rowbytes(png, info) == static_cast<size_t>(reading.format.width * bands));
-  // Rows of seven passes are put together in place, so they stay colours until the end.
-  reading.greyRows = reading.depth == ReadDepth::kGreyPixels && bands == kMaxBands && !reading.interlaced;
-  reading.rows.emplace(reading.format.width, reading.format.height, reading.greyRows ? 1 : bands, reading.fileBytes);
+  reading.givenBands = reading.palette ? 1 : reading.format.bands;
+  RequireOfImage(png_get_rowbytes(png, info) == static_cast<size_t>(reading.format.width * reading.givenBands));
+  reading.rows.emplace(reading.format.width, reading.format.height, bands);
 }
 
 void OnHeader(png_structp png, png_infop info) {
@@ -118,18 +145,38 @@ void OnHeader(png_structp png, png_infop info) {
   });
 }
 
-// Rows come in order; an interlaced image gives all of them in each of its passes.
+// Puts the pixels of one pass of a row in place: greys or colours as they are, colours as their greys, indices as
+// their palette's entries. The library gives a pass's row at the width of the image, each pixel at its column.
+void PutRow(const PngReading& reading, const uint8_t* row, PassColumns columns, uint8_t* to) {
+  const int64_t width = reading.format.width;
+  const int64_t bands = reading.rows->Bands();
+  if (reading.palette) {
+    for (int64_t x = columns.first; x < width; x += columns.step) {
+      RequireOfImage(row[x] < reading.paletteSize);
+      std::memcpy(to + bands * x, &reading.paletteEntries[bands * row[x]], bands);
+    }
+  } else if (reading.givenBands != bands) {
+    if (columns.step == 1) return GreyOfColours(row, width, to);
+    for (int64_t x = columns.first; x < width; x += columns.step) GreyOfColours(row + kMaxBands * x, 1, to + x);
+  } else if (columns.step == 1) {
+    std::memcpy(to, row, width * bands);
+  } else {
+    for (int64_t x = columns.first; x < width; x += columns.step) std::memcpy(to + bands * x, row + bands * x, bands);
+  }
+}
+
+// Rows come in order; an interlaced image gives all of them in each of its passes, those that a pass does not hold
+// without pixels or with a copy of a row above them, for a blurred display. Only the pass's own rows are written, so
+// that a file that holds only its first passes touches only their rows.
 void OnRow(png_structp png, png_bytep row, png_uint_32 y, int pass) {
   InCallback(png, [&](PngReading& reading) {
     if (!reading.rows) return;
     reading.lastRow = y;
     reading.lastPass = pass;
     if (row == nullptr) return;
-    if (reading.greyRows) {
-      GreyOfColours(row, reading.format.width, reading.rows->Row(y));
-    } else {
-      png_progressive_combine_row(png, reading.rows->Row(y), row);
-    }
+    if (!reading.interlaced) return PutRow(reading, row, {0, 1}, reading.rows->Row(y));
+    const PassLayout& layout = kPasses.at(pass);
+    if (layout.Holds(y)) PutRow(reading, row, layout.columns, reading.rows->Row(y));
   });
 }
 
@@ -176,7 +223,7 @@ bool Pass(const PngReader& reader, ImageFile& file, const PngReading& reading, s
 // Feeds the file chunk by chunk, up to the first chunk after the image data. Chunks that the library may ignore, such
 // as text and colour profiles, are passed over: we do not show them, and their checksums need not hold. What follows
 // the image data holds no pixel either, so that a damaged end chunk loses nothing; nor does a stream that lacks its
-// own checksum once every row is in. False if the library stopped or the file ended first.
+// own checksum once every row is in, nor the end chunk itself. False if the library stopped or the file ended first.
 bool Feed(const PngReader& reader, ImageFile& file, PngReading& reading, std::span<uint8_t> piece) {
   if (setjmp(png_jmpbuf(reader.png)) != 0) return false;
   png_set_user_limits(reader.png, kWidestImage, PNG_UINT_31_MAX);
@@ -185,7 +232,13 @@ bool Feed(const PngReader& reader, ImageFile& file, PngReading& reading, std::sp
   int64_t position = kSignatureBytes;
   while (!reading.Done()) {
     std::array<uint8_t, kChunkHeadBytes> head{};
-    if (file.Read(head) != head.size()) return false;
+    const size_t headBytes = file.Read(head);
+    // A file that ends right after its image data has lost no pixel.
+    if (headBytes == 0 && reading.imageDataSeen) {
+      reading.imageDataOver = true;
+      break;
+    }
+    if (headBytes != head.size()) return false;
     const uint64_t rest = uint64_t{BigEndian32(head.data())} + kChunkCrcBytes;
     position += kChunkHeadBytes + rest;
     const bool imageData = std::memcmp(&head[4], "IDAT", 4) == 0;
@@ -200,32 +253,6 @@ bool Feed(const PngReader& reader, ImageFile& file, PngReading& reading, std::sp
     }
   }
   return true;
-}
-
-// The palette's colours, or their greys, for the indices in place.
-DecodedRows ColoursOfIndices(DecodedRows& indices, const std::vector<png_color>& colours, ReadDepth depth) {
-  std::vector<uint8_t> entries(kMaxBands * colours.size());
-  for (size_t i = 0; i < colours.size(); ++i) {
-    entries[kMaxBands * i] = colours[i].red;
-    entries[kMaxBands * i + 1] = colours[i].green;
-    entries[kMaxBands * i + 2] = colours[i].blue;
-  }
-  int64_t bands = kMaxBands;
-  if (depth == ReadDepth::kGreyPixels) {
-    GreyOfColours(entries.data(), std::ssize(colours), entries.data());
-    bands = 1;
-  }
-  // The indices are whole, and so are the rows that they give.
-  DecodedRows rows(indices.Width(), indices.Height(), bands, indices.Width() * indices.Height() * bands);
-  for (int64_t y = 0; y < rows.Height(); ++y) {
-    const uint8_t* from = indices.Row(y);
-    uint8_t* to = rows.Row(y);
-    for (int64_t x = 0; x < rows.Width(); ++x) {
-      RequireOfImage(from[x] < colours.size());
-      std::memcpy(to + bands * x, &entries[bands * from[x]], bands);
-    }
-  }
-  return rows;
 }
 
 struct PngWriter {
@@ -272,18 +299,36 @@ bool Encode(const PngWriter& writer, const View& image, ReplacementFile& file, s
   return true;
 }
 
+// The bytes of the image data chunks, as far as the file holds them, counted from the chunks' lengths without reading
+// their data, up to the first chunk of another kind after them, as Feed reads them.
+int64_t ImageDataBytes(ImageFile& file) {
+  const int descriptor = fileno(file.Stream());
+  int64_t total = 0;
+  bool seen = false;
+  for (int64_t at = kSignatureBytes; at < file.Size();) {
+    std::array<uint8_t, kChunkHeadBytes> head{};
+    if (pread(descriptor, head.data(), head.size(), at) != std::ssize(head)) break;
+    const int64_t length = BigEndian32(head.data());
+    const bool imageData = std::memcmp(&head[4], "IDAT", 4) == 0;
+    if (seen && !imageData) break;
+    if (imageData) total += std::min(length, file.Size() - at - std::ssize(head));
+    seen |= imageData;
+    at += std::ssize(head) + length + int64_t{kChunkCrcBytes};
+  }
+  return total;
+}
+
 }  // namespace
 
 DecodedFile ReadPng(ImageFile& file, ReadDepth depth) {
   const PngReader reader;
   if (reader.info == nullptr) throw std::bad_alloc();
-  PngReading reading{.depth = depth, .fileBytes = file.Size()};
+  PngReading reading{.depth = depth, .imageDataBytes = depth == ReadDepth::kHeader ? 0 : ImageDataBytes(file)};
   std::vector<uint8_t> piece(kPieceBytes);
   const bool read = Feed(reader, file, reading, piece);
   if (reading.failure) std::rethrow_exception(reading.failure);
   if (reader.memory.exhausted) throw std::bad_alloc();
   RequireOfImage(read && (depth == ReadDepth::kHeader || reading.Complete()));
-  if (reading.palette && reading.rows) reading.rows = ColoursOfIndices(*reading.rows, reading.colours, depth);
   return {reading.format, std::move(reading.rows)};
 }
 
