@@ -35,6 +35,7 @@ SteppedRun RunMeetingStep(const std::function<bool()>& work, int step, const std
     waitpid(child, &status, 0);
     return run;
   }
+  run.traced = true;
   int entries = 0;
   int signal = 0;
   for (;;) {

@@ -5,6 +5,7 @@
 namespace kov::test {
 
 struct SteppedRun {
+  bool traced = false;     // false where this system lets no process trace another
   bool reached = false;    // whether the child made as many system calls
   bool succeeded = false;  // whether the work returned true
 };

@@ -264,6 +264,7 @@ TEST_F(Files, ASaveThatMeetsAnotherWritersRenameWritesIntoNoFileOfThatWriter) {
                      ReplaceFile(At("file"), BytesOf(ours)) == FileStatus::kOk;
             },
             step, [&] { fs::rename(At("other"), At("file")); });
+        if (!run.traced) GTEST_SKIP() << "no process may trace another here";
         if (!run.reached) break;
         const std::string file = ReadTextFile(At("file"));
         const std::string link = secondLink ? ReadTextFile(At("link")) : "old";
@@ -277,7 +278,7 @@ TEST_F(Files, ASaveThatMeetsAnotherWritersRenameWritesIntoNoFileOfThatWriter) {
                            << Names().size() << " names";
         if (!sound) break;
       }
-      EXPECT_GT(step, 20) << "the save made too few system calls to have been traced";
+      EXPECT_GT(step, 20) << "the save made too few system calls to have been counted";
     }
   }
 }
@@ -314,6 +315,7 @@ TEST_F(Files, SavesInPlaceTakeTurns) {
                                    [&] { return ReplaceFile(At("file"), BytesOf(second)) == FileStatus::kOk; });
                                EXPECT_TRUE(EndsOrWaitsForALock(other->Id()));
                              });
+    if (!run.traced) GTEST_SKIP() << "no process may trace another here";
     if (!run.reached) break;
     const bool otherSucceeded = other->Succeeded();
     const std::string content = ReadTextFile(At("link"));
@@ -321,7 +323,7 @@ TEST_F(Files, SavesInPlaceTakeTurns) {
     EXPECT_TRUE(content == first || content == second) << content.substr(0, 8) << "..." << content.substr(4088);
     if (!run.succeeded || !otherSucceeded || (content != first && content != second)) break;
   }
-  EXPECT_GT(step, 10) << "the save made too few system calls to have been traced";
+  EXPECT_GT(step, 10) << "the save made too few system calls to have been counted";
 }
 
 // As on a network share whose lock service does not answer, and that has no files without a name: a save leaves
