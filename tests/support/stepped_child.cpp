@@ -50,6 +50,10 @@ SteppedRun RunMeetingStep(const std::function<bool()>& work, int step, const std
     } else if (IsSystemCallEntry(child) && ++entries == step) {
       meet();
       run.reached = true;
+      // The rest runs untraced, at full speed.
+      if (ptrace(PTRACE_DETACH, child, nullptr, 0) != 0 || waitpid(child, &status, 0) != child) break;
+      run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      return run;
     }
   }
   kill(child, SIGKILL);
