@@ -127,9 +127,9 @@ KOV_API KovId KovImageLoad(const char* path);
  * Attributes of the trusted namespace, which only root can see, are lost when another user saves a file that can be
  * replaced whole.
  *
- * Where the file system needs a name for the file beside it, that is ".NAME.kov-N.tmp", N from 0 to 999; a NAME too
- * long for that is cut and followed by a hash. A regular file of such a name that no save holds is taken for one that
- * a killed save left, and removed by the next save of NAME. */
+ * The file beside it is named, at least in the moment before it takes the old one's place, ".NAME.kov-N.tmp", N from
+ * 0 to 999; a NAME too long for that is cut and followed by a hash. A regular file of such a name that no save holds
+ * is taken for one that a killed save left, and removed by the next save of NAME. */
 KOV_API void KovImageSave(KovId image, const char* path);
 
 /* ---- Graphics ---- */
