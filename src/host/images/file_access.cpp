@@ -376,13 +376,15 @@ Attempt WriteIntoFile(const fs::path& target, const OldFile& old, std::span<cons
 // Refusals of a rename that writing in place does not meet: a sticky folder, or a target that is a mount point.
 bool IsRenameRefusal(int error) { return error == EPERM || error == EACCES || error == EBUSY; }
 
-// A new file is written beside its target and renamed over it, and so is an old one that the copy can equal.
+// A new file is written beside its target and renamed over it, and so is an old one that the copy can equal. Any other
+// old file is written in place, where the mode of replacement allows.
 Attempt Replace(const fs::path& target, const fs::path& folder, std::span<const uint8_t> bytes,
                 ReplaceMode replacement) {
   OldFile old;
   const Look look = LookAt(target, old);
   if (look == Look::kRefused) return ReplaceStatus::kCannotOpen;
   const bool exists = look == Look::kFound;
+  // Another writer's file has taken the name since the old one was opened.
   if (exists && old.info.st_nlink == 0) return std::nullopt;
   // Replacing a file that may not be written would change what its owner allowed.
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return ReplaceStatus::kCannotOpen;
