@@ -241,8 +241,8 @@ TEST_F(Files, AShortNameNeverSharesTheTemporaryFilesOfALongOne) {
 
 // Another writer's rename may give the target's name to its own finished file at any moment of a save: at the start of
 // each system call of the save in turn. The save then writes into no file but its own, or the one that it looked at
-// if the name still gave that one then. Where the old file has a second link, it is written in place, and the new file
-// has only the one name that the other writer gave it.
+// if the name still gave that one then: the other writer's file stays as it was, under the target's name or gone.
+// Where the old file has a second link, that link holds the old content or the new.
 TEST_F(Files, ASaveThatMeetsAnotherWritersRenameWritesIntoNoFileOfThatWriter) {
   const std::string ours(3000, 'n');
   const std::string theirs = "the other writer's file";
@@ -268,12 +268,11 @@ TEST_F(Files, ASaveThatMeetsAnotherWritersRenameWritesIntoNoFileOfThatWriter) {
         if (!run.reached) break;
         const std::string file = ReadTextFile(At("file"));
         const std::string link = secondLink ? ReadTextFile(At("link")) : "old";
+        const std::string their = ReadTextFile("/proc/self/fd/" + std::to_string(theirFile.Get()));
         const bool sound =
-            run.succeeded && ReadTextFile("/proc/self/fd/" + std::to_string(theirFile.Get())) == theirs &&
-            (file == ours || file == theirs) && (link == ours || link == "old") &&
+            run.succeeded && their == theirs && (file == ours || file == theirs) && (link == ours || link == "old") &&
             Names() == (secondLink ? std::set<std::string>{"file", "link"} : std::set<std::string>{"file"});
-        EXPECT_TRUE(sound) << "saved " << run.succeeded << ", their file holds "
-                           << ReadTextFile("/proc/self/fd/" + std::to_string(theirFile.Get())).substr(0, 30)
+        EXPECT_TRUE(sound) << "saved " << run.succeeded << ", their file holds " << their.substr(0, 30)
                            << ", the target " << file.substr(0, 30) << ", the link " << link.substr(0, 30) << ", "
                            << Names().size() << " names";
         if (!sound) break;
