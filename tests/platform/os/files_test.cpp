@@ -249,29 +249,31 @@ TEST_F(Files, ASaveThatMeetsAnotherWritersRenameWritesIntoNoFileOfThatWriter) {
   for (const bool secondLink : {false, true}) {
     for (const bool unnamedFiles : {true, false}) {
       SCOPED_TRACE(std::string(secondLink ? "a second link" : "one link") +
-                   (unnamedFiles ? "" : ", temporary files need names"));
+                   (unnamedFiles ? "" : ", temporary files need names, and the target's name is the longest"));
+      // Such a name has a temporary name of the other form.
+      const std::string target = unnamedFiles ? "file" : std::string(NAME_MAX, 'n');
       int step = 1;
       for (;; ++step) {
         SCOPED_TRACE("at system call " + std::to_string(step));
-        for (const std::string name : {"file", "link", "other"}) fs::remove(At(name));
-        WriteTextFile(At("file"), "old");
-        if (secondLink) fs::create_hard_link(At("file"), At("link"));
+        for (const std::string& name : Names()) fs::remove(At(name));
+        WriteTextFile(At(target), "old");
+        if (secondLink) fs::create_hard_link(At(target), At("link"));
         WriteTextFile(At("other"), theirs);
         const FileDescriptor theirFile(open(At("other").c_str(), O_RDONLY));
         const test::SteppedRun run = test::RunMeetingStep(
             [&] {
               return (unnamedFiles || test::RefuseUnnamedFiles()) &&
-                     ReplaceFile(At("file"), BytesOf(ours)) == FileStatus::kOk;
+                     ReplaceFile(At(target), BytesOf(ours)) == FileStatus::kOk;
             },
-            step, [&] { fs::rename(At("other"), At("file")); });
+            step, [&] { fs::rename(At("other"), At(target)); });
         if (!run.traced) GTEST_SKIP() << "no process may trace another here";
         if (!run.reached) break;
-        const std::string file = ReadTextFile(At("file"));
+        const std::string file = ReadTextFile(At(target));
         const std::string link = secondLink ? ReadTextFile(At("link")) : "old";
         const std::string their = ReadTextFile("/proc/self/fd/" + std::to_string(theirFile.Get()));
         const bool sound =
             run.succeeded && their == theirs && (file == ours || file == theirs) && (link == ours || link == "old") &&
-            Names() == (secondLink ? std::set<std::string>{"file", "link"} : std::set<std::string>{"file"});
+            Names() == (secondLink ? std::set<std::string>{target, "link"} : std::set<std::string>{target});
         EXPECT_TRUE(sound) << "saved " << run.succeeded << ", their file holds " << their.substr(0, 30)
                            << ", the target " << file.substr(0, 30) << ", the link " << link.substr(0, 30) << ", "
                            << Names().size() << " names";
