@@ -2,6 +2,7 @@
 // with images: it should not grow with the folder. Each save finds nothing to sweep, as is usual.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,19 @@ void ReplaceBesideOtherFiles(benchmark::State& state) {
   }
 }
 BENCHMARK(ReplaceBesideOtherFiles)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A file with a second link is written in place, as its other name must see the new bytes too.
+void ReplaceAFileWithASecondLink(benchmark::State& state) {
+  const test::TemporaryFolder folder;
+  const std::filesystem::path model = folder.Path() / "part.mod";
+  test::WriteTextFile(model, "old");
+  std::filesystem::create_hard_link(model, folder.Path() / "line-2.mod");
+  const std::vector<uint8_t> bytes(kModelBytes, 1);
+  for (auto _ : state) {
+    if (ReplaceFile(model, bytes) != FileStatus::kOk) state.SkipWithError("the save failed");
+  }
+}
+BENCHMARK(ReplaceAFileWithASecondLink)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kov::pat

@@ -115,11 +115,24 @@ KOV_API void KovImageFree(KovId image);
 KOV_API KovId KovImageLoad(const char* path);
 
 /* Writes an 8-bit image of one or three bands as PNG. A file that the path names keeps everything but its content: its
- * owner, group, permissions, other hard links, ACLs and extended attributes; a symbolic link is followed and stays.
- * Wherever the new file can be made the old one's equal, it is written beside it and then takes its place, so that a
- * failure or a crash leaves the old image whole. Otherwise (another link, an owner or group that the caller cannot
- * give, a folder that the caller may not write) the file is written in place: a full disk still leaves the old image
- * whole, but a crash while the file is written does not. A file that the caller may not write is refused. */
+ * owner, group, permissions with their set-id bits, other hard links, ACLs and extended attributes; a symbolic link is
+ * followed and stays. Wherever the new file can be made the old one's equal, it is written beside it and then takes
+ * its place, so that a failure or a crash leaves the old image whole. Otherwise (another link, an owner or group that
+ * the caller cannot give, attributes that it cannot copy, a folder that the caller may not write) the file is written
+ * in place: a full disk still leaves the old image whole, but a crash while the file is written does not. Saves in
+ * place of one file take turns, by an exclusive flock() on it, so a reader that holds a shared one never sees a half
+ * written file; where the file system has no locks, as some network shares, neither can be had. A file that the
+ * caller may not write is refused; one that it may write but not read is saved.
+ *
+ * The system clears some things of a file that is written, which the save then gives back where the caller may: set-id
+ * bits that the caller could not set itself (those of another user's file, or of a group that it is not in) are lost
+ * when the file is written in place, and a file capability (security.capability) is lost unless root saves.
+ * Attributes of the trusted namespace, which only root can see, are lost when another user saves a file that can be
+ * replaced whole.
+ *
+ * The file beside it is named, at least in the moment before it takes the old one's place, ".NAME.kov-N.tmp", N from
+ * 0 to 999; a NAME too long for that is cut and followed by a hash. A regular file of such a name that no save holds
+ * is taken for one that a killed save left, and removed by the next save of NAME. */
 KOV_API void KovImageSave(KovId image, const char* path);
 
 /* ---- Graphics ---- */

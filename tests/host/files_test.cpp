@@ -23,6 +23,7 @@
 #include "host_test.h"
 #include "image_bytes.h"
 #include "support/child_process.h"
+#include "support/no_file_locks.h"
 #include "support/temporary_folder.h"
 #include "support/text_file.h"
 #include "support/unnamed_files.h"
@@ -749,13 +750,15 @@ std::string DescribeFile(const std::string& path) {
   std::string names(4096, '\0');
   const ssize_t size = listxattr(path.c_str(), names.data(), names.size());
   names.resize(size > 0 ? size : 0);
-  std::string attributes;
+  // In any order, which a system may change when one is set again.
+  std::set<std::string> described;
   for (size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
     std::string value(4096, '\0');
     const ssize_t length = getxattr(path.c_str(), names.c_str() + at, value.data(), value.size());
-    attributes +=
-        std::string(names.c_str() + at) + "=" + std::to_string(std::hash<std::string>()(value.substr(0, length))) + " ";
+    described.insert(std::string(names.c_str() + at) + "=" +
+                     std::to_string(std::hash<std::string>()(value.substr(0, length))) + " ");
   }
+  const std::string attributes = std::accumulate(described.begin(), described.end(), std::string());
   return "owner " + std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid) + ", mode " +
          std::to_string(info.st_mode & ALLPERMS) + ", links " + std::to_string(info.st_nlink) + ", attributes " +
          attributes;
@@ -780,9 +783,25 @@ std::string AclWithUser(uid_t user) {
          entry(0x20, kRead, kNoId);
 }
 
+// A capability of a program file as the system stores it: a version and its flag that the capability is effective,
+// then the permitted and inheritable sets, in two words each. It permits binding to low ports.
+std::string NetBindCapability() {
+  constexpr uint32_t kVersion2Effective = 0x02000001;
+  constexpr uint32_t kNetBindService = 1u << 10;
+  const std::array<uint32_t, 5> words = {kVersion2Effective, kNetBindService, 0, 0, 0};
+  return std::string(reinterpret_cast<const char*>(words.data()), sizeof words);
+}
+
+// The number of the file, which a rename changes and a write in place keeps.
+ino_t FileNumber(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
 // Every save keeps all that a file is but its content, wherever it lies and whoever saves it: its owner, group,
 // permissions, links and extended attributes. Each case has a new file system of its own kind, in a mount namespace of
-// a child process, and is saved by an ordinary user in a further child unless it says root.
+// a child process, and is saved by an ordinary user in a further child unless it says root. A save goes by rename
+// where the new file can be made the old one's equal, and a file with a second link is always written in place.
 TEST_F(ImageFiles, SavesKeepWhatTheFileIsInEveryKindOfFolder) {
   constexpr uid_t kRoot = 0;
   constexpr uid_t kUser = 61234;
@@ -798,9 +817,12 @@ TEST_F(ImageFiles, SavesKeepWhatTheFileIsInEveryKindOfFolder) {
     mode_t fileMode = 0644;
     bool secondLink = false;
     bool attributes = false;
+    bool capability = false;  // with a trusted attribute, which only root may see
     uid_t saver = kUser;
     bool fullDisk = false;
     bool unnamedFiles = true;  // false for a file system that refuses them, as network shares do
+    bool locks = true;         // false for a network share whose lock service does not answer
+    bool inPlace = false;      // written in place though it has one link
   };
   const std::vector<Case> cases = {
       {.what = "the user's file in the user's folder"},
@@ -809,21 +831,38 @@ TEST_F(ImageFiles, SavesKeepWhatTheFileIsInEveryKindOfFolder) {
        .folderOwner = kRoot,
        .fileOwner = kRoot,
        .fileGroup = 0,
-       .fileMode = 0666},
+       .fileMode = 0666,
+       .inPlace = true},
       {.what = "root's 0666 file in a sticky folder",
        .folderMode = 01777,
        .folderOwner = kRoot,
        .fileOwner = kRoot,
        .fileGroup = 0,
-       .fileMode = 0666},
+       .fileMode = 0666,
+       .inPlace = true},
       {.what = "a file with a second link", .secondLink = true},
       {.what = "a file with an ACL and an attribute", .attributes = true},
       {.what = "the user's file, saved by root", .saver = kRoot},
-      {.what = "the user's file of a group that the user is not in", .fileGroup = kOtherGroup},
+      {.what = "the user's file of a group that the user is not in", .fileGroup = kOtherGroup, .inPlace = true},
+      {.what = "a file that its owner may write but not read", .fileMode = 0200},
+      {.what = "a set-user-id file", .fileMode = 04755},
+      {.what = "a set-group-id file", .fileMode = 02775},
+      {.what = "a set-user-id file with a second link", .fileMode = 04755, .secondLink = true},
+      {.what = "a program with a capability, saved by root", .fileMode = 0755, .capability = true, .saver = kRoot},
+      {.what = "a program with a capability and a second link, saved by root",
+       .fileMode = 0755,
+       .secondLink = true,
+       .capability = true,
+       .saver = kRoot},
       {.what = "a file on a full disk", .fullDisk = true},
       {.what = "a file with a second link on a full disk", .secondLink = true, .fullDisk = true},
       {.what = "a file where temporary files need names", .unnamedFiles = false},
       {.what = "a file with a second link where temporary files need names", .secondLink = true, .unnamedFiles = false},
+      {.what = "a file where locks fail and temporary files need names", .unnamedFiles = false, .locks = false},
+      {.what = "a file with a second link where locks fail and temporary files need names",
+       .secondLink = true,
+       .unnamedFiles = false,
+       .locks = false},
       {.what = "a file on a FAT memory stick", .kind = "vfat"},
       {.what = "a file on a full FAT memory stick", .kind = "vfat", .fullDisk = true},
   };
@@ -867,14 +906,22 @@ TEST_F(ImageFiles, SavesKeepWhatTheFileIsInEveryKindOfFolder) {
         setxattr(oldPath.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0);
         setxattr(oldPath.c_str(), "user.camera", "3", 1, 0);
       }
+      if (test.capability) {
+        const std::string capability = NetBindCapability();
+        if (setxattr(oldPath.c_str(), "security.capability", capability.data(), capability.size(), 0) != 0 ||
+            setxattr(oldPath.c_str(), "trusted.station", "7", 1, 0) != 0) {
+          return skip("no capabilities or trusted attributes here");
+        }
+      }
       if (test.fullDisk) {
         std::ofstream filler(disk / "filler", std::ios::binary);
         while (filler.put('\0') && filler.flush()) {
         }
       }
       const std::string before = DescribeFile(oldPath);
+      const ino_t number = FileNumber(oldPath);
       ChildProcess saver([&] {
-        if (!test.unnamedFiles && !RefuseUnnamedFiles()) return false;
+        if ((!test.unnamedFiles && !RefuseUnnamedFiles()) || (!test.locks && !RefuseFileLocks())) return false;
         if (test.saver != kRoot && (setgroups(0, nullptr) != 0 || setresgid(kUserGroup, kUserGroup, kUserGroup) != 0 ||
                                     setresuid(test.saver, test.saver, test.saver) != 0)) {
           return false;
@@ -895,7 +942,9 @@ TEST_F(ImageFiles, SavesKeepWhatTheFileIsInEveryKindOfFolder) {
       };
       WriteTextFile(report, std::string(succeeded ? "saved" : "refused") + ", holds " + holds(oldPath) +
                                 (test.secondLink ? std::string(", so does its link: ") + holds(linkPath) : "") +
-                                ", kept " + std::to_string(DescribeFile(oldPath) == before) + " (" + before + "), " +
+                                ", kept " + std::to_string(DescribeFile(oldPath) == before) + ", " +
+                                (FileNumber(oldPath) == number ? "in place" : "renamed") + " (" + before + "; now " +
+                                DescribeFile(oldPath) + "), " +
                                 std::accumulate(
                                     names.begin(), names.end(), std::string(),
                                     [](const std::string& all, const std::string& name) { return all + name + " "; }));
@@ -908,9 +957,12 @@ TEST_F(ImageFiles, SavesKeepWhatTheFileIsInEveryKindOfFolder) {
       continue;
     }
     const std::string image = test.fullDisk ? "the old image" : "the new image";
-    EXPECT_EQ(outcome.substr(0, outcome.find(" (")),
-              std::string(test.fullDisk ? "refused" : "saved") + ", holds " + image +
-                  (test.secondLink ? ", so does its link: " + image : "") + ", kept 1");
+    const bool inPlace = test.inPlace || test.secondLink || test.fullDisk;
+    EXPECT_EQ(outcome.substr(0, outcome.find(" (")), std::string(test.fullDisk ? "refused" : "saved") + ", holds " +
+                                                         image +
+                                                         (test.secondLink ? ", so does its link: " + image : "") +
+                                                         ", kept 1, " + (inPlace ? "in place" : "renamed"))
+        << outcome;
     EXPECT_EQ(outcome.substr(outcome.find("), ") + 3), test.secondLink ? "image.png link.png " : "image.png ")
         << outcome;
     if (test.attributes) {

@@ -28,6 +28,8 @@ class ChildProcess {
     return pid_ > 0 && waitpid(std::exchange(pid_, 0), &status, 0) > 0 && status == 0;
   }
 
+  pid_t Id() const { return pid_; }
+
   void Kill() {
     if (pid_ > 0) kill(pid_, SIGKILL);
     Succeeded();

@@ -2,14 +2,13 @@
 
 #include <fcntl.h>
 #include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+
+#include "support/system_call_filter.h"
 
 namespace kov::test {
 
@@ -33,8 +32,7 @@ inline bool RefuseUnnamedFiles() {
       BPF_STMT(BPF_RET | BPF_K, kRefusal),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
-  const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+  return FilterSystemCalls(program);
 }
 
 }  // namespace kov::test

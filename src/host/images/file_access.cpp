@@ -77,22 +77,6 @@ bool ReserveAndWriteTail(int file, std::span<const uint8_t> bytes, off_t oldSize
   return size <= oldSize || WriteAllAt(file, bytes.subspan(static_cast<size_t>(oldSize)), oldSize);
 }
 
-// Writes the bytes into the existing regular file itself, which so keeps everything but its content.
-ReplaceStatus WriteIntoFile(const fs::path& path, std::span<const uint8_t> bytes) {
-  FileDescriptor file(open(path.c_str(), O_WRONLY | kOpenWithoutSideEffects));
-  struct stat info {};
-  if (!file || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || fcntl(file.Get(), F_SETFL, 0) != 0)
-    return ReplaceStatus::kCannotOpen;
-  if (!ReserveAndWriteTail(file.Get(), bytes, info.st_size)) {
-    std::ignore = ftruncate(file.Get(), info.st_size);
-    return ReplaceStatus::kTransferFailed;
-  }
-  const size_t overwritten = std::min(bytes.size(), static_cast<size_t>(info.st_size));
-  const bool written = WriteAllAt(file.Get(), bytes.first(overwritten), 0) &&
-                       ftruncate(file.Get(), static_cast<off_t>(bytes.size())) == 0 && fsync(file.Get()) == 0;
-  return written && file.Close() ? ReplaceStatus::kOk : ReplaceStatus::kTransferFailed;
-}
-
 // The name that a chain of symbolic links ends in, whether or not a file of that name exists.
 std::optional<fs::path> FollowLinks(fs::path path) {
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
@@ -138,6 +122,18 @@ std::optional<std::vector<char>> AttributeValue(int file, const std::string& nam
     value.resize(static_cast<size_t>(read));
     return value;
   }
+}
+
+// The capability of a program, which the system takes from a file whenever it is written.
+constexpr const char* kCapabilityAttribute = "security.capability";
+
+std::optional<std::vector<char>> Capability(int file) { return AttributeValue(file, kCapabilityAttribute); }
+
+// A write clears the set-id bits, unless the writer may keep them, and a capability, whoever writes. Both go back once
+// the content is in, where the writer may give them. False where it may not.
+bool PutBackWhatWritingClears(int file, mode_t mode, const std::optional<std::vector<char>>& capability) {
+  if ((mode & (S_ISUID | S_ISGID)) != 0 && fchmod(file, mode & ALLPERMS) != 0) return false;
+  return !capability || fsetxattr(file, kCapabilityAttribute, capability->data(), capability->size(), 0) == 0;
 }
 
 // Gives `copy` the extended attributes of `original` and no others, such as those that a folder's default ACL gave it.
@@ -218,6 +214,10 @@ void RemoveAbandoned(const fs::path& target, const fs::path& folder) {
     freeInARow = FreeSlot(handle.Get(), TemporaryName(prefix, slot)) == Slot::kFree ? freeInARow + 1 : 0;
 }
 
+// Takes the lock that tells a sweep that a file is still being written. Where the file system has no locks, as some
+// network shares, no sweep can take the file either, so it is as safe. False only where another process holds it.
+bool LockAsWritten(int file) { return flock(file, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }
+
 // A new file beside a target that never outlives its writer in the folder. Where the file system can, it has no name
 // until it is complete, and then only for as long as it takes to rename it. Its writer holds a lock on it whenever it
 // has a name, by which a sweep tells that it is still being written.
@@ -225,7 +225,7 @@ class SiblingFile {
  public:
   SiblingFile(const fs::path& target, const fs::path& folder, mode_t mode) : target_(target), folder_(folder) {
     file_ = FileDescriptor(open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-    if (file_ && flock(file_.Get(), LOCK_EX | LOCK_NB) != 0) file_.Close();
+    if (file_ && !LockAsWritten(file_.Get())) file_.Close();
     if (!file_) CreateNamed(mode);
   }
   ~SiblingFile() {
@@ -292,8 +292,8 @@ class SiblingFile {
       if (!file_) return false;
       struct stat created {};
       struct stat named {};
-      if (flock(file_.Get(), LOCK_EX | LOCK_NB) == 0 && fstat(file_.Get(), &created) == 0 &&
-          lstat(candidate.c_str(), &named) == 0 && IsSameFile(created, named)) {
+      if (LockAsWritten(file_.Get()) && fstat(file_.Get(), &created) == 0 && lstat(candidate.c_str(), &named) == 0 &&
+          IsSameFile(created, named)) {
         return true;
       }
       file_.Close();
@@ -316,31 +316,112 @@ class SiblingFile {
   FileDescriptor file_;
 };
 
+// Writers in place of one file take turns by a lock on the file itself, which the system frees when a writer dies.
+// Where the file system has no locks, as some network shares, they cannot.
+class TurnToWrite {
+ public:
+  explicit TurnToWrite(int file) : file_(file) { std::ignore = TEMP_FAILURE_RETRY(flock(file_, LOCK_EX)); }
+  // For all who share the open file, such as a child forked meanwhile.
+  ~TurnToWrite() { flock(file_, LOCK_UN); }
+  TurnToWrite(const TurnToWrite&) = delete;
+  TurnToWrite& operator=(const TurnToWrite&) = delete;
+
+ private:
+  int file_;
+};
+
+// A save goes by what it sees of the file that the name gives: a look at it, and the file itself, open for reading,
+// or only for writing where its owner may not read it.
+struct OldFile {
+  FileDescriptor file;
+  struct stat info {};
+};
+
+enum class Look { kFound, kMissing, kRefused };
+
+Look LookAt(const fs::path& target, OldFile& old) {
+  old.file = FileDescriptor(open(target.c_str(), O_RDONLY | kOpenWithoutSideEffects));
+  if (!old.file && errno == EACCES) old.file = FileDescriptor(open(target.c_str(), O_WRONLY | kOpenWithoutSideEffects));
+  if (!old.file) return errno == ENOENT ? Look::kMissing : Look::kRefused;
+  return fstat(old.file.Get(), &old.info) == 0 && S_ISREG(old.info.st_mode) ? Look::kFound : Look::kRefused;
+}
+
+// What a save did, or nothing where another writer's file took the name from the file that it looked at. Only that
+// file is ever written in place, so that a save never writes into another writer's file; the save looks again.
+using Attempt = std::optional<ReplaceStatus>;
+
+// Writes the bytes into the file that was looked at, which so keeps everything but its content.
+Attempt WriteIntoFile(const fs::path& target, const OldFile& old, std::span<const uint8_t> bytes) {
+  FileDescriptor file(open(target.c_str(), O_WRONLY | kOpenWithoutSideEffects));
+  struct stat info {};
+  if (!file) return errno == ENOENT ? std::nullopt : Attempt(ReplaceStatus::kCannotOpen);
+  if (fstat(file.Get(), &info) != 0 || !IsSameFile(info, old.info)) return std::nullopt;
+  if (fcntl(file.Get(), F_SETFL, 0) != 0) return ReplaceStatus::kCannotOpen;
+  const TurnToWrite turn(file.Get());
+  // The size as the writer before this one left it.
+  if (fstat(file.Get(), &info) != 0 || info.st_nlink == 0) return std::nullopt;
+  const std::optional<std::vector<char>> capability = Capability(file.Get());
+  if (!ReserveAndWriteTail(file.Get(), bytes, info.st_size)) {
+    std::ignore = ftruncate(file.Get(), info.st_size);
+    return ReplaceStatus::kTransferFailed;
+  }
+  const size_t overwritten = std::min(bytes.size(), static_cast<size_t>(info.st_size));
+  const bool written = WriteAllAt(file.Get(), bytes.first(overwritten), 0) &&
+                       ftruncate(file.Get(), static_cast<off_t>(bytes.size())) == 0;
+  // Only a file's owner, or root, may give the bits back, and only root the capability.
+  std::ignore = PutBackWhatWritingClears(file.Get(), info.st_mode, capability);
+  return written && fsync(file.Get()) == 0 && file.Close() ? ReplaceStatus::kOk : ReplaceStatus::kTransferFailed;
+}
+
 // Refusals of a rename that writing in place does not meet: a sticky folder, or a target that is a mount point.
 bool IsRenameRefusal(int error) { return error == EPERM || error == EACCES || error == EBUSY; }
 
-ReplaceStatus ReplaceRegularFile(const fs::path& path, std::span<const uint8_t> bytes, bool exists,
-                                 ReplaceMode replacement) {
+// A new file is written beside its target and renamed over it, and so is an old one that the copy can equal. Any other
+// old file is written in place, where the mode of replacement allows.
+Attempt Replace(const fs::path& target, const fs::path& folder, std::span<const uint8_t> bytes,
+                ReplaceMode replacement) {
+  OldFile old;
+  const Look look = LookAt(target, old);
+  if (look == Look::kRefused) return ReplaceStatus::kCannotOpen;
+  const bool exists = look == Look::kFound;
+  // Another writer's file has taken the name since the old one was opened.
+  if (exists && old.info.st_nlink == 0) return std::nullopt;
+  // Replacing a file that may not be written would change what its owner allowed.
+  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return ReplaceStatus::kCannotOpen;
+  const bool mayWriteInPlace = exists && replacement == ReplaceMode::kKeepFile;
+  // Another link would keep the old content.
+  if (mayWriteInPlace && old.info.st_nlink > 1) {
+    RemoveAbandoned(target, folder);
+    return WriteIntoFile(target, old, bytes);
+  }
+
+  SiblingFile sibling(target, folder, exists ? S_IRUSR | S_IWUSR : DEFFILEMODE);
+  if (!sibling.IsOpen()) return mayWriteInPlace ? WriteIntoFile(target, old, bytes) : ReplaceStatus::kCannotOpen;
+  RemoveAbandoned(target, folder);
+  // A copy that differs would change what its owner set.
+  if (exists && !sibling.TakeIdentity(old.file.Get(), old.info) && mayWriteInPlace)
+    return WriteIntoFile(target, old, bytes);
+  if (!WriteAll(sibling.File(), bytes)) return ReplaceStatus::kTransferFailed;
+  if (exists && !PutBackWhatWritingClears(sibling.File(), old.info.st_mode, Capability(old.file.Get())) &&
+      mayWriteInPlace) {
+    return WriteIntoFile(target, old, bytes);
+  }
+  int error = 0;
+  if (sibling.ReplaceTarget(error)) return ReplaceStatus::kOk;
+  return mayWriteInPlace && IsRenameRefusal(error) ? WriteIntoFile(target, old, bytes) : ReplaceStatus::kTransferFailed;
+}
+
+// How often a save looks at its target again after another writer's file took the name from the one that it saw.
+constexpr int kMostLooks = 16;
+
+ReplaceStatus ReplaceRegularFile(const fs::path& path, std::span<const uint8_t> bytes, ReplaceMode replacement) {
   const std::optional<fs::path> target = FollowLinks(path);
   if (!target || !target->has_filename()) return ReplaceStatus::kCannotOpen;
   const fs::path folder = target->parent_path().empty() ? fs::path(".") : target->parent_path();
-  const bool mayWriteInPlace = exists && replacement == ReplaceMode::kKeepFile;
-
-  SiblingFile sibling(*target, folder, exists ? S_IRUSR | S_IWUSR : DEFFILEMODE);
-  if (!sibling.IsOpen()) return mayWriteInPlace ? WriteIntoFile(*target, bytes) : ReplaceStatus::kCannotOpen;
-  RemoveAbandoned(*target, folder);
-  if (exists) {
-    // Another link would keep the old content, and a copy that differs would change what its owner set.
-    const FileDescriptor original(open(target->c_str(), O_RDONLY | kOpenWithoutSideEffects));
-    struct stat info {};
-    if (!original || fstat(original.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return ReplaceStatus::kCannotOpen;
-    const bool isEqual = sibling.TakeIdentity(original.Get(), info) && info.st_nlink == 1;
-    if (!isEqual && mayWriteInPlace) return WriteIntoFile(*target, bytes);
+  for (int look = 0; look < kMostLooks; ++look) {
+    if (const Attempt status = Replace(*target, folder, bytes, replacement)) return *status;
   }
-  if (!WriteAll(sibling.File(), bytes)) return ReplaceStatus::kTransferFailed;
-  int error = 0;
-  if (sibling.ReplaceTarget(error)) return ReplaceStatus::kOk;
-  return mayWriteInPlace && IsRenameRefusal(error) ? WriteIntoFile(*target, bytes) : ReplaceStatus::kTransferFailed;
+  return ReplaceStatus::kCannotOpen;
 }
 
 }  // namespace
@@ -377,9 +458,7 @@ ReplaceStatus ReplaceFile(const std::string& path, std::span<const uint8_t> byte
   const bool exists = stat(path.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) return ReplaceStatus::kCannotOpen;
   if (exists && !S_ISREG(old.st_mode)) return WriteToStream(path, bytes);
-  // Replacing a file that may not be written would change what its owner allowed.
-  if (exists && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return ReplaceStatus::kCannotOpen;
-  return ReplaceRegularFile(path, bytes, exists, replacement);
+  return ReplaceRegularFile(path, bytes, replacement);
 }
 
 }  // namespace kov::host

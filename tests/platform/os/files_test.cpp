@@ -6,18 +6,25 @@
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <functional>
 #include <set>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "host/api/file_descriptor.h"
 #include "host/api/utf8.h"
 #include "support/child_process.h"
+#include "support/no_file_locks.h"
+#include "support/stepped_child.h"
 #include "support/temporary_folder.h"
 #include "support/text_file.h"
+#include "support/unnamed_files.h"
 
 namespace kov::pat {
 namespace {
@@ -52,6 +59,14 @@ class Files : public testing::Test {
     return created.empty() ? std::string() : created.front();
   }
   static const inotify_event* AsEvent(const char* bytes) { return reinterpret_cast<const inotify_event*>(bytes); }
+
+  static std::vector<uint8_t> BytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+  // The number of the file, which a rename changes and a write in place keeps.
+  ino_t FileNumber(const std::string& name) const {
+    struct stat info {};
+    return stat(At(name).c_str(), &info) == 0 ? info.st_ino : 0;
+  }
 
   test::TemporaryFolder folder_;
   const std::vector<uint8_t> new_{'n', 'e', 'w'};
@@ -222,6 +237,133 @@ TEST_F(Files, AShortNameNeverSharesTheTemporaryFilesOfALongOne) {
   WriteTextFile(At(ofLongName), "half");
   EXPECT_EQ(ReplaceFile(At(lookalike), new_), FileStatus::kOk);
   EXPECT_EQ(Names(), (std::set<std::string>{longName, lookalike, ofLongName}));
+}
+
+// Another writer's rename may give the target's name to its own finished file at any moment of a save: at the start of
+// each system call of the save in turn. The save then writes into no file but its own, or the one that it looked at
+// if the name still gave that one then: the other writer's file stays as it was, under the target's name or gone.
+// Where the old file has a second link, that link holds the old content or the new.
+TEST_F(Files, ASaveThatMeetsAnotherWritersRenameWritesIntoNoFileOfThatWriter) {
+  const std::string ours(3000, 'n');
+  const std::string theirs = "the other writer's file";
+  for (const bool secondLink : {false, true}) {
+    for (const bool unnamedFiles : {true, false}) {
+      SCOPED_TRACE(std::string(secondLink ? "a second link" : "one link") +
+                   (unnamedFiles ? "" : ", temporary files need names, and the target's name is the longest"));
+      // Such a name has a temporary name of the other form.
+      const std::string target = unnamedFiles ? "file" : std::string(NAME_MAX, 'n');
+      int step = 1;
+      for (;; ++step) {
+        SCOPED_TRACE("at system call " + std::to_string(step));
+        for (const std::string& name : Names()) fs::remove(At(name));
+        WriteTextFile(At(target), "old");
+        if (secondLink) fs::create_hard_link(At(target), At("link"));
+        WriteTextFile(At("other"), theirs);
+        const FileDescriptor theirFile(open(At("other").c_str(), O_RDONLY));
+        const test::SteppedRun run = test::RunMeetingStep(
+            [&] {
+              return (unnamedFiles || test::RefuseUnnamedFiles()) &&
+                     ReplaceFile(At(target), BytesOf(ours)) == FileStatus::kOk;
+            },
+            step, [&] { fs::rename(At("other"), At(target)); });
+        if (!run.traced) GTEST_SKIP() << "no process may trace another here";
+        if (!run.reached) break;
+        const std::string file = ReadTextFile(At(target));
+        const std::string link = secondLink ? ReadTextFile(At("link")) : "old";
+        const std::string their = ReadTextFile("/proc/self/fd/" + std::to_string(theirFile.Get()));
+        const bool sound =
+            run.succeeded && their == theirs && (file == ours || file == theirs) && (link == ours || link == "old") &&
+            Names() == (secondLink ? std::set<std::string>{target, "link"} : std::set<std::string>{target});
+        EXPECT_TRUE(sound) << "saved " << run.succeeded << ", their file holds " << their.substr(0, 30)
+                           << ", the target " << file.substr(0, 30) << ", the link " << link.substr(0, 30) << ", "
+                           << Names().size() << " names";
+        if (!sound) break;
+      }
+      EXPECT_GT(step, 20) << "the save made too few system calls to have been counted";
+    }
+  }
+}
+
+// Whether the process has ended, or waits for a lock: at most a few seconds are waited for either.
+bool EndsOrWaitsForALock(pid_t process) {
+  const std::string folder = "/proc/" + std::to_string(process);
+  for (int look = 0; look < 10000; ++look) {
+    const std::string state = ReadTextFile(folder + "/stat");
+    const size_t afterName = state.rfind(')');
+    if (afterName == std::string::npos || state.substr(afterName + 2, 1) == "Z") return true;
+    if (ReadTextFile(folder + "/syscall").starts_with(std::to_string(SYS_flock) + " ")) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return false;
+}
+
+// A file with a second link is written in place. At each step of one such save another runs whole, or until it waits
+// for the first: the file is then one writer's whole file, never a mix of the two.
+TEST_F(Files, SavesInPlaceTakeTurns) {
+  const std::string first(4096, 'a');
+  const std::string second(4096, 'b');
+  int step = 1;
+  for (;; ++step) {
+    SCOPED_TRACE("at system call " + std::to_string(step));
+    for (const std::string name : {"file", "link"}) fs::remove(At(name));
+    WriteTextFile(At("file"), "old");
+    fs::create_hard_link(At("file"), At("link"));
+    std::unique_ptr<test::ChildProcess> other;
+    const test::SteppedRun run =
+        test::RunMeetingStep([&] { return ReplaceFile(At("file"), BytesOf(first)) == FileStatus::kOk; }, step,
+                             [&] {
+                               other = std::make_unique<test::ChildProcess>(
+                                   [&] { return ReplaceFile(At("file"), BytesOf(second)) == FileStatus::kOk; });
+                               EXPECT_TRUE(EndsOrWaitsForALock(other->Id()));
+                             });
+    if (!run.traced) GTEST_SKIP() << "no process may trace another here";
+    if (!run.reached) break;
+    const bool otherSucceeded = other->Succeeded();
+    const std::string content = ReadTextFile(At("link"));
+    EXPECT_TRUE(run.succeeded && otherSucceeded);
+    EXPECT_TRUE(content == first || content == second) << content.substr(0, 8) << "..." << content.substr(4088);
+    if (!run.succeeded || !otherSucceeded || (content != first && content != second)) break;
+  }
+  EXPECT_GT(step, 10) << "the save made too few system calls to have been counted";
+}
+
+// As on a network share whose lock service does not answer, and that has no files without a name: a save leaves
+// nothing behind, goes by rename where it can, and writes in place only a file that it must.
+TEST_F(Files, WhereLocksFailASaveLeavesNothingAndStillRenames) {
+  for (const bool unnamedFiles : {true, false}) {
+    SCOPED_TRACE(unnamedFiles ? "unnamed files" : "temporary files need names");
+    WriteTextFile(At("file"), "old");
+    WriteTextFile(At("linked"), "old");
+    fs::create_hard_link(At("linked"), At("link"));
+    const ino_t file = FileNumber("file");
+    const ino_t linked = FileNumber("linked");
+    test::ChildProcess saver([&] {
+      return (unnamedFiles || test::RefuseUnnamedFiles()) && test::RefuseFileLocks() &&
+             ReplaceFile(At("file"), new_) == FileStatus::kOk && ReplaceFile(At("new"), new_) == FileStatus::kOk &&
+             ReplaceFile(At("linked"), new_) == FileStatus::kOk;
+    });
+    EXPECT_TRUE(saver.Succeeded());
+    EXPECT_EQ(Names(), (std::set<std::string>{"file", "new", "linked", "link"}));
+    for (const std::string name : {"file", "new", "link"}) EXPECT_EQ(ReadTextFile(At(name)), "new") << name;
+    EXPECT_NE(FileNumber("file"), file);
+    EXPECT_EQ(FileNumber("linked"), linked);
+    for (const std::string name : {"file", "new", "linked", "link"}) fs::remove(At(name));
+  }
+}
+
+// A save that writes in place needs no temporary file, and so names none, even where temporary files need names.
+TEST_F(Files, ASaveInPlaceNamesNoTemporaryFile) {
+  WriteTextFile(At("file"), "old");
+  fs::create_hard_link(At("file"), At("link"));
+  const FileDescriptor watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  ASSERT_GE(inotify_add_watch(watch.Get(), folder_.Path().c_str(), IN_CREATE), 0);
+  test::ChildProcess saver(
+      [&] { return test::RefuseUnnamedFiles() && ReplaceFile(At("file"), new_) == FileStatus::kOk; });
+  EXPECT_TRUE(saver.Succeeded());
+  EXPECT_EQ(ReadTextFile(At("link")), "new");
+  alignas(inotify_event) char events[4096];
+  const ssize_t size = read(watch.Get(), events, sizeof events);
+  EXPECT_LT(size, 0) << "created " << (size > 0 ? AsEvent(events)->name : "");
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+namespace kov::test {
+
+struct SteppedRun {
+  bool traced = false;     // false where this system lets no process trace another
+  bool reached = false;    // whether the child made as many system calls
+  bool succeeded = false;  // whether the work returned true
+};
+
+// Runs `work` in a forked child that this process traces, and runs `meet` while the child waits at the start of its
+// `step`-th system call, counting from 1 at the start of `work`. So every moment of a piece of work can meet another
+// process's doing, one run for each step, until a step is never reached. The child is killed if this process dies.
+SteppedRun RunMeetingStep(const std::function<bool()>& work, int step, const std::function<void()>& meet);
+
+}  // namespace kov::test
