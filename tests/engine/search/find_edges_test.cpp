@@ -175,6 +175,86 @@ TEST(FindAtEdges, PlacesACopyMovedAFractionOfAPixelInsideAnEdgeAtEveryAccuracy) 
   }
 }
 
+// A photograph-like texture drawn out five times along one diagonal, at four times a camera's resolution: its grain,
+// and the ridge of a copy's scores around its place, run aslant.
+Picture AslantTexture(uint32_t seed) {
+  constexpr int64_t kSide = 640;
+  constexpr int64_t kStretch = 5;
+  const Picture flat = RenderBackground(2 * kSide / kStretch + 2, 2 * kSide + 2, seed);
+  Picture texture(kSide, kSide);
+  for (int64_t y = 0; y < kSide; ++y) {
+    for (int64_t x = 0; x < kSide; ++x) texture.At(x, y) = flat.At((x - y + kSide - 1) / kStretch, x + y + 1);
+  }
+  return texture;
+}
+
+// A copy of such a texture that lies a fraction of a pixel inside an edge or a corner, moved there as a camera sees it,
+// is placed within a fifth of a pixel at fine accuracy and half a pixel at the default one, although the scores of the
+// part that lies inside, taken along each axis through the peak, can have their top on the wrong side of it.
+TEST(FindAtEdges, PlacesACopyWithAnAslantGrainAFractionOfAPixelInsideAnEdge) {
+  const struct {
+    uint32_t seed;
+    PixelSize size;
+    PixelPoint taught;
+    PixelSize sceneSize;
+    PixelPoint copy;   // where the copy's top-left pixel would lie without the phase
+    PixelPoint phase;  // in quarters of a pixel toward the top left
+  } cases[] = {
+      {59, {23, 27}, {15, 29}, {41, 57}, {8, 1}, {3, 3}},     // 0.25 px inside the top edge
+      {5, {26, 73}, {13, 33}, {67, 164}, {1, 91}, {3, 3}},    // 0.25 px inside the left edge, 0.75 px inside the bottom
+      {6, {43, 33}, {23, 25}, {64, 64}, {21, 1}, {2, 2}},     // 0.5 px inside the top right corner
+      {18, {24, 42}, {26, 18}, {67, 123}, {43, 25}, {2, 2}},  // 0.5 px inside the right edge
+  };
+  for (const auto& [seed, size, taught, sceneSize, copy, phase] : cases) {
+    const Picture fine = AslantTexture(seed);
+    const Model model(ReducedByFour(fine, taught.x, taught.y, size.width, size.height));
+    const Picture scene =
+        ReducedByFour(fine, taught.x - copy.x, taught.y - copy.y, sceneSize.width, sceneSize.height, phase.x, phase.y);
+    const HostImage image = ToImage(scene);
+    const Pose pose = {static_cast<double>(copy.x) - static_cast<double>(phase.x) / 4 + CentreCoordinate(size.width),
+                       static_cast<double>(copy.y) - static_cast<double>(phase.y) / 4 + CentreCoordinate(size.height)};
+    for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+      const FeatureMaskScope mask(features);
+      for (const int accuracy : {K_ACCURACY_NORMAL, K_ACCURACY_FINE}) {
+        model->settings.accuracy = static_cast<int16_t>(accuracy);
+        model.Preprocess();
+        const std::vector<Found> found = Find(image, model);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_LT(found[0].DistanceTo(pose), accuracy == K_ACCURACY_FINE ? 0.2 : 0.5)
+            << "seed " << seed << ", " << size.width << " x " << size.height << ", features " << features
+            << ", accuracy " << accuracy << ": " << found[0] << " for (" << pose.x << ", " << pose.y << ")";
+      }
+    }
+  }
+}
+
+// At coarse accuracy, where the search may stop at a quarter of the size, a copy pasted pixel for pixel flush with the
+// bottom right corner is found there, beside another copy, on every instruction set.
+TEST(FindAtEdges, FindsAnExactCopyInACornerAtCoarseAccuracy) {
+  const PixelSize size = {69, 50};
+  const Picture pattern = ReducedByFour(AslantTexture(17), 6, 16, size.width, size.height);
+  Picture scene = RenderBackground(155, 167, 117);
+  const PixelPoint copies[] = {{7, 43}, {scene.width - size.width, scene.height - size.height}};
+  for (const PixelPoint copy : copies) Paste(scene, pattern, copy.x, copy.y);
+  const HostImage image = ToImage(scene);
+  const Model model(pattern);
+  model->settings.accuracy = K_ACCURACY_COARSE;
+  model->settings.number = 2;
+  model.Preprocess();
+  for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+    const FeatureMaskScope mask(features);
+    const std::vector<Found> found = Find(image, model);
+    EXPECT_EQ(found.size(), 2u) << "features " << features;
+    for (const PixelPoint copy : copies) {
+      const Pose pose = {static_cast<double>(copy.x) + CentreCoordinate(size.width),
+                         static_cast<double>(copy.y) + CentreCoordinate(size.height)};
+      EXPECT_TRUE(std::ranges::any_of(found, [&](const Found& one) { return one.DistanceTo(pose) < 0.5; }))
+          << "features " << features << ": nothing at (" << pose.x << ", " << pose.y << ") among "
+          << testing::PrintToString(found);
+    }
+  }
+}
+
 // A model that must stay inside the target is reported only where it does, however coarse the last level.
 TEST(FindAtEdges, ReportsAModelThatMustStayInsideWhereItDoes) {
   const Picture fine = RenderBackground(4 * 120, 4 * 110, 17);
