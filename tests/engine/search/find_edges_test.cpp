@@ -255,6 +255,28 @@ TEST(FindAtEdges, FindsAnExactCopyInACornerAtCoarseAccuracy) {
   }
 }
 
+// At coarse accuracy, the last level, scored on every other position, can put the peak of a pixel-exact copy flush with
+// a corner one position beyond where the model fits; the copy is still found there, on every instruction set.
+TEST(FindAtEdges, FindsAnExactCopyInACornerWhereTheCoarseLastLevelPeaksBeyondIt) {
+  const PixelSize size = {27, 38};
+  const Picture pattern = RenderBackground(47, 58, 56).Crop(9, 19, size.width, size.height);
+  Picture scene = RenderBackground(73, 118, 156);
+  const PixelPoint copy = {scene.width - size.width, scene.height - size.height};
+  Paste(scene, pattern, copy.x, copy.y);
+  const HostImage image = ToImage(scene);
+  const Pose pose = {static_cast<double>(copy.x) + CentreCoordinate(size.width),
+                     static_cast<double>(copy.y) + CentreCoordinate(size.height)};
+  const Model model(pattern);
+  model->settings.accuracy = K_ACCURACY_COARSE;
+  model.Preprocess();
+  for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+    const FeatureMaskScope mask(features);
+    const std::vector<Found> found = Find(image, model);
+    EXPECT_TRUE(found.size() == 1 && found[0].DistanceTo(pose) < 0.5)
+        << "features " << features << ": " << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
+  }
+}
+
 // A model that must stay inside the target is reported only where it does, however coarse the last level.
 TEST(FindAtEdges, ReportsAModelThatMustStayInsideWhereItDoes) {
   const Picture fine = RenderBackground(4 * 120, 4 * 110, 17);
