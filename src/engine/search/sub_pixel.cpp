@@ -215,6 +215,13 @@ Point2D TopOfNine(const std::array<int, 9>& z) {
   return onSurface.x != 0 && onSurface.y != 0 ? onSurface : alongAxes;
 }
 
+// The offset of the top of three scores along an axis: that of the parabola through them where the middle one is the
+// highest, else half an element toward the higher neighbour.
+double AxisOffsetOfThree(int before, int middle, int after) {
+  if (middle >= std::max(before, after)) return FitParabola1D(before, middle, after).offset;
+  return after > before ? kHalfElement : -kHalfElement;
+}
+
 // The offset of the top of the scores that the part of the model lying inside has around the peak. Where a neighbour
 // scores higher, the top is sought around that neighbour, over the part that lies inside there and all round it.
 // Nothing where the inner part cannot place the peak.
@@ -229,7 +236,10 @@ std::optional<Point2D> InnerPartOffset(const LevelPlacement& placement, PixelPoi
   // Between the two, the pattern lies at least half an element toward the higher one; but a reduced level's inner part
   // says too little for that, and the map places the peak there.
   if (!placement.isFullSize) return std::nullopt;
-  return kHalfElement * towardStep;
+  // Along an axis without a step, the scores through the peak still place it.
+  const std::array<int, 9>& z = *around;
+  return Point2D{step.x != 0 ? kHalfElement * towardStep.x : AxisOffsetOfThree(z[kLeft], z[kCentre], z[kRight]),
+                 step.y != 0 ? kHalfElement * towardStep.y : AxisOffsetOfThree(z[kUp], z[kCentre], z[kDown])};
 }
 
 // An offset that puts the peak no further than half an element beyond the elements at which the model lies wholly

@@ -228,6 +228,29 @@ TEST(FindAtEdges, PlacesACopyWithAnAslantGrainAFractionOfAPixelInsideAnEdge) {
   }
 }
 
+// A copy half a pixel inside a corner, moved there as a camera sees it, whose part that lies inside scores higher at
+// the next position along one axis only, is placed at fine accuracy along the other axis too, on every instruction set.
+TEST(FindAtEdges, PlacesACopyInsideACornerAlongBothAxesWhereOneNeighbourScoresHigher) {
+  const PixelSize size = {24, 16};
+  const PixelPoint taught = {4, 25};
+  const PixelPoint copy = {33, 1};  // where the copy's top-left pixel would lie without the phase
+  const PixelPoint phase = {2, 2};  // in quarters of a pixel toward the top left
+  const Picture fine = RenderBackground(280, 332, 38);
+  const Model model(ReducedByFour(fine, taught.x, taught.y, size.width, size.height));
+  model->settings.accuracy = K_ACCURACY_FINE;
+  model.Preprocess();
+  const HostImage image = ToImage(ReducedByFour(fine, taught.x - copy.x, taught.y - copy.y, 57, 21, phase.x, phase.y));
+  const Pose pose = {static_cast<double>(copy.x) - static_cast<double>(phase.x) / 4 + CentreCoordinate(size.width),
+                     static_cast<double>(copy.y) - static_cast<double>(phase.y) / 4 + CentreCoordinate(size.height)};
+  for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+    const FeatureMaskScope mask(features);
+    const std::vector<Found> found = Find(image, model);
+    ASSERT_EQ(found.size(), 1u) << "features " << features;
+    EXPECT_LT(found[0].DistanceTo(pose), 0.2)
+        << "features " << features << ": " << found[0] << " for (" << pose.x << ", " << pose.y << ")";
+  }
+}
+
 // At coarse accuracy, where the search may stop at a quarter of the size, a copy pasted pixel for pixel flush with the
 // bottom right corner is found there, beside another copy, on every instruction set.
 TEST(FindAtEdges, FindsAnExactCopyInACornerAtCoarseAccuracy) {
