@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/model/level_record.h"
 #include "engine/search/climb.h"
 #include "engine/search/promotion.h"
 #include "engine/search/search_area.h"
@@ -27,6 +28,23 @@ PixelPoint NearestElement(const PositionBox& box, Point2D position) {
   return {nearest(position.x, box.x0, box.Width()), nearest(position.y, box.y0, box.Height())};
 }
 
+// Where a climb starts: the candidate's position, but no further than one element beyond the positions at which the
+// model's cared pixels lie wholly inside the level, so that the first neighbourhood holds one of them. The level above
+// can put a copy flush with the far edge more than an element beyond it, where the model overhangs into the black and
+// nothing that it scores leads back to the copy.
+Point2D ClimbStart(const SearchContext& search, int level, const CandidateRecord& candidate) {
+  const ImageView& target = search.target.levels[level].pixels;
+  const LevelRecord& model = search.ModelLevel(candidate.modelIndex, level);
+  const LevelParams& params = search.plan.levels[level].params;
+  const PixelRect cared = CaredArea(model);
+  const auto near = [](double position, int64_t first, int64_t extent, int64_t size) {
+    const auto lowest = static_cast<double>(first - 1);
+    return std::clamp(position, lowest, std::max(lowest, static_cast<double>(size - extent + 2) + lowest));
+  };
+  return {near(candidate.position.x, params.referenceX - cared.x, cared.width, target.width),
+          near(candidate.position.y, params.referenceY - cared.y, cared.height, target.height)};
+}
+
 // Takes a candidate of the level above.
 Status SearchAroundCandidate(const SearchContext& search, int level, CandidateRecord candidate, CandidateList& to) {
   PromoteCandidate(search, candidate.modelIndex, level, candidate);
@@ -43,7 +61,7 @@ Status SearchAroundCandidate(const SearchContext& search, int level, CandidateRe
   const ScoredBox scores = {
       search, level, candidate.modelIndex, map, {area.box.x0, area.box.y0}, search.Margins(model), candidate.topPeak};
   const auto climb = search.plan.thorough ? ClimbThoroughly : ClimbToPeak;
-  climb(scorer, scores, NearestElement(area.box, candidate.position), to);
+  climb(scorer, scores, NearestElement(area.box, ClimbStart(search, level, candidate)), to);
   return Status::kOk;
 }
 

@@ -215,9 +215,16 @@ Point2D TopOfNine(const std::array<int, 9>& z) {
   return onSurface.x != 0 && onSurface.y != 0 ? onSurface : alongAxes;
 }
 
+// The offset of the top of three scores along an axis: that of the parabola through them where the middle one is the
+// highest, else half an element toward the higher neighbour.
+double AxisOffsetOfThree(int before, int middle, int after) {
+  if (middle >= std::max(before, after)) return FitParabola1D(before, middle, after).offset;
+  return after > before ? kHalfElement : -kHalfElement;
+}
+
 // The offset of the top of the scores that the part of the model lying inside has around the peak. Where a neighbour
 // scores higher, the top is sought around that neighbour, over the part that lies inside there and all round it.
-// Nothing where the inner part cannot place the peak.
+// Nothing where too little of the model lies inside.
 std::optional<Point2D> InnerPartOffset(const LevelPlacement& placement, PixelPoint peak) {
   const std::optional<std::array<int, 9>> around = InnerPartScoresAround(placement, peak);
   if (!around) return std::nullopt;
@@ -226,10 +233,15 @@ std::optional<Point2D> InnerPartOffset(const LevelPlacement& placement, PixelPoi
   const Point2D towardStep = {static_cast<double>(step.x), static_cast<double>(step.y)};
   const std::optional<std::array<int, 9>> beside = InnerPartScoresAround(placement, {peak.x + step.x, peak.y + step.y});
   if (beside && HighestOfNine(*beside) == PixelPoint{}) return TopOfNine(*beside) + towardStep;
-  // Between the two, the pattern lies at least half an element toward the higher one; but a reduced level's inner part
-  // says too little for that, and the map places the peak there.
-  if (!placement.isFullSize) return std::nullopt;
-  return kHalfElement * towardStep;
+  // Between the two, the pattern lies at least half an element toward the higher one. A reduced level's inner part says
+  // too little for more than its scores through the peak, axis by axis, which still take in no black beyond the edge.
+  // At full size, along an axis without a step, the scores through the peak place it.
+  const std::array<int, 9>& z = *around;
+  if (!placement.isFullSize) {
+    return Point2D{AxisOffsetOfThree(z[kLeft], z[kCentre], z[kRight]), AxisOffsetOfThree(z[kUp], z[kCentre], z[kDown])};
+  }
+  return Point2D{step.x != 0 ? kHalfElement * towardStep.x : AxisOffsetOfThree(z[kLeft], z[kCentre], z[kRight]),
+                 step.y != 0 ? kHalfElement * towardStep.y : AxisOffsetOfThree(z[kUp], z[kCentre], z[kDown])};
 }
 
 // An offset that puts the peak no further than half an element beyond the elements at which the model lies wholly

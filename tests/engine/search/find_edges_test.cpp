@@ -228,6 +228,29 @@ TEST(FindAtEdges, PlacesACopyWithAnAslantGrainAFractionOfAPixelInsideAnEdge) {
   }
 }
 
+// A copy half a pixel inside a corner, moved there as a camera sees it, whose part that lies inside scores higher at
+// the next position along one axis only, is placed at fine accuracy along the other axis too, on every instruction set.
+TEST(FindAtEdges, PlacesACopyInsideACornerAlongBothAxesWhereOneNeighbourScoresHigher) {
+  const PixelSize size = {24, 16};
+  const PixelPoint taught = {4, 25};
+  const PixelPoint copy = {33, 1};  // where the copy's top-left pixel would lie without the phase
+  const PixelPoint phase = {2, 2};  // in quarters of a pixel toward the top left
+  const Picture fine = RenderBackground(280, 332, 38);
+  const Model model(ReducedByFour(fine, taught.x, taught.y, size.width, size.height));
+  model->settings.accuracy = K_ACCURACY_FINE;
+  model.Preprocess();
+  const HostImage image = ToImage(ReducedByFour(fine, taught.x - copy.x, taught.y - copy.y, 57, 21, phase.x, phase.y));
+  const Pose pose = {static_cast<double>(copy.x) - static_cast<double>(phase.x) / 4 + CentreCoordinate(size.width),
+                     static_cast<double>(copy.y) - static_cast<double>(phase.y) / 4 + CentreCoordinate(size.height)};
+  for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+    const FeatureMaskScope mask(features);
+    const std::vector<Found> found = Find(image, model);
+    ASSERT_EQ(found.size(), 1u) << "features " << features;
+    EXPECT_LT(found[0].DistanceTo(pose), 0.2)
+        << "features " << features << ": " << found[0] << " for (" << pose.x << ", " << pose.y << ")";
+  }
+}
+
 // At coarse accuracy, where the search may stop at a quarter of the size, a copy pasted pixel for pixel flush with the
 // bottom right corner is found there, beside another copy, on every instruction set.
 TEST(FindAtEdges, FindsAnExactCopyInACornerAtCoarseAccuracy) {
@@ -251,6 +274,44 @@ TEST(FindAtEdges, FindsAnExactCopyInACornerAtCoarseAccuracy) {
       EXPECT_TRUE(std::ranges::any_of(found, [&](const Found& one) { return one.DistanceTo(pose) < 0.5; }))
           << "features " << features << ": nothing at (" << pose.x << ", " << pose.y << ") among "
           << testing::PrintToString(found);
+    }
+  }
+}
+
+// At coarse accuracy the last level is a reduced one, which places a copy flush with a corner roughly: its peak can lie
+// one position beyond where the model fits, or beside a neighbour that the part lying inside scores higher. A crop of
+// a texture pasted pixel for pixel flush with a corner is still found there, on every instruction set.
+TEST(FindAtEdges, FindsAnExactCopyInACornerWhereTheCoarseLastLevelPlacesItRoughly) {
+  const struct {
+    uint32_t seed;
+    PixelSize textureSize;
+    PixelPoint crop;
+    PixelSize size;
+    PixelSize sceneSize;
+    bool isRight;  // flush right, else left; always flush with the bottom
+    double largestError;
+  } cases[] = {
+      {56, {47, 58}, {9, 19}, {27, 38}, {73, 118}, true, 0.1},    // the level above puts the peak beyond the corner
+      {47, {70, 98}, {12, 7}, {50, 78}, {151, 241}, false, 0.6},  // the part inside scores higher one row up
+  };
+  for (const auto& [seed, textureSize, crop, size, sceneSize, isRight, largestError] : cases) {
+    const Picture pattern =
+        RenderBackground(textureSize.width, textureSize.height, seed).Crop(crop.x, crop.y, size.width, size.height);
+    Picture scene = RenderBackground(sceneSize.width, sceneSize.height, seed + 100);
+    const PixelPoint copy = {isRight ? sceneSize.width - size.width : 0, sceneSize.height - size.height};
+    Paste(scene, pattern, copy.x, copy.y);
+    const HostImage image = ToImage(scene);
+    const Pose pose = {static_cast<double>(copy.x) + CentreCoordinate(size.width),
+                       static_cast<double>(copy.y) + CentreCoordinate(size.height)};
+    const Model model(pattern);
+    model->settings.accuracy = K_ACCURACY_COARSE;
+    model.Preprocess();
+    for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+      const FeatureMaskScope mask(features);
+      const std::vector<Found> found = Find(image, model);
+      EXPECT_TRUE(found.size() == 1 && found[0].DistanceTo(pose) < largestError)
+          << "seed " << seed << ", features " << features << ": "
+          << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
     }
   }
 }
