@@ -12,10 +12,20 @@ namespace {
 // Peaks that score less than the last one wanted by this factor are not worth following.
 constexpr double kSharpDrop = 1.5;
 
+// Scores below 0 count as 0. A run of lanes of fixed width is one that the compiler turns into vector instructions.
 template <typename Score>
 RawScore Highest(const Score* scores, int64_t count) {
+  constexpr int64_t kLanes = 16;
+  std::array<RawScore, kLanes> lanes{};
+  int64_t index = 0;
+  for (; index + kLanes <= count; index += kLanes) {
+    for (int64_t lane = 0; lane < kLanes; ++lane) {
+      lanes[lane] = std::max(lanes[lane], static_cast<RawScore>(scores[index + lane]));
+    }
+  }
   RawScore highest = 0;
-  for (int64_t index = 0; index < count; ++index) highest = std::max(highest, static_cast<RawScore>(scores[index]));
+  for (const RawScore lane : lanes) highest = std::max(highest, lane);
+  for (; index < count; ++index) highest = std::max(highest, static_cast<RawScore>(scores[index]));
   return highest;
 }
 
@@ -152,8 +162,16 @@ void KeepClearedPeaks(const ScoredBox& scores, const MapPeak& peak, RawScore thr
     const bool crossesDescentBox = std::abs(y - peak.y) <= kCandidateReach;
     const int64_t skipFrom = crossesDescentBox ? std::max(peak.x - kCandidateReach, first) : end;
     const int64_t skipTo = crossesDescentBox ? std::min(peak.x + kCandidateReach + 1, end) : end;
-    for (int64_t x = first; x < skipFrom; ++x) keep(x, y);
-    for (int64_t x = std::max(skipTo, first); x < end; ++x) keep(x, y);
+    // Most rows of a cleared area lie wholly below the threshold: a plain pass over a run finds that for less than
+    // testing each element.
+    const auto keepRun = [&](int64_t from, int64_t to) {
+      if (to <= from || Highest(&map.At(from, y), to - from) < threshold) return;
+      for (int64_t x = from; x < to; ++x) {
+        if (ScoreAt(map, x, y) >= threshold) keep(x, y);
+      }
+    };
+    keepRun(first, skipFrom);
+    keepRun(std::max(skipTo, first), end);
   }
 }
 
