@@ -224,7 +224,7 @@ double AxisOffsetOfThree(int before, int middle, int after) {
 
 // The offset of the top of the scores that the part of the model lying inside has around the peak. Where a neighbour
 // scores higher, the top is sought around that neighbour, over the part that lies inside there and all round it.
-// Nothing where too little of the model lies inside.
+// Nothing where the inner part cannot place the peak.
 std::optional<Point2D> InnerPartOffset(const LevelPlacement& placement, PixelPoint peak) {
   const std::optional<std::array<int, 9>> around = InnerPartScoresAround(placement, peak);
   if (!around) return std::nullopt;
@@ -233,13 +233,11 @@ std::optional<Point2D> InnerPartOffset(const LevelPlacement& placement, PixelPoi
   const Point2D towardStep = {static_cast<double>(step.x), static_cast<double>(step.y)};
   const std::optional<std::array<int, 9>> beside = InnerPartScoresAround(placement, {peak.x + step.x, peak.y + step.y});
   if (beside && HighestOfNine(*beside) == PixelPoint{}) return TopOfNine(*beside) + towardStep;
-  // Between the two, the pattern lies at least half an element toward the higher one. A reduced level's inner part says
-  // too little for more than its scores through the peak, axis by axis, which still take in no black beyond the edge.
-  // At full size, along an axis without a step, the scores through the peak place it.
+  // Between the two, the pattern lies at least half an element toward the higher one; but a reduced level's inner part
+  // says too little for that, and the map places the peak there.
+  if (!placement.isFullSize) return std::nullopt;
+  // Along an axis without a step, the scores through the peak still place it.
   const std::array<int, 9>& z = *around;
-  if (!placement.isFullSize) {
-    return Point2D{AxisOffsetOfThree(z[kLeft], z[kCentre], z[kRight]), AxisOffsetOfThree(z[kUp], z[kCentre], z[kDown])};
-  }
   return Point2D{step.x != 0 ? kHalfElement * towardStep.x : AxisOffsetOfThree(z[kLeft], z[kCentre], z[kRight]),
                  step.y != 0 ? kHalfElement * towardStep.y : AxisOffsetOfThree(z[kUp], z[kCentre], z[kDown])};
 }

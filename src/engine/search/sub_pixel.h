@@ -47,7 +47,7 @@ struct LevelPlacement {
   // copy flush with the edge.
   bool fitsInnerPart = false;
   // A reduced model's few pixels match the target's reduction too roughly for the inner part to tell more than where
-  // its scores have a top: where they rise on beyond a higher neighbour, they place the peak axis by axis through it.
+  // its scores have a top: where they rise on beyond a higher neighbour, the map places the peak.
   bool isFullSize = false;
 };
 

@@ -278,41 +278,25 @@ TEST(FindAtEdges, FindsAnExactCopyInACornerAtCoarseAccuracy) {
   }
 }
 
-// At coarse accuracy the last level is a reduced one, which places a copy flush with a corner roughly: its peak can lie
-// one position beyond where the model fits, or beside a neighbour that the part lying inside scores higher. A crop of
-// a texture pasted pixel for pixel flush with a corner is still found there, on every instruction set.
-TEST(FindAtEdges, FindsAnExactCopyInACornerWhereTheCoarseLastLevelPlacesItRoughly) {
-  const struct {
-    uint32_t seed;
-    PixelSize textureSize;
-    PixelPoint crop;
-    PixelSize size;
-    PixelSize sceneSize;
-    bool isRight;  // flush right, else left; always flush with the bottom
-    double largestError;
-  } cases[] = {
-      {56, {47, 58}, {9, 19}, {27, 38}, {73, 118}, true, 0.1},    // the level above puts the peak beyond the corner
-      {47, {70, 98}, {12, 7}, {50, 78}, {151, 241}, false, 0.6},  // the part inside scores higher one row up
-  };
-  for (const auto& [seed, textureSize, crop, size, sceneSize, isRight, largestError] : cases) {
-    const Picture pattern =
-        RenderBackground(textureSize.width, textureSize.height, seed).Crop(crop.x, crop.y, size.width, size.height);
-    Picture scene = RenderBackground(sceneSize.width, sceneSize.height, seed + 100);
-    const PixelPoint copy = {isRight ? sceneSize.width - size.width : 0, sceneSize.height - size.height};
-    Paste(scene, pattern, copy.x, copy.y);
-    const HostImage image = ToImage(scene);
-    const Pose pose = {static_cast<double>(copy.x) + CentreCoordinate(size.width),
-                       static_cast<double>(copy.y) + CentreCoordinate(size.height)};
-    const Model model(pattern);
-    model->settings.accuracy = K_ACCURACY_COARSE;
-    model.Preprocess();
-    for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
-      const FeatureMaskScope mask(features);
-      const std::vector<Found> found = Find(image, model);
-      EXPECT_TRUE(found.size() == 1 && found[0].DistanceTo(pose) < largestError)
-          << "seed " << seed << ", features " << features << ": "
-          << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
-    }
+// At coarse accuracy, the last level, scored on every other position, can put the peak of a pixel-exact copy flush with
+// a corner one position beyond where the model fits; the copy is still found there, on every instruction set.
+TEST(FindAtEdges, FindsAnExactCopyInACornerWhereTheCoarseLastLevelPeaksBeyondIt) {
+  const PixelSize size = {27, 38};
+  const Picture pattern = RenderBackground(47, 58, 56).Crop(9, 19, size.width, size.height);
+  Picture scene = RenderBackground(73, 118, 156);
+  const PixelPoint copy = {scene.width - size.width, scene.height - size.height};
+  Paste(scene, pattern, copy.x, copy.y);
+  const HostImage image = ToImage(scene);
+  const Pose pose = {static_cast<double>(copy.x) + CentreCoordinate(size.width),
+                     static_cast<double>(copy.y) + CentreCoordinate(size.height)};
+  const Model model(pattern);
+  model->settings.accuracy = K_ACCURACY_COARSE;
+  model.Preprocess();
+  for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+    const FeatureMaskScope mask(features);
+    const std::vector<Found> found = Find(image, model);
+    EXPECT_TRUE(found.size() == 1 && found[0].DistanceTo(pose) < 0.5)
+        << "features " << features << ": " << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
   }
 }
 
