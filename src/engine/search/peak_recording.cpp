@@ -90,7 +90,8 @@ LevelPlacement ScoredBox::Placement() const {
           .careMask = model.CareMask(),
           .modelAtFirstElement = {origin.x - params.referenceX, origin.y - params.referenceY},
           .fitsInnerPart = params.finalLevel != 0,
-          .isFullSize = level == 0};
+          .isFullSize = level == 0,
+          .pathFlags = search.options.pathFlags};
 }
 
 CandidateRecord ScoredBox::RefinedCandidateAt(const MapPeak& peak) const {

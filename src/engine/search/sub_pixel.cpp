@@ -6,6 +6,7 @@
 
 #include "engine/model/level_record.h"
 #include "engine/search/position_scorer.h"
+#include "kernels/position_sums.h"
 
 namespace kov::pat {
 namespace {
@@ -116,32 +117,65 @@ int64_t InnerPartStride(int64_t columns, int64_t rows) {
   return stride;
 }
 
+// The sums of the cared pixels of a part of the model, taking every `stride`-th row and column from its first; and the
+// view through which a position kernel sums the image under the same pixels.
+struct ModelPart {
+  PixelSums sums;
+  ModelView view;
+};
+
+ModelPart ModelPartOf(const LevelPlacement& placement, const PixelRect& part, int64_t stride) {
+  const ImageView& model = placement.model;
+  const ImageView& careMask = placement.careMask;
+  ModelPart result;
+  int64_t sampled = 0;
+  for (int64_t row = part.y; row < part.y + part.height; row += stride) {
+    const uint8_t* pattern = model.Row(row);
+    const uint8_t* care = careMask.data != nullptr ? careMask.Row(row) : nullptr;
+    for (int64_t column = part.x; column < part.x + part.width; column += stride) {
+      ++sampled;
+      if (care == nullptr || care[column] != kDontCare) result.sums.Add(pattern[column], 0);
+    }
+  }
+  const auto within = [&](const ImageView& view) {
+    return view.data == nullptr ? ImageView{} : view.Window(part.x, part.y, part.width, part.height);
+  };
+  // Only the sampled pixels count, so their don't-care count chooses the kernel at any step.
+  const int64_t dontCare = sampled - result.sums.count;
+  result.view = {.pixels = within(model),
+                 .careMask = dontCare != 0 ? within(careMask) : ImageView{},
+                 .dontCareCount = dontCare,
+                 .dontCareCount2 = dontCare};
+  return result;
+}
+
 // The scores at the peak and its eight neighbours, in the order of ScoresAround, each over the same cared pixels of
 // the model: those that lie inside the level at all nine places, with as many left out at the other end of an axis as
 // the edge cuts off at one. Nothing where too little of the model is left.
 std::optional<std::array<int, 9>> InnerPartScoresAround(const LevelPlacement& placement, PixelPoint peak) {
-  const ImageView& model = placement.model;
   const ImageView& target = placement.target;
   const PixelPoint first = {peak.x + placement.modelAtFirstElement.x, peak.y + placement.modelAtFirstElement.y};
-  const auto [left, right] = InsideAtEach(first.x, 1, model.width, target.width);
-  const auto [top, bottom] = InsideAtEach(first.y, 1, model.height, target.height);
+  const auto [left, right] = InsideAtEach(first.x, 1, placement.model.width, target.width);
+  const auto [top, bottom] = InsideAtEach(first.y, 1, placement.model.height, target.height);
   if (right - left < kLeastInnerPart || bottom - top < kLeastInnerPart) return std::nullopt;
 
   const int64_t stride = InnerPartStride(right - left, bottom - top);
+  const ModelPart part = ModelPartOf(placement, {left, top, right - left, bottom - top}, stride);
+  if (part.sums.count < kLeastInnerPart) return std::nullopt;
+  const PositionSumsFn kernel = SelectModelSumKernel(WindowSumsSource::kKernel, part.view, stride, placement.pathFlags);
   std::array<int, 9> scores{};
   auto score = scores.begin();
   for (int64_t dy = -1; dy <= 1; ++dy) {
     for (int64_t dx = -1; dx <= 1; ++dx) {
-      PixelSums sums;
-      for (int64_t row = top; row < bottom; row += stride) {
-        const uint8_t* pattern = model.Row(row);
-        const uint8_t* care = placement.careMask.data != nullptr ? placement.careMask.Row(row) : nullptr;
-        const uint8_t* image = target.Row(first.y + dy + row) + first.x + dx;
-        for (int64_t column = left; column < right; column += stride) {
-          if (care == nullptr || care[column] != kDontCare) sums.Add(pattern[column], image[column]);
-        }
-      }
-      if (sums.count < kLeastInnerPart) return std::nullopt;
+      PositionSums position = {.image = target.Row(first.y + dy + top) + first.x + dx + left,
+                               .imagePitch = target.pitch,
+                               .model = &part.view,
+                               .step = stride};
+      kernel(position);
+      PixelSums sums = part.sums;
+      sums.target = static_cast<int64_t>(position.s1);
+      sums.targetSquares = static_cast<int64_t>(position.s2);
+      sums.products = static_cast<int64_t>(position.s12);
       *score++ = sums.Score();
     }
   }

@@ -8,6 +8,7 @@
 #include "engine/search/candidate.h"
 #include "engine/search/position_scorer.h"
 #include "foundation/geometry/point2d.h"
+#include "kernels/processor_info.h"
 #include "kernels/views.h"
 
 namespace kov::pat {
@@ -49,6 +50,8 @@ struct LevelPlacement {
   // A reduced model's few pixels match the target's reduction too roughly for the inner part to tell more than where
   // its scores have a top: where they rise on beyond a higher neighbour, the map places the peak.
   bool isFullSize = false;
+  // The instruction sets that the inner part's sums may use; every one gives the same sums.
+  ProcessingPathFlags pathFlags = ProcessingPathFlags::kPlain;
 };
 
 // Moves a candidate that lies on element (x, y) of the map to the peak between its neighbours, and gives it the score
