@@ -175,6 +175,63 @@ TEST(FindAtEdges, PlacesACopyMovedAFractionOfAPixelInsideAnEdgeAtEveryAccuracy) 
   }
 }
 
+// Beside an edge the part of the model that lies inside is summed by the kernels of each instruction set: whole, with
+// don't-care pixels, and, for a part of more than 65,536 pixels, from every other row and column. Each places the copy
+// alike and near where it lies, whatever lies under the don't-care pixels.
+TEST(FindAtEdges, PlacesACopyBesideAnEdgeAlikeWithEveryInstructionSet) {
+  const struct {
+    PixelSize size;
+    PixelRect dontCare;  // none where empty
+  } cases[] = {{{40, 33}, {}}, {{40, 33}, {9, 7, 13, 11}}, {{290, 270}, {}}, {{290, 270}, {100, 80, 31, 47}}};
+  const PixelPoint taught = {21, 19};
+  for (const auto& [size, dontCare] : cases) {
+    const PixelSize sceneSize = {size.width + 12, size.height + 10};
+    const Picture fine =
+        RenderBackground(4 * (taught.x + sceneSize.width + 2), 4 * (taught.y + sceneSize.height + 2), 29);
+    const Model model(ReducedByFour(fine, taught.x, taught.y, size.width, size.height));
+    if (dontCare.width != 0) model.SetDontCare(dontCare);
+    model->settings.accuracy = K_ACCURACY_FINE;
+    model.Preprocess();
+    for (const Place& place : {kPlaces[0], kPlaces[3], kPlaces[5]}) {
+      // A quarter pixel inside the edge: on the low side the scene starts a pixel before the copy, which moves 3/4
+      // pixel toward it; on the high side the scene ends with the copy, which moves 1/4 pixel away from that end.
+      const auto start = [&](int along, int64_t at, int64_t extent, int64_t sceneExtent) {
+        return along == 0 ? at - 1 : along == 1 ? at - (sceneExtent - extent) / 2 : at + extent - sceneExtent;
+      };
+      const auto phase = [](int along) { return along == 0 ? 3 : along == 1 ? 0 : 1; };
+      const PixelPoint origin = {start(place.alongX, taught.x, size.width, sceneSize.width),
+                                 start(place.alongY, taught.y, size.height, sceneSize.height)};
+      Picture scene = ReducedByFour(fine, origin.x, origin.y, sceneSize.width, sceneSize.height, phase(place.alongX),
+                                    phase(place.alongY));
+      // Where the model does not care, the copy may hold anything: here a steep ramp, which would pull a fit that took
+      // it in aside.
+      for (int64_t y = 0; y < dontCare.height; ++y) {
+        for (int64_t x = 0; x < dontCare.width; ++x) {
+          scene.At(taught.x - origin.x + dontCare.x + x, taught.y - origin.y + dontCare.y + y) =
+              static_cast<uint8_t>(std::min<int64_t>(255, 8 * (x + y)));
+        }
+      }
+      const Pose pose = {
+          static_cast<double>(taught.x - origin.x) - phase(place.alongX) / 4.0 + CentreCoordinate(size.width),
+          static_cast<double>(taught.y - origin.y) - phase(place.alongY) / 4.0 + CentreCoordinate(size.height)};
+      std::vector<Found> plain;
+      for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+        const FeatureMaskScope mask(features);
+        const std::vector<Found> found = Find(ToImage(scene), model);
+        ASSERT_EQ(found.size(), 1u) << size.width << " x " << size.height << ", " << place.name;
+        if (features == 0) {
+          plain = found;
+          EXPECT_LT(found[0].DistanceTo(pose), kLargestError)
+              << size.width << " x " << size.height << ", " << place.name;
+        } else {
+          EXPECT_EQ(found, plain) << size.width << " x " << size.height << ", " << place.name << ", features "
+                                  << features;
+        }
+      }
+    }
+  }
+}
+
 // A photograph-like texture drawn out five times along one diagonal, at four times a camera's resolution: its grain,
 // and the ridge of a copy's scores around its place, run aslant.
 Picture AslantTexture(uint32_t seed) {
