@@ -21,6 +21,7 @@ constexpr double kFiveNinths = 0.555555556;
 
 constexpr double kMinDeterminant = 1e-7;
 constexpr double kHalfElement = 0.5;
+constexpr double kOneElement = 1;
 constexpr double kMaxOffset = 0.52;
 
 enum Neighbour { kUpperLeft, kUp, kUpperRight, kLeft, kCentre, kRight, kLowerLeft, kDown, kLowerRight };
@@ -276,14 +277,15 @@ std::optional<Point2D> InnerPartOffset(const LevelPlacement& placement, PixelPoi
                  step.y != 0 ? kHalfElement * towardStep.y : AxisOffsetOfThree(z[kUp], z[kCentre], z[kDown])};
 }
 
-// An offset that puts the peak no further than half an element beyond the elements at which the model lies wholly
-// inside: a copy that overhangs further would score its best there or beyond.
+// An offset that puts the peak no further than one element beyond the elements at which the model lies wholly inside.
+// The map's peak stays on the last of those however far a copy overhangs, since every place beyond takes in the black
+// beyond the edge; the inner part is scored one element beyond it, so its top is sought no further.
 Point2D KeptNearInside(Point2D offset, PixelPoint peak, const PositionBox& inside) {
   const auto kept = [&](double along, int64_t at, int64_t first, int64_t last) {
     const auto position = static_cast<double>(at);
     // A peak that overhangs along this axis already is not moved further out.
-    return std::clamp(along, std::min(static_cast<double>(first) - kHalfElement - position, 0.0),
-                      std::max(static_cast<double>(last) + kHalfElement - position, 0.0));
+    return std::clamp(along, std::min(static_cast<double>(first) - kOneElement - position, 0.0),
+                      std::max(static_cast<double>(last) + kOneElement - position, 0.0));
   };
   return {kept(offset.x, peak.x, inside.x0, inside.x1), kept(offset.y, peak.y, inside.y0, inside.y1)};
 }

@@ -61,7 +61,7 @@ struct LevelPlacement {
 // beyond the edge and is no sample of the peak. Where the placement asks for it, the offset then comes from the scores
 // that the part of the model lying inside at the peak and at all eight neighbours has there, with as much left out at
 // the other end of an axis as the edge cuts off at one, fitted as a surface, and around the neighbour that scores
-// higher where one does; it moves the peak at most half an element beyond the elements at which the model lies wholly
+// higher where one does; it moves the peak at most one element beyond the elements at which the model lies wholly
 // inside. The score stays that of the map. Where the neighbour on one side lies outside the map, the axis is fitted
 // through the peak and the two elements on the other side, and the vertex moves at most half an element toward them,
 // never the other way. The surface fit takes only nine elements of the map.

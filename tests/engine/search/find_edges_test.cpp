@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "engine/engine_fixture.h"
 #include "support/host_scopes.h"
@@ -228,6 +229,41 @@ TEST(FindAtEdges, PlacesACopyBesideAnEdgeAlikeWithEveryInstructionSet) {
                                   << features;
         }
       }
+    }
+  }
+}
+
+// A copy that overhangs an edge by three quarters of a pixel, as a camera sees it, is placed where it lies. The pattern
+// is bright, so that the black beyond the edge costs every place that overhangs much of its score, and the map's peak
+// stays on the last place where the model fits; the part of the model that lies inside places the copy beyond it.
+TEST(FindAtEdges, PlacesACopyThatOverhangsAnEdgeByMoreThanHalfAPixel) {
+  const PixelSize sizes[] = {{64, 64}, {90, 70}};
+  const PixelPoint taught = {37, 31};
+  for (const PixelSize size : sizes) {
+    const PixelSize sceneSize = {size.width * 3 / 2, size.height * 3 / 2};
+    Picture fine = RenderBackground(4 * (taught.x + sceneSize.width + 2), 4 * (taught.y + sceneSize.height + 2), 41);
+    std::ranges::transform(fine.pixels, fine.pixels.begin(), [](uint8_t grey) { return 255 - (255 - grey) / 3; });
+    const Model model(ReducedByFour(fine, taught.x, taught.y, size.width, size.height));
+    model->settings.accuracy = K_ACCURACY_FINE;
+    model.Preprocess();
+    for (const Place& place : std::span(kPlaces).first(4)) {
+      // The phase moves the copy's content toward the top left: on the low side the scene starts with the copy, whose
+      // content moves 3/4 pixel out; on the high side it ends a pixel before the copy, whose content moves 1/4 back.
+      const auto start = [&](int along, int64_t at, int64_t extent, int64_t sceneExtent) {
+        return along == 0 ? at : along == 1 ? at - (sceneExtent - extent) / 2 : at + extent - sceneExtent - 1;
+      };
+      const auto phase = [](int along) { return along == 0 ? 3 : along == 1 ? 0 : 1; };
+      const PixelPoint origin = {start(place.alongX, taught.x, size.width, sceneSize.width),
+                                 start(place.alongY, taught.y, size.height, sceneSize.height)};
+      const Picture scene = ReducedByFour(fine, origin.x, origin.y, sceneSize.width, sceneSize.height,
+                                          phase(place.alongX), phase(place.alongY));
+      const Pose pose = {
+          static_cast<double>(taught.x - origin.x) - phase(place.alongX) / 4.0 + CentreCoordinate(size.width),
+          static_cast<double>(taught.y - origin.y) - phase(place.alongY) / 4.0 + CentreCoordinate(size.height)};
+      const std::vector<Found> found = Find(ToImage(scene), model);
+      EXPECT_TRUE(found.size() == 1 && found[0].DistanceTo(pose) < 0.2)
+          << size.width << " x " << size.height << ", " << place.name << ": "
+          << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
     }
   }
 }
