@@ -277,15 +277,16 @@ std::optional<Point2D> InnerPartOffset(const LevelPlacement& placement, PixelPoi
                  step.y != 0 ? kHalfElement * towardStep.y : AxisOffsetOfThree(z[kUp], z[kCentre], z[kDown])};
 }
 
-// An offset that puts the peak no further than one element beyond the elements at which the model lies wholly inside.
-// The map's peak stays on the last of those however far a copy overhangs, since every place beyond takes in the black
-// beyond the edge; the inner part is scored one element beyond it, so its top is sought no further.
-Point2D KeptNearInside(Point2D offset, PixelPoint peak, const PositionBox& inside) {
+// An offset that puts the peak no further than `reach` beyond the elements at which the model lies wholly inside. The
+// map's peak stays on the last of those however far a copy overhangs, since every place beyond takes in the black
+// beyond the edge; the inner part is scored one element beyond it, so at full size its top is sought as far. A reduced
+// level's element spans several pixels, and its few pixels place a copy too roughly to go beyond half of one.
+Point2D KeptNearInside(Point2D offset, PixelPoint peak, const PositionBox& inside, double reach) {
   const auto kept = [&](double along, int64_t at, int64_t first, int64_t last) {
     const auto position = static_cast<double>(at);
     // A peak that overhangs along this axis already is not moved further out.
-    return std::clamp(along, std::min(static_cast<double>(first) - kOneElement - position, 0.0),
-                      std::max(static_cast<double>(last) + kOneElement - position, 0.0));
+    return std::clamp(along, std::min(static_cast<double>(first) - reach - position, 0.0),
+                      std::max(static_cast<double>(last) + reach - position, 0.0));
   };
   return {kept(offset.x, peak.x, inside.x0, inside.x1), kept(offset.y, peak.y, inside.y0, inside.y1)};
 }
@@ -344,7 +345,8 @@ void RefineSubPixel(const ScoreMap& map, int64_t x, int64_t y, RawScore leastSco
   const bool isBesideAnEdge = HasNeighbourOverhanging(row) || HasNeighbourOverhanging(column);
   if (isBesideAnEdge && placement.target.data != nullptr && placement.fitsInnerPart) {
     if (const std::optional<Point2D> inner = InnerPartOffset(placement, {x, y})) {
-      candidate.position.Add(KeptNearInside(*inner, {x, y}, inside));
+      const double reach = placement.isFullSize ? kOneElement : kHalfElement;
+      candidate.position.Add(KeptNearInside(*inner, {x, y}, inside, reach));
       return;
     }
   }

@@ -62,9 +62,9 @@ struct LevelPlacement {
 // that the part of the model lying inside at the peak and at all eight neighbours has there, with as much left out at
 // the other end of an axis as the edge cuts off at one, fitted as a surface, and around the neighbour that scores
 // higher where one does; it moves the peak at most one element beyond the elements at which the model lies wholly
-// inside. The score stays that of the map. Where the neighbour on one side lies outside the map, the axis is fitted
-// through the peak and the two elements on the other side, and the vertex moves at most half an element toward them,
-// never the other way. The surface fit takes only nine elements of the map.
+// inside, and at a reduced level half an element. The score stays that of the map. Where the neighbour on one side lies
+// outside the map, the axis is fitted through the peak and the two elements on the other side, and the vertex moves at
+// most half an element toward them, never the other way. The surface fit takes only nine elements of the map.
 void RefineSubPixel(const ScoreMap& map, int64_t x, int64_t y, RawScore leastScore, CandidateRecord& candidate,
                     const LevelPlacement& placement = {});
 
