@@ -246,7 +246,8 @@ bool Feed(const PngReader& reader, ImageFile& file, PngReading& reading, std::sp
     if (reading.imageDataSeen && !imageData) {
       reading.imageDataOver = true;
     } else if ((head[4] & kAncillaryBit) != 0) {
-      file.SeekTo(position);
+      // Small chunks are read past, since a seek costs more than reading them, and a file may hold many.
+      if (rest > piece.size() || file.Read(piece.first(rest)) != rest) file.SeekTo(position);
     } else {
       reading.imageDataSeen |= imageData;
       png_process_data(reader.png, reader.info, head.data(), head.size());
