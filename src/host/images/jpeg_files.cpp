@@ -84,6 +84,7 @@ void WatchScans(j_common_ptr common) {
   auto* watch = reinterpret_cast<ScanWatch*>(decoder->progress);
   if (decoder->input_scan_number == watch->scan) return;
   watch->scan = decoder->input_scan_number;
+  // The pre-scan has counted the scans by their markers; these are the scans as the library reads them.
   if (watch->scan > kMostScans) Stop(common);
   for (int i = 0; i < decoder->comps_in_scan; ++i) {
     watch->coded.at(decoder->cur_comp_info[i]->component_index) |= !decoder->progressive_mode || decoder->Ss == 0;
