@@ -494,11 +494,12 @@ TEST_F(ImageFiles, FilesDamagedOnlyOutsideTheirPixelsLoad) {
       {"progressive JPEG without its end marker", WithoutLast(progressiveJpeg, 2), progressivePixels},
   };
   // Every cut of the end chunk, and of the head of another chunk after the image data, lies after every pixel.
-  for (size_t kept = 1; kept < 12; ++kept) {
-    cases.emplace_back("PNG cut " + std::to_string(kept) + " bytes into its end chunk", WithoutLast(png, 12 - kept),
-                       pngPixels);
+  constexpr size_t kEndChunk = 12;
+  for (size_t kept = 1; kept < kEndChunk; ++kept) {
+    cases.emplace_back("PNG cut " + std::to_string(kept) + " bytes into its end chunk",
+                       WithoutLast(png, kEndChunk - kept), pngPixels);
     cases.emplace_back("PNG cut " + std::to_string(kept) + " bytes into a text chunk after its image data",
-                       WithoutLast(png, 12) + PngChunk("tEXt", "a\0b"s).substr(0, kept), pngPixels);
+                       WithoutLast(png, kEndChunk) + PngChunk("tEXt", "a\0b"s).substr(0, kept), pngPixels);
   }
   for (const auto& [what, contents, pixels] : cases) {
     SCOPED_TRACE(what);
