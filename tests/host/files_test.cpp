@@ -323,8 +323,16 @@ TEST_F(ImageFiles, AFileCostsNoMoreMemoryThanThePixelsThatItHolds) {
     const Bytes row = RandomBytes(kInterlaced.width / 8, y);
     firstPass += '\0' + std::string(row.begin(), row.end());
   }
+  // Its coefficients take 32 MB, which the first scan fills.
+  constexpr int kManyScansSide = 4096;
+  const std::string twoScans = WithoutLast(Jpeg(kManyScansSide, kManyScansSide, Bytes(kManyScansSide * kManyScansSide),
+                                                {.scans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}}}),
+                                           2);
+  std::string manyScans = twoScans;
+  for (int copy = 0; copy < 99; ++copy) manyScans += twoScans.substr(twoScans.rfind("\xFF\xC4"));
   const std::vector<std::pair<std::string, std::string>> files = {
       {"PNG of 1 x 1 pixel that inflates to 128 MB", Png({1, 1}, Deflated("\0\7"s, kInflated))},
+      {"progressive JPEG of 4096 x 4096 whose second scan comes 100 times", manyScans + "\xFF\xD9"},
       {"JPEG of 37 x 29 pixels whose frame says 30000 x 30000",
        WithFrameSize(Jpeg(37, 29, Texture(37, 29)), 30000, 30000)},
       {"BMP that says 20000 x 20000", Bmp(20000, 20000, 24, "", std::string(4096, '\0'))},
