@@ -162,6 +162,8 @@ int main(int argc, char** argv) {
     for (int x = 0; x < kSide; ++x) grey.at<uint8_t>(y, x) = scene.at<cv::Vec3b>(y, x)[1];
   }
   cv::imwrite(at + "/colour.jpg", scene, {cv::IMWRITE_JPEG_QUALITY, kJpegQuality});
+  cv::imwrite(at + "/progressive.jpg", scene,
+              {cv::IMWRITE_JPEG_QUALITY, kJpegQuality, cv::IMWRITE_JPEG_PROGRESSIVE, 1});
   cv::imwrite(at + "/colour.bmp", scene);
   cv::imwrite(at + "/colour.png", scene);
   cv::imwrite(at + "/grey.pgm", grey);
@@ -171,6 +173,7 @@ int main(int argc, char** argv) {
   const std::vector<Row> rows = {
       TimeSave(at, grey, rounds),
       TimeLoad("load colour JPEG", at + "/colour.jpg", rounds),
+      TimeLoad("load progressive JPEG", at + "/progressive.jpg", rounds),
       TimeLoad("load 24-bit BMP", at + "/colour.bmp", rounds),
       TimeLoad("load colour PNG", at + "/colour.png", rounds),
       TimeLoad("load grey PGM", at + "/grey.pgm", rounds),

@@ -1,17 +1,25 @@
 // Takes its input for an image file. A file is either refused, as a file error or, where the host cannot hold the image
-// that its header claims, as a memory error, or loads as an image whose every pixel can be read; memory stays within
-// the fuzzer's limit, whatever the header says. The checksums of PNG chunks are
-// put right first, so that a change anywhere in a chunk reaches the decoder rather than being refused at its end.
+// that its header claims, as a memory error, or loads as an image whose every pixel can be read. The checksums of PNG
+// chunks are put right first, so that a change anywhere in a chunk reaches the decoder rather than being refused at its
+// end.
+//
+// The loader reserves what a header claims only where the file's bytes could fill it, and the fuzzer's limit on a
+// single reservation (image_file.options) reports a loader that reserves for a header that claims more. A valid file
+// can need more than that limit, though: a PNG of one bit a pixel fills up to 8,256 pixels with each byte, and a JPEG
+// of several scans holds the coefficients of its blocks besides the image. So a header whose image could be filled by
+// the input and could then need more than the limit is not loaded; every other header is.
 
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "host/api/buffers.h"
 #include "host/api/diagnostics.h"
 #include "kov/kov.h"
 
@@ -47,6 +55,23 @@ void RepairPngChecksums(std::vector<uint8_t>& bytes) {
   }
 }
 
+// Deflate gives at most 1,032 bytes for each byte of its stream, and a byte of rows holds up to eight pixels.
+constexpr double kMostPixelsForAByte = 8 * 1032;
+// The largest single reservations: the grey image, whose rows lie up to 128 bytes further apart than their pixels
+// need, and the coefficients of a JPEG's component, two bytes a sample, which may have a sample for each pixel.
+constexpr double kMostRowPadding = 128;
+constexpr double kCoefficientBytes = 2;
+constexpr double kLimitBytes = 64 << 20;  // -malloc_limit_mb of image_file.options
+
+bool CouldBeValidAndNeedMoreThanTheLimit(const std::string& path, size_t size) {
+  const std::wstring widePath(path.begin(), path.end());
+  const auto width = static_cast<double>(kov::HostFileInquire(widePath.c_str(), kov::FileItem::kWidth));
+  const auto height = static_cast<double>(kov::HostFileInquire(widePath.c_str(), kov::FileItem::kHeight));
+  if (KovErrorCode() != K_ERROR_NONE) return false;
+  const double largestReservation = height * std::max(width + kMostRowPadding, width * kCoefficientBytes);
+  return largestReservation > kLimitBytes && width * height <= kMostPixelsForAByte * static_cast<double>(size);
+}
+
 void TryFile(const uint8_t* data, size_t size) {
   static const std::string kInputFile = InputFile();
   std::vector<uint8_t> bytes(data, data + size);
@@ -54,6 +79,7 @@ void TryFile(const uint8_t* data, size_t size) {
   FILE* file = std::fopen(kInputFile.c_str(), "wb");
   Ensure(file != nullptr && std::fwrite(bytes.data(), 1, size, file) == size && std::fclose(file) == 0,
          "the input is written");
+  if (CouldBeValidAndNeedMoreThanTheLimit(kInputFile, size)) return;
   const KovId image = KovImageLoad(kInputFile.c_str());
   if (image == K_NULL) {
     return Ensure(KovErrorCode() == K_ERROR_FILE_ACCESS || KovErrorCode() == K_ERROR_MEMORY,

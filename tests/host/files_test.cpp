@@ -75,14 +75,14 @@ TEST_F(ImageFiles, EveryFormatLoadsWholeAndNoneLoadsCutShort) {
     const Bytes pixels = image.Pixels();
     for (size_t i = 0; i < ramp.size(); ++i) ASSERT_NEAR(pixels[i], ramp[i], path.ends_with("jpeg") ? 1 : 0);
 
-    // A PNG that ends right after its image data, without its end chunk, has all its pixels.
+    // A PNG that ends right after its image data or inside its end chunk has all its pixels.
     constexpr int kPngEndChunk = 12;
     const int64_t whole = std::filesystem::file_size(path);
     constexpr int kPastAnyTrailer = 5;
     for (int64_t size = whole - kPastAnyTrailer; size >= 0; size -= 7) {
       std::filesystem::resize_file(path, size);
       const HostImage cut(KovImageLoad(path.c_str()));
-      if (path.ends_with("png") && size == whole - kPngEndChunk) {
+      if (path.ends_with("png") && size >= whole - kPngEndChunk) {
         EXPECT_EQ(cut.Pixels(), pixels) << KovErrorMessage();
         continue;
       }
@@ -323,8 +323,16 @@ TEST_F(ImageFiles, AFileCostsNoMoreMemoryThanThePixelsThatItHolds) {
     const Bytes row = RandomBytes(kInterlaced.width / 8, y);
     firstPass += '\0' + std::string(row.begin(), row.end());
   }
+  // Its coefficients take 32 MB, which the first scan fills.
+  constexpr int kManyScansSide = 4096;
+  const std::string twoScans = WithoutLast(Jpeg(kManyScansSide, kManyScansSide, Bytes(kManyScansSide * kManyScansSide),
+                                                {.scans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}}}),
+                                           2);
+  std::string manyScans = twoScans;
+  for (int copy = 0; copy < 99; ++copy) manyScans += twoScans.substr(twoScans.rfind("\xFF\xC4"));
   const std::vector<std::pair<std::string, std::string>> files = {
       {"PNG of 1 x 1 pixel that inflates to 128 MB", Png({1, 1}, Deflated("\0\7"s, kInflated))},
+      {"progressive JPEG of 4096 x 4096 whose second scan comes 100 times", manyScans + "\xFF\xD9"},
       {"JPEG of 37 x 29 pixels whose frame says 30000 x 30000",
        WithFrameSize(Jpeg(37, 29, Texture(37, 29)), 30000, 30000)},
       {"BMP that says 20000 x 20000", Bmp(20000, 20000, 24, "", std::string(4096, '\0'))},
@@ -478,7 +486,7 @@ TEST_F(ImageFiles, FilesDamagedOnlyOutsideTheirPixelsLoad) {
   KovImageCopy(bmpColours, bmpGrey);
 
   const Bytes pngPixels = {1, 2, 3, 4, 5, 6};
-  const std::vector<std::tuple<std::string, std::string, Bytes>> cases = {
+  std::vector<std::tuple<std::string, std::string, Bytes>> cases = {
       {"PNG text before the image whose checksum is wrong",
        Png({2, 3}, Deflated(threeRows), DamagedChunk("tEXt", "a\0b"s)), pngPixels},
       {"PNG text after the image whose checksum is wrong", beforePngEnd(DamagedChunk("tEXt", "a\0b"s)), pngPixels},
@@ -493,12 +501,57 @@ TEST_F(ImageFiles, FilesDamagedOnlyOutsideTheirPixelsLoad) {
       {"JPEG without its end marker", WithoutLast(jpeg, 2), jpegPixels},
       {"progressive JPEG without its end marker", WithoutLast(progressiveJpeg, 2), progressivePixels},
   };
+  // Every cut of the end chunk, and of the head of another chunk after the image data, lies after every pixel.
+  constexpr size_t kEndChunk = 12;
+  for (size_t kept = 1; kept < kEndChunk; ++kept) {
+    cases.emplace_back("PNG cut " + std::to_string(kept) + " bytes into its end chunk",
+                       WithoutLast(png, kEndChunk - kept), pngPixels);
+    cases.emplace_back("PNG cut " + std::to_string(kept) + " bytes into a text chunk after its image data",
+                       WithoutLast(png, kEndChunk) + PngChunk("tEXt", "a\0b"s).substr(0, kept), pngPixels);
+  }
   for (const auto& [what, contents, pixels] : cases) {
     SCOPED_TRACE(what);
     const HostImage loaded(KovImageLoad(Write(contents).c_str()));
     EXPECT_EQ(KovErrorCode(), K_ERROR_NONE) << KovErrorMessage();
     if (loaded.Id() != K_NULL) {
       EXPECT_EQ(loaded.Pixels(), pixels);
+    }
+  }
+}
+
+// A JPEG's marker may follow any number of 0xFF fill bytes. Padding after the scan loads, or is refused, wherever the
+// loader's reads of the file end: before the padding's last byte, among the marker's fill bytes or right after them.
+TEST_F(ImageFiles, JpegPaddingIsJudgedAloneWhereverTheMarkerAfterItIsCutByAReadOfTheFile) {
+  const std::string jpeg = Jpeg(37, 29, Texture(37, 29), {.restartInterval = 0});
+  const Bytes pixels = HostImage(KovImageLoad(Write(jpeg).c_str())).Pixels();
+  ASSERT_EQ(pixels.size(), 37U * 29U);
+  const std::string body = WithoutLast(jpeg, 2);
+  const std::vector<std::pair<std::string, char>> paddings = {{"zeros", '\0'}, {"ones with their zeros", '\xFF'}};
+  for (int64_t boundary = 64 * 1024; boundary <= 1024 * 1024; boundary *= 2) {
+    for (int fill = 1; fill <= 3; ++fill) {
+      for (int shift = -1; shift <= fill; ++shift) {
+        // The end of a read lies after the padding's last byte and `shift` of the marker's 0xFF bytes.
+        const auto padded = [&](char value, bool damaged) {
+          std::string padding(boundary - std::ssize(body) - shift, '\0');
+          if (value != '\0') {
+            // Pairs of bytes: one shorter where that takes an odd length.
+            padding.resize(padding.size() & ~size_t{1});
+            for (size_t at = 0; at < padding.size(); at += 2) padding[at] = value;
+          }
+          if (damaged) padding[padding.size() / 2] = '\x12';
+          return body + padding + std::string(fill, '\xFF') + "\xD9";
+        };
+        for (const auto& [what, value] : paddings) {
+          SCOPED_TRACE(what + " up to " + std::to_string(boundary) + " - " + std::to_string(shift) + ", " +
+                       std::to_string(fill) + " fill bytes");
+          const HostImage loaded(KovImageLoad(Write(padded(value, false)).c_str()));
+          EXPECT_EQ(KovErrorCode(), K_ERROR_NONE) << KovErrorMessage();
+          if (loaded.Id() != K_NULL) {
+            EXPECT_EQ(loaded.Pixels(), pixels);
+          }
+          ExpectRefused(Write(padded(value, true)));
+        }
+      }
     }
   }
 }

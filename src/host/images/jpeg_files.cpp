@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <span>
 #include <vector>
 // The library's headers need size_t and FILE declared before them.
 #include <jpeglib.h>
@@ -26,9 +27,12 @@ constexpr int kCmykBands = 4;
 // file of many scans, even of valid ones, could hold the loader for minutes.
 constexpr int kMostScans = 100;
 constexpr size_t kSourceBytes = 256 * 1024;
+// The pieces in which the file is walked before it is decoded.
+constexpr size_t kPrescanBytes = 64 * 1024;
 // Markers without a length after them, besides restarts.
 constexpr int kStandAlone = 0x01;
 constexpr int kImageStart = 0xD8;
+constexpr int kScanStart = 0xDA;
 
 struct JpegErrors {
   jpeg_error_mgr manager;
@@ -80,6 +84,7 @@ void WatchScans(j_common_ptr common) {
   auto* watch = reinterpret_cast<ScanWatch*>(decoder->progress);
   if (decoder->input_scan_number == watch->scan) return;
   watch->scan = decoder->input_scan_number;
+  // The pre-scan has counted the scans by their markers; these are the scans as the library reads them.
   if (watch->scan > kMostScans) Stop(common);
   for (int i = 0; i < decoder->comps_in_scan; ++i) {
     watch->coded.at(decoder->cur_comp_info[i]->component_index) |= !decoder->progressive_mode || decoder->Ss == 0;
@@ -125,14 +130,29 @@ boolean FillSource(j_decompress_ptr decoder) {
   return TRUE;
 }
 
+// Where the bytes that the library skipped before a marker end: at the source's position, or, where the library read
+// on into a new piece among the marker's 0xFF fill bytes, before those of them that lie in the pieces read before it.
+// The last byte skipped is never 0xFF: the library counts 0xFF bytes only with the zero that follows them.
+int64_t EndOfSkippedBytes(const FileSource& source, std::span<uint8_t> bytes) {
+  int64_t end = source.bytesAt + (source.manager.next_input_byte - source.bytes.data());
+  while (end > 0) {
+    const int64_t length = std::min<int64_t>(end, std::ssize(bytes));
+    if (pread(fileno(source.file->Stream()), bytes.data(), length, end - length) != length) return -1;
+    for (int64_t i = length - 1; i >= 0; --i, --end) {
+      if (bytes[i] != 0xFF) return end;
+    }
+  }
+  return end;
+}
+
 // Whether the `count` bytes before the marker that the library has just read could be a writer's padding: one value
 // over and over, such as zeros, or ones with the zero byte that follows each 0xFF in a scan. What is left of a scan
 // that a damaged byte ended early is no such run, unless it is a single byte, which nothing can tell from padding.
 bool BytesOfPadding(j_decompress_ptr decoder, int64_t count) {
   const auto& source = *reinterpret_cast<const FileSource*>(decoder->src);
-  const int64_t end = source.bytesAt + (source.manager.next_input_byte - source.bytes.data());
-  if (count > end) return false;
   std::vector<uint8_t> bytes(kSourceBytes);
+  const int64_t end = EndOfSkippedBytes(source, bytes);
+  if (count > end) return false;
   int value = -1;
   bool afterOnes = false;
   for (int64_t at = end - count; at < end;) {
@@ -140,9 +160,7 @@ bool BytesOfPadding(j_decompress_ptr decoder, int64_t count) {
     if (pread(fileno(source.file->Stream()), bytes.data(), length, at) != length) return false;
     for (int64_t i = 0; i < length; ++i) {
       const uint8_t byte = bytes[i];
-      // Where the library has just read on into a new piece, the marker's own 0xFF may end the bytes.
-      const bool markerStart = byte == 0xFF && at + i == end - 1;
-      if ((afterOnes && byte == 0) || markerStart) {
+      if (afterOnes && byte == 0) {
         afterOnes = false;
         continue;
       }
@@ -226,13 +244,20 @@ void ReadScanlines(jpeg_decompress_struct& decoder, DecodedRows& rows, std::vect
   }
 }
 
-// The bits of the scans' data that the file holds, up to `needed`: the bytes of every scan between its header and the
-// next marker, without the zero bytes that follow each 0xFF and without restart markers. Segments are passed over by
+// What the scans of a file hold, as far as it holds them.
+struct ScanData {
+  int scans = 0;
+  // The bytes of every scan between its header and the next marker, without the zero bytes that follow each 0xFF
+  // and without restart markers.
+  int64_t bits = 0;
+};
+
+// Walks the file up to its end marker, or until it has more scans than any file may have. Segments are passed over by
 // their lengths, and bytes outside them skipped, as the library skips them.
-int64_t ScanBits(ImageFile& file, int64_t needed) {
+ScanData ScansOf(ImageFile& file) {
   constexpr int64_t kBitsPerByte = 8;
   const int descriptor = fileno(file.Stream());
-  std::vector<uint8_t> piece(kSourceBytes);
+  std::vector<uint8_t> piece(kPrescanBytes);
   int64_t pieceAt = 0;
   int64_t pieceBytes = 0;
   const auto byteAt = [&](int64_t at) -> int {
@@ -243,14 +268,18 @@ int64_t ScanBits(ImageFile& file, int64_t needed) {
     }
     return piece[at - pieceAt];
   };
-  int64_t bits = 0;
+  ScanData data;
   bool inScan = false;
-  for (int64_t at = 2; bits < needed;) {
+  for (int64_t at = 2; data.scans <= kMostScans;) {
     const int byte = byteAt(at);
     if (byte < 0) break;
     if (byte != 0xFF) {
-      bits += inScan ? kBitsPerByte : 0;
-      ++at;
+      // Every byte up to the next 0xFF in the piece at once.
+      const uint8_t* from = &piece[at - pieceAt];
+      const auto* ones = static_cast<const uint8_t*>(std::memchr(from, 0xFF, pieceAt + pieceBytes - at));
+      const int64_t run = ones == nullptr ? pieceAt + pieceBytes - at : ones - from;
+      data.bits += inScan ? kBitsPerByte * run : 0;
+      at += run;
       continue;
     }
     const int marker = byteAt(at + 1);
@@ -259,29 +288,32 @@ int64_t ScanBits(ImageFile& file, int64_t needed) {
       ++at;
     } else if (marker == 0 || marker == kStandAlone || marker == kImageStart ||
                (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7)) {
-      bits += marker == 0 && inScan ? kBitsPerByte : 0;
+      data.bits += marker == 0 && inScan ? kBitsPerByte : 0;
       at += 2;
     } else {
       const int high = byteAt(at + 2);
       const int low = byteAt(at + 3);
       if (high < 0 || low < 0) break;
-      inScan = marker == 0xDA;
+      inScan = marker == kScanStart;
+      data.scans += inScan ? 1 : 0;
       at += 2 + (high << 8 | low);
     }
   }
-  return bits;
+  return data;
 }
 
-// A Huffman-coded scan codes each of its blocks in one bit at least, and every block of every component is in one scan
-// at least; so a file that has fewer bits of scan data than the frame has blocks cannot fill what its frame would have
-// reserved, which for a file of several scans is all the image's coefficients.
-bool CanHoldEveryBlock(jpeg_decompress_struct& decoder, ImageFile& file) {
+// Whether the file's scans can be trusted before any is decoded. A Huffman-coded scan codes each of its blocks in one
+// bit at least, and every block of every component is in one scan at least; so a file that has fewer bits of scan data
+// than the frame has blocks cannot fill what its frame would have reserved, which for a file of several scans is all
+// the image's coefficients. A file of more scans than the most is refused at once rather than after all the others.
+bool ScansFitTheFrame(jpeg_decompress_struct& decoder, ImageFile& file) {
   int64_t blocks = 0;
   for (int i = 0; i < decoder.num_components; ++i) {
     const jpeg_component_info& component = decoder.comp_info[i];
     blocks += int64_t{component.width_in_blocks} * component.height_in_blocks;
   }
-  return ScanBits(file, blocks) >= blocks;
+  const ScanData data = ScansOf(file);
+  return data.scans <= kMostScans && data.bits >= blocks;
 }
 
 // Whether the scans have coded every component, and, where the file ends without its end marker, whether they could be
@@ -306,10 +338,12 @@ bool Decode(JpegReader& reader, ImageFile& file, DecodedFile& decoded, ReadDepth
   RequireOfImage(components == 1 || components == kMaxBands || components == kCmykBands);
   // A marker inside an arithmetic-coded scan is legal, and the library fills the rest of the scan with zeros without
   // a warning; so a scan that ends early cannot be told from a whole one.
-  RequireOfImage(!decoder.arith_code && CanHoldEveryBlock(decoder, file));
+  RequireOfImage(!decoder.arith_code);
   decoded.format =
       View{.width = decoder.image_width, .height = decoder.image_height, .bands = components == 1 ? 1 : kMaxBands};
+  // What is inquired is the header's.
   if (depth == ReadDepth::kHeader) return true;
+  RequireOfImage(ScansFitTheFrame(decoder, file));
 
   const bool grey = depth == ReadDepth::kGreyPixels;
   decoded.rows.emplace(decoded.format.width, decoded.format.height, grey ? 1 : decoded.format.bands);

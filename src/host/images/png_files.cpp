@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "host/images/files.h"
@@ -233,8 +234,8 @@ bool Feed(const PngReader& reader, ImageFile& file, PngReading& reading, std::sp
   while (!reading.Done()) {
     std::array<uint8_t, kChunkHeadBytes> head{};
     const size_t headBytes = file.Read(head);
-    // A file that ends right after its image data has lost no pixel.
-    if (headBytes == 0 && reading.imageDataSeen) {
+    // A file that ends right after its image data, or inside the head of the chunk after it, has lost no pixel.
+    if (headBytes < head.size() && reading.imageDataSeen) {
       reading.imageDataOver = true;
       break;
     }
@@ -245,7 +246,8 @@ bool Feed(const PngReader& reader, ImageFile& file, PngReading& reading, std::sp
     if (reading.imageDataSeen && !imageData) {
       reading.imageDataOver = true;
     } else if ((head[4] & kAncillaryBit) != 0) {
-      file.SeekTo(position);
+      // Small chunks are read past, since a seek costs more than reading them, and a file may hold many.
+      if (rest > piece.size() || file.Read(piece.first(rest)) != rest) file.SeekTo(position);
     } else {
       reading.imageDataSeen |= imageData;
       png_process_data(reader.png, reader.info, head.data(), head.size());
@@ -300,20 +302,28 @@ bool Encode(const PngWriter& writer, const View& image, ReplacementFile& file, s
 }
 
 // The bytes of the image data chunks, as far as the file holds them, counted from the chunks' lengths without reading
-// their data, up to the first chunk of another kind after them, as Feed reads them.
-int64_t ImageDataBytes(ImageFile& file) {
+// their data, up to the first chunk of another kind after them, as Feed reads them. The heads are read a piece at a
+// time, as a file may hold many small chunks before its image data.
+int64_t ImageDataBytes(ImageFile& file, std::span<uint8_t> piece) {
   const int descriptor = fileno(file.Stream());
+  int64_t pieceAt = 0;
+  int64_t pieceBytes = 0;
   int64_t total = 0;
   bool seen = false;
   for (int64_t at = kSignatureBytes; at < file.Size();) {
-    std::array<uint8_t, kChunkHeadBytes> head{};
-    if (pread(descriptor, head.data(), head.size(), at) != std::ssize(head)) break;
-    const int64_t length = BigEndian32(head.data());
+    const auto inPiece = [&] { return at + int64_t{kChunkHeadBytes} <= pieceAt + pieceBytes; };
+    if (!inPiece()) {
+      pieceAt = at;
+      pieceBytes = std::max<ssize_t>(pread(descriptor, piece.data(), piece.size(), at), 0);
+      if (!inPiece()) break;
+    }
+    const uint8_t* head = &piece[at - pieceAt];
+    const int64_t length = BigEndian32(head);
     const bool imageData = std::memcmp(&head[4], "IDAT", 4) == 0;
     if (seen && !imageData) break;
-    if (imageData) total += std::min(length, file.Size() - at - std::ssize(head));
+    if (imageData) total += std::min(length, file.Size() - at - int64_t{kChunkHeadBytes});
     seen |= imageData;
-    at += std::ssize(head) + length + int64_t{kChunkCrcBytes};
+    at += int64_t{kChunkHeadBytes} + length + int64_t{kChunkCrcBytes};
   }
   return total;
 }
@@ -323,8 +333,8 @@ int64_t ImageDataBytes(ImageFile& file) {
 DecodedFile ReadPng(ImageFile& file, ReadDepth depth) {
   const PngReader reader;
   if (reader.info == nullptr) throw std::bad_alloc();
-  PngReading reading{.depth = depth, .imageDataBytes = depth == ReadDepth::kHeader ? 0 : ImageDataBytes(file)};
   std::vector<uint8_t> piece(kPieceBytes);
+  PngReading reading{.depth = depth, .imageDataBytes = depth == ReadDepth::kHeader ? 0 : ImageDataBytes(file, piece)};
   const bool read = Feed(reader, file, reading, piece);
   if (reading.failure) std::rethrow_exception(reading.failure);
   if (reader.memory.exhausted) throw std::bad_alloc();
