@@ -72,10 +72,19 @@ class X11Backend final : public Backend {
     XFlush(display_);
   }
 
-  bool SetClipboardText(const std::string& utf8) override { return OfferClipboardText(DisplayString(display_), utf8); }
+  // Once the clipboard holds this text, no paste may bring what it held before.
+  bool SetClipboardText(const std::string& utf8) override {
+    const bool offered = OfferClipboardText(DisplayString(display_), utf8);
+    if (offered) {
+      eventCameDuringPaste_ = false;
+      eventsFromDuringPaste_ = 0;
+    }
+    return offered;
+  }
 
   // A paste asked for by an event that came while the last one was under way gets that one's answer at once, so that
-  // a paste has at most one deadline pending, however often the user asked for it meanwhile.
+  // a paste has at most one deadline pending, however often the user asked for it meanwhile; unless the dialog has
+  // copied something itself since.
   std::optional<std::string> ClipboardText() override {
     if (!eventCameDuringPaste_) {
       lastPaste_ = ReadClipboardText(WatchForTheEndOfTheWait());

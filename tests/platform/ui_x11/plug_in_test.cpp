@@ -270,6 +270,21 @@ TEST_F(PlugIn, PastesAskedForDuringAPasteTakeItsText) {
   EXPECT_EQ(chosen, (folder.Path() / "aaaaaaaaaaaa.mod").wstring());
 }
 
+// The box's own copy or cut, pressed while a paste is under way, is what the presses after it paste.
+TEST_F(PlugIn, APasteAfterTheBoxsOwnCopyBringsThatCopy) {
+  VirtualDesktop desktop;
+  const test::TemporaryFolder folder;
+  for (const char* keys : {"ctrl+v shift+Left ctrl+c End ctrl+v", "ctrl+v shift+Left ctrl+x ctrl+v ctrl+v"}) {
+    const test::PacedClipboardOwner owner(4, std::chrono::milliseconds(250));
+    const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
+      desktop.Do("type '" + folder.Path().string() + "/'");
+      desktop.Do("key " + std::string(keys) + " Return");
+      VirtualDesktop::WaitUntilGone("Save");
+    });
+    EXPECT_EQ(chosen, (folder.Path() / "aaaaa.mod").wstring()) << keys;
+  }
+}
+
 // What is saved is what the box showed: a new name with a character that shows as nothing is refused, and a key of
 // half a surrogate pair, which in a name would stand for a byte, types nothing.
 TEST_F(PlugIn, ANewNameIsSavedAsTheBoxShowsIt) {
