@@ -4,9 +4,11 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <utility>
 
 #include "platform/ui/backend.h"
@@ -35,9 +37,11 @@ class X11Backend final : public Backend {
         display_(connection_->Handle()),
         dpi_(ReadDpi(display_)),
         font_(TextFont::Open(*connection_, kFontPixelSize * dpi_ / kStandardDpi)),
-        wakeUp_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+        wakeUp_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+        inputMethod_(OpenInputMethod(display_)) {}
 
   ~X11Backend() override {
+    if (inputMethod_ != nullptr) XCloseIM(inputMethod_);
     if (wakeUp_ >= 0) close(wakeUp_);
   }
 
@@ -50,7 +54,7 @@ class X11Backend final : public Backend {
   int64_t TextWidth(std::wstring_view text) const override { return font_->Width(text); }
 
   std::unique_ptr<Surface> OpenSurface(Surface* owner) override {
-    return std::make_unique<X11Surface>(*connection_, *font_, surfaces_, static_cast<X11Surface*>(owner));
+    return std::make_unique<X11Surface>(*connection_, *font_, surfaces_, static_cast<X11Surface*>(owner), inputMethod_);
   }
 
   Event NextEvent(Wait wait) override {
@@ -108,6 +112,13 @@ class X11Backend final : public Backend {
 
   // Events are handled one at a time, each before the next is taken.
   Event TakeEvent() {
+    while (!typedAhead_.empty()) {
+      const Event typed = typedAhead_.front();
+      typedAhead_.pop_front();
+      if (std::ranges::any_of(surfaces_, [&](const auto& entry) { return entry.second == typed.surface; })) {
+        return typed;
+      }
+    }
     while (XPending(display_) > 0 && !connection_->IsLost()) {
       XEvent event;
       XNextEvent(display_, &event);
@@ -118,9 +129,10 @@ class X11Backend final : public Backend {
         lastPaste_.reset();
       }
       if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
+      if (inputMethod_ != nullptr && XFilterEvent(&event, None) == True) continue;
       const auto surface = surfaces_.find(event.xany.window);
       if (surface == surfaces_.end()) continue;
-      Event translated = surface->second->Translate(event);
+      Event translated = surface->second->Translate(event, typedAhead_);
       translated.surface = surface->second;
       if (translated.type != EventType::kNone) return translated;
     }
@@ -138,6 +150,8 @@ class X11Backend final : public Backend {
   int eventsFromDuringPaste_ = 0;
   bool eventCameDuringPaste_ = false;  // the event taken last
   std::optional<std::string> lastPaste_;
+  XIM inputMethod_;               // null where there is none
+  std::deque<Event> typedAhead_;  // the rest of a text that an input method handed over at once
 };
 
 }  // namespace

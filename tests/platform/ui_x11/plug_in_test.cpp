@@ -63,6 +63,47 @@ TEST_F(PlugIn, TakesTypedTextAndLeavesTheLocaleAlone) {
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), locale);
 }
 
+// The keys of real layouts, pressed by their key codes, type their letters; dead keys combine with the next letter,
+// through the display's input method where the application runs in a UTF-8 locale and without one elsewhere.
+TEST_F(PlugIn, EveryLayoutTypesItsLetters) {
+  const struct {
+    const char* layout;
+    const char* keys;
+    const wchar_t* typed;
+  } kLayouts[] = {
+      {"ru", "Cyrillic_ef Cyrillic_yeru Cyrillic_VE", L"\u0444\u044B\u0412"},
+      {"gr", "Greek_alpha Greek_beta dead_acute Greek_alpha dead_diaeresis Greek_iota", L"\u03B1\u03B2\u03AC\u03CA"},
+      {"pl", "ISO_Level3_Shift+a ISO_Level3_Shift+z ISO_Level3_Shift+shift+l", L"\u0105\u017C\u0141"},
+      {"de", "ISO_Level3_Shift+e adiaeresis ssharp", L"\u20AC\u00E4\u00DF"},
+      {"fr", "dead_circumflex e dead_diaeresis shift+e dead_circumflex space dead_circumflex w",
+       L"\u00EA\u00CB^\u0175"},
+      {"cz", "ecaron scaron ccaron uring", L"\u011B\u0161\u010D\u016F"},
+      {"tr", "gbreve idotless scedilla", L"\u011F\u0131\u015F"},
+      {"il", "hebrew_shin hebrew_lamed", L"\u05E9\u05DC"},
+      {"ara", "Arabic_sheen Arabic_seen", L"\u0634\u0633"},
+  };
+  const std::string locale = std::setlocale(LC_CTYPE, nullptr);
+  for (const char* applicationLocale : {"C", "C.UTF-8"}) {
+    ASSERT_NE(std::setlocale(LC_CTYPE, applicationLocale), nullptr);
+    VirtualDesktop desktop;
+    const test::TemporaryFolder folder;
+    std::wstring expected = (folder.Path() / "x").wstring();
+    const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
+      desktop.Do("type '" + (folder.Path() / "x").string() + "'");
+      for (const auto& [layout, keys, typed] : kLayouts) {
+        VirtualDesktop::Shell("setxkbmap " + std::string(layout));
+        desktop.Do("key " + std::string(keys));
+        expected += typed;
+      }
+      VirtualDesktop::Shell("setxkbmap us");
+      desktop.Do("key Return");
+      VirtualDesktop::WaitUntilGone("Save");
+    });
+    EXPECT_EQ(chosen, expected + L".mod") << "in the locale " << applicationLocale;
+  }
+  std::setlocale(LC_CTYPE, locale.c_str());
+}
+
 TEST_F(PlugIn, TheNameBoxPastesWhatAnotherApplicationCopiedAndCutsToTheClipboard) {
   VirtualDesktop desktop;
   const test::TemporaryFolder folder;
