@@ -2,12 +2,15 @@
 
 #include <clocale>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
+#include "host/api/utf8.h"
 #include "platform/ui/backend_loader.h"
 #include "platform/ui/controls/static_text.h"
 #include "platform/ui/dialog.h"
@@ -21,6 +24,7 @@
 namespace kov::pat::ui {
 namespace {
 
+namespace fs = std::filesystem;
 using test::VirtualDesktop;
 
 constexpr FileFilter kModels[] = {{L"Models", L"*.mod"}};
@@ -170,6 +174,62 @@ TEST_F(PlugIn, TheNameBoxDrawsTheEndOfALongText) {
       });
   EXPECT_GT(inked, textArea.Width() / 2);
   EXPECT_GT(inkedAtTheLeft, 0);
+}
+
+// A character that the main font lacks is drawn by an installed font that holds it, in the name box and in the list,
+// and so unlike one that no font holds, which shows as the main font's missing glyph.
+TEST_F(PlugIn, EveryScriptIsDrawnWithAFontThatHoldsIt) {
+  const Rect nameArea = Rect::At(96, 286, 319, 17);
+  const Rect listArea = Rect::At(11, 41, 489, 234);
+  const std::wstring kHeldByNone = L"\U0010FFFD";
+  const std::wstring kScripts[] = {kHeldByNone, L"\u4E2D",     L"\uD55C", L"\u0915",
+                                   L"\u0E01",   L"\U0001F600", L"\u0634", L"\u05E9"};
+  VirtualDesktop desktop;
+  const test::TemporaryFolder folder;
+  const auto areaOf = [](const VirtualDesktop::Picture& picture, const Rect& area) {
+    std::vector<uint8_t> pixels;
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        for (size_t plane = 0; plane < 3; ++plane) {
+          pixels.push_back(picture.planes[(plane * picture.height + y) * picture.width + x]);
+        }
+      }
+    }
+    return pixels;
+  };
+  std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> drawn;  // the name box's and the list's
+  desktop.Run(
+      [&] {
+        EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Open", kModels}), std::nullopt);
+      },
+      [&] {
+        desktop.TurnTo("Open");
+        for (size_t script = 0; script < std::size(kScripts); ++script) {
+          const fs::path inner = folder.Path() / std::to_string(script);
+          fs::create_directory(inner);
+          std::ofstream(inner / (EncodeUtf8(kScripts[script]) + ".mod")) << "x";
+          desktop.CopyText(inner.string());
+          desktop.Do("key ctrl+a ctrl+v Return");
+          desktop.CopyText(EncodeUtf8(kScripts[script]));
+          desktop.Do("key ctrl+v");
+          // The paint follows the keys after a while: the picture is taken once it shows the name and holds still.
+          VirtualDesktop::Picture last;
+          for (int look = 0; look < 100; ++look) {
+            desktop.Do("sleep 0.05");
+            VirtualDesktop::Picture picture = desktop.Screenshot();
+            const bool still = picture.planes == last.planes && InkedColumns(picture, nameArea) > 0;
+            last = std::move(picture);
+            if (still) break;
+          }
+          drawn.emplace_back(areaOf(last, nameArea), areaOf(last, listArea));
+        }
+        desktop.Do("key Escape");
+      });
+  ASSERT_EQ(drawn.size(), std::size(kScripts));
+  for (size_t script = 1; script < std::size(kScripts); ++script) {
+    EXPECT_NE(drawn[script].first, drawn.front().first) << "the name box, " << EncodeUtf8(kScripts[script]);
+    EXPECT_NE(drawn[script].second, drawn.front().second) << "the list, " << EncodeUtf8(kScripts[script]);
+  }
 }
 
 // With 600,000 characters in it, the box still takes a click, and keeps them all.
