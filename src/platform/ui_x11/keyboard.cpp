@@ -134,29 +134,46 @@ std::optional<Key> NamedKeyOf(KeySym symbol) {
 
 Modifiers ModifiersOf(unsigned state) { return {(state & ControlMask) != 0, (state & ShiftMask) != 0}; }
 
-XIM OpenInputMethod(Display* display) {
+std::unique_ptr<InputMethod> InputMethod::Open(Display* display) {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0 || XSupportsLocale() == False) return nullptr;
-  return XOpenIM(display, nullptr, nullptr, nullptr);
+  XIM method = XOpenIM(display, nullptr, nullptr, nullptr);
+  return method == nullptr ? nullptr : std::unique_ptr<InputMethod>(new InputMethod(method));
 }
 
-KeyReader::KeyReader(XIM method, ::Window window) {
-  if (method == nullptr) return;
-  context_ = XCreateIC(method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window,
+InputMethod::InputMethod(XIM method) : method_(method) {
+  XIMCallback ended{reinterpret_cast<XPointer>(this), &InputMethod::End};
+  XSetIMValues(method_, XNDestroyCallback, &ended, nullptr);
+}
+
+InputMethod::~InputMethod() {
+  if (!ended_) XCloseIM(method_);
+}
+
+void InputMethod::End(XIM /*method*/, XPointer self, XPointer /*unused*/) {
+  reinterpret_cast<InputMethod*>(self)->ended_ = true;
+}
+
+KeyReader::KeyReader(const InputMethod* method, ::Window window) : method_(method) {
+  if (method == nullptr || method->Handle() == nullptr) return;
+  context_ = XCreateIC(method->Handle(), XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window,
                        XNFocusWindow, window, nullptr);
 }
 
+// The contexts of an input method that has ended have gone with it.
 KeyReader::~KeyReader() {
-  if (context_ != nullptr) XDestroyIC(context_);
+  if (Context() != nullptr) XDestroyIC(context_);
 }
+
+XIC KeyReader::Context() const { return method_ != nullptr && method_->Handle() != nullptr ? context_ : nullptr; }
 
 long KeyReader::EventsForTheInputMethod() const {
   long events = 0;
-  if (context_ != nullptr) XGetICValues(context_, XNFilterEvents, &events, nullptr);
+  if (Context() != nullptr) XGetICValues(context_, XNFilterEvents, &events, nullptr);
   return events;
 }
 
 void KeyReader::SetFocus(bool focused) {
-  if (context_ == nullptr) return;
+  if (Context() == nullptr) return;
   if (focused) {
     XSetICFocus(context_);
   } else {
@@ -165,7 +182,7 @@ void KeyReader::SetFocus(bool focused) {
 }
 
 std::vector<KeyEvent> KeyReader::Translate(XKeyEvent event) {
-  if (context_ == nullptr) return TranslateWithoutMethod(event);
+  if (Context() == nullptr) return TranslateWithoutMethod(event);
   const Modifiers modifiers = ModifiersOf(event.state);
   std::string text(64, '\0');
   KeySym symbol = NoSymbol;

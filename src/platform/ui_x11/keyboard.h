@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,15 +14,33 @@ struct DeadKey;
 
 Modifiers ModifiersOf(unsigned state);
 
-// The display's input method, which composes dead keys and sequences and serves the languages that need one; null
-// where there is none or the process's locale is not UTF-8, since the method then drops what its locale cannot hold.
-// The process's locale is the application's: the plug-in neither sets nor changes it.
-XIM OpenInputMethod(Display* display);
+// The display's input method, which composes dead keys and sequences and serves the languages that need one. A server
+// of input methods may end, and the method and its contexts with it.
+class InputMethod {
+ public:
+  // Null where there is none or the process's locale is not UTF-8, since the method then drops what its locale cannot
+  // hold. The process's locale is the application's: the plug-in neither sets nor changes it.
+  static std::unique_ptr<InputMethod> Open(Display* display);
+  ~InputMethod();
+  InputMethod(const InputMethod&) = delete;
+  InputMethod& operator=(const InputMethod&) = delete;
+
+  // Null once the method has ended.
+  XIM Handle() const { return ended_ ? nullptr : method_; }
+
+ private:
+  explicit InputMethod(XIM method);
+  static void End(XIM method, XPointer self, XPointer unused);
+
+  XIM method_;
+  bool ended_ = false;
+};
 
 // The keys of one window. Without an input method, a dead key combines with the character that follows it.
 class KeyReader {
  public:
-  KeyReader(XIM method, ::Window window);
+  // `method` may be null.
+  KeyReader(const InputMethod* method, ::Window window);
   ~KeyReader();
   KeyReader(const KeyReader&) = delete;
   KeyReader& operator=(const KeyReader&) = delete;
@@ -35,7 +54,10 @@ class KeyReader {
 
  private:
   std::vector<KeyEvent> TranslateWithoutMethod(XKeyEvent& event);
+  // Null where there is no input method, or no longer.
+  XIC Context() const;
 
+  const InputMethod* method_;
   XIC context_ = nullptr;
   const DeadKey* pendingDeadKey_ = nullptr;  // pressed last, to combine with the next character
 };

@@ -38,10 +38,9 @@ class X11Backend final : public Backend {
         dpi_(ReadDpi(display_)),
         font_(TextFont::Open(*connection_, kFontPixelSize * dpi_ / kStandardDpi)),
         wakeUp_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-        inputMethod_(OpenInputMethod(display_)) {}
+        inputMethod_(InputMethod::Open(display_)) {}
 
   ~X11Backend() override {
-    if (inputMethod_ != nullptr) XCloseIM(inputMethod_);
     if (wakeUp_ >= 0) close(wakeUp_);
   }
 
@@ -54,7 +53,8 @@ class X11Backend final : public Backend {
   int64_t TextWidth(std::wstring_view text) const override { return font_->Width(text); }
 
   std::unique_ptr<Surface> OpenSurface(Surface* owner) override {
-    return std::make_unique<X11Surface>(*connection_, *font_, surfaces_, static_cast<X11Surface*>(owner), inputMethod_);
+    return std::make_unique<X11Surface>(*connection_, *font_, surfaces_, static_cast<X11Surface*>(owner),
+                                        inputMethod_.get());
   }
 
   Event NextEvent(Wait wait) override {
@@ -129,7 +129,7 @@ class X11Backend final : public Backend {
         lastPaste_.reset();
       }
       if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
-      if (inputMethod_ != nullptr && XFilterEvent(&event, None) == True) continue;
+      if (inputMethod_ != nullptr && inputMethod_->Handle() != nullptr && XFilterEvent(&event, None) == True) continue;
       const auto surface = surfaces_.find(event.xany.window);
       if (surface == surfaces_.end()) continue;
       Event translated = surface->second->Translate(event, typedAhead_);
@@ -150,8 +150,8 @@ class X11Backend final : public Backend {
   int eventsFromDuringPaste_ = 0;
   bool eventCameDuringPaste_ = false;  // the event taken last
   std::optional<std::string> lastPaste_;
-  XIM inputMethod_;               // null where there is none
-  std::deque<Event> typedAhead_;  // the rest of a text that an input method handed over at once
+  std::unique_ptr<InputMethod> inputMethod_;  // null where there is none
+  std::deque<Event> typedAhead_;              // the rest of a text that an input method handed over at once
 };
 
 }  // namespace

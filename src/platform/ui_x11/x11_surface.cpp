@@ -40,7 +40,7 @@ bool IsLossOfFocus(const XFocusChangeEvent& event) {
 }  // namespace
 
 X11Surface::X11Surface(const Connection& connection, const TextFont& font, SurfaceTable& table, const X11Surface* owner,
-                       XIM inputMethod)
+                       const InputMethod* inputMethod)
     : connection_(connection),
       display_(connection.Handle()),
       font_(font),

@@ -19,7 +19,7 @@ class X11Surface final : public Surface {
  public:
   // `inputMethod` may be null.
   X11Surface(const Connection& connection, const TextFont& font, SurfaceTable& table, const X11Surface* owner,
-             XIM inputMethod);
+             const InputMethod* inputMethod);
   ~X11Surface() override;
   X11Surface(const X11Surface&) = delete;
   X11Surface& operator=(const X11Surface&) = delete;
