@@ -6,7 +6,6 @@
 #include <langinfo.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -23,6 +22,7 @@ struct DeadKey {
   char32_t mark;
   char32_t alone;
 };
+
 namespace {
 
 constexpr std::pair<KeySym, Key> kNamedKeys[] = {
@@ -130,6 +130,12 @@ std::optional<Key> NamedKeyOf(KeySym symbol) {
   return found == std::end(kNamedKeys) ? std::nullopt : std::optional(found->second);
 }
 
+// Shortcuts go by the plain key of the first layout, whatever Caps Lock and the current layout make of it.
+std::vector<KeyEvent> ShortcutOf(XKeyEvent& event, Modifiers modifiers) {
+  const std::optional<wchar_t> character = CharacterOf(XLookupKeysym(&event, 0));
+  return character ? std::vector{KeyEvent::Of(*character, modifiers)} : std::vector<KeyEvent>{};
+}
+
 }  // namespace
 
 Modifiers ModifiersOf(unsigned state) { return {(state & ControlMask) != 0, (state & ShiftMask) != 0}; }
@@ -193,13 +199,10 @@ std::vector<KeyEvent> KeyReader::Translate(XKeyEvent event) {
     length = Xutf8LookupString(context_, &event, text.data(), static_cast<int>(text.size()), &symbol, &status);
   }
   const bool hasSymbol = status == XLookupKeySym || status == XLookupBoth;
-  if (const std::optional<Key> named = hasSymbol ? NamedKeyOf(symbol) : std::nullopt)
+  if (const std::optional<Key> named = hasSymbol ? NamedKeyOf(symbol) : std::nullopt) {
     return {KeyEvent::Of(*named, modifiers)};
-  // Shortcuts go by the plain key of the first layout, whatever Caps Lock and the current layout make of it.
-  if (modifiers.control) {
-    const std::optional<wchar_t> character = CharacterOf(XLookupKeysym(&event, 0));
-    return character ? std::vector{KeyEvent::Of(*character, modifiers)} : std::vector<KeyEvent>{};
   }
+  if (modifiers.control) return ShortcutOf(event, modifiers);
   std::vector<KeyEvent> typed;
   if (status == XLookupChars || status == XLookupBoth) {
     text.resize(static_cast<size_t>(std::max(length, 0)));
@@ -220,10 +223,7 @@ std::vector<KeyEvent> KeyReader::TranslateWithoutMethod(XKeyEvent& event) {
     pendingDeadKey_ = nullptr;
     return {KeyEvent::Of(*named, modifiers)};
   }
-  if (modifiers.control) {
-    const std::optional<wchar_t> character = CharacterOf(XLookupKeysym(&event, 0));
-    return character ? std::vector{KeyEvent::Of(*character, modifiers)} : std::vector<KeyEvent>{};
-  }
+  if (modifiers.control) return ShortcutOf(event, modifiers);
   const DeadKey* dead = DeadKeyOf(symbol);
   const DeadKey* pending = std::exchange(pendingDeadKey_, nullptr);
   if (dead != nullptr) {
