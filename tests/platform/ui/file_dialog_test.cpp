@@ -273,12 +273,13 @@ TEST_F(FileDialogTest, ANameThatLooksLikeAnExistingOneAsksToReplaceThatFile) {
       {L"gear.txt", "gear\xE2\x80\x8D\xEF\xB8\x8F.txt"},
       {L"g\u200Cear.txt", "gear\xE2\x80\x8D\xEF\xB8\x8F.txt"},
   };
-  for (const auto& [typed, replaced] : kCases) {
-    desktop.Then([&] { Enter(typed); });
+  for (const auto& lookalike : kCases) {
+    desktop.Then([&] { Enter(lookalike.typed); });
     desktop.Then([&] { desktop.Press(Key::kEnter); });  // No: the dialog stays
     desktop.Then([&] { desktop.ClickButton(L"Save"); });
     desktop.Then([&] { desktop.ClickButton(L"Yes"); });
-    EXPECT_EQ(Run(FileDialogMode::kSave), DecodeFileName((root / replaced).native())) << EncodeUtf8(typed);
+    EXPECT_EQ(Run(FileDialogMode::kSave), DecodeFileName((root / lookalike.replaced).native()))
+        << EncodeUtf8(lookalike.typed);
   }
   desktop.Then([&] { Enter(L"gear\u200Cs"); });
   EXPECT_EQ(Run(FileDialogMode::kSave), root.wstring() + L"/gear\u200Cs.mod");
