@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -62,12 +63,28 @@ bool IsControlCharacter(wchar_t character) {
 }
 
 // Characters that the name box draws as nothing and that join no letters, so that a name could look like another:
-// the soft hyphen, the marks and controls of writing direction, separators of lines and paragraphs, zero-width spaces,
-// invisible operators and formatting. Joiners, marks and variation selectors belong to the characters of writing.
+// the soft hyphen, the grapheme joiner, the marks and controls of writing direction, separators of lines and
+// paragraphs, zero-width spaces, invisible operators and formatting, and the object replacement character.
 constexpr std::pair<wchar_t, wchar_t> kInvisibleFormatting[] = {
-    {0x00AD, 0x00AD}, {0x061C, 0x061C}, {0x180E, 0x180E}, {0x200B, 0x200B},   {0x200E, 0x200F},   {0x2028, 0x202E},
-    {0x2060, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},   {0x180E, 0x180E}, {0x200B, 0x200B},
+    {0x200E, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x206F},   {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFC},
+    {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
 };
+
+// Characters that the name box draws as nothing, but that belong to writing beside the characters that they join or
+// vary: the joiners, the variation selectors, and the tags of flags.
+constexpr std::pair<wchar_t, wchar_t> kJoiners[] = {{0x200C, 0x200D}};
+constexpr std::pair<wchar_t, wchar_t> kVariationSelectors[] = {
+    {0x180B, 0x180D}, {0x180F, 0x180F}, {0xFE00, 0xFE0F}, {0xE0100, 0xE01EF}};
+constexpr std::pair<wchar_t, wchar_t> kTags[] = {{0xE0020, 0xE007F}};
+
+bool IsIn(std::span<const std::pair<wchar_t, wchar_t>> ranges, wchar_t character) {
+  return std::ranges::any_of(ranges,
+                             [&](const auto& range) { return character >= range.first && character <= range.second; });
+}
+
+bool IsJoiner(wchar_t character) { return IsIn(kJoiners, character); }
+bool IsVariationSelector(wchar_t character) { return IsIn(kVariationSelectors, character); }
 
 // Code points that Unicode keeps out of texts for good: a block among the Arabic presentation forms, and the last two
 // of every plane.
@@ -78,9 +95,42 @@ bool IsNoncharacter(wchar_t character) {
 
 // What a new name may not hold, since it would not show as what it is.
 bool IsHiddenCharacter(wchar_t character) {
-  return IsControlCharacter(character) || IsNoncharacter(character) ||
-         std::ranges::any_of(kInvisibleFormatting,
-                             [&](const auto& range) { return character >= range.first && character <= range.second; });
+  return IsControlCharacter(character) || IsNoncharacter(character) || IsIn(kInvisibleFormatting, character);
+}
+
+// Whether a joiner or variation selector at `at` stands where it joins or varies nothing, and so only hides: a joiner
+// at either end of a name or beside a space, a dot or another joiner; a variation selector with no character before
+// it to vary.
+bool StandsAlone(std::wstring_view name, size_t at) {
+  const auto isBoundary = [](wchar_t character) {
+    return character == L' ' || character == L'.' || IsJoiner(character) || IsVariationSelector(character);
+  };
+  if (IsJoiner(name[at])) {
+    // A variation selector or a modifier may end what the joiner joins, as in emoji sequences.
+    const bool leftJoins = at > 0 && (!isBoundary(name[at - 1]) || IsVariationSelector(name[at - 1]));
+    return !leftJoins || at + 1 == name.size() || isBoundary(name[at + 1]);
+  }
+  return IsVariationSelector(name[at]) && (at == 0 || isBoundary(name[at - 1]));
+}
+
+bool HoldsALoneJoiner(std::wstring_view name) {
+  for (size_t at = 0; at < name.size(); ++at) {
+    if (StandsAlone(name, at)) return true;
+  }
+  return false;
+}
+
+// The name as the box draws it: without the characters that it draws as nothing. Two names with one skeleton look
+// the same.
+std::wstring Skeleton(std::wstring_view name) {
+  std::wstring drawn;
+  for (const wchar_t character : name) {
+    if (!IsHiddenCharacter(character) && !IsJoiner(character) && !IsVariationSelector(character) &&
+        !IsIn(kTags, character)) {
+      drawn += character;
+    }
+  }
+  return drawn;
 }
 
 // As the system counts them: bytes of a component and of a whole path with its terminator.
@@ -166,6 +216,7 @@ class FileDialog final : public Dialog, private ListOwner {
     }
     if (IsSaving() && !path.has_extension() && path.has_filename()) path += EncodeUtf8(patterns_.FirstEnding());
     if (!FitsTheSystem(path) || !(IsSaving() ? MaySaveAs(path) : MayOpen(path))) return;
+    if (IsSaving() && !fs::exists(StatusOf(path)) && !MayBeNew(path)) return;
     chosenFile_ = DecodeFileName(path.native());
     Dialog::OnOK();
   }
@@ -184,11 +235,34 @@ class FileDialog final : public Dialog, private ListOwner {
 
   bool MaySaveAs(const fs::path& path) {
     if (!fs::is_directory(StatusOf(path.parent_path()))) return Refuse(L"This folder does not exist.");
-    if (!fs::exists(StatusOf(path))) {
-      return std::ranges::none_of(name_.Text(), IsHiddenCharacter) || Refuse(kControlCharacterWarning);
-    }
+    return !fs::exists(StatusOf(path)) || MayReplace(path);
+  }
+
+  bool MayReplace(const fs::path& path) {
     const std::wstring name = ShownFileName(DecodeFileName(path.filename().native()));
     return AskYesOrNo(L"Replace File", name + L" already exists.\nDo you want to replace it?");
+  }
+
+  // A new name must show as what it is, and as no other name in its folder: for a name that the box draws as it
+  // draws an existing one, the user is asked whether to replace that file, which is then the one chosen.
+  bool MayBeNew(fs::path& path) {
+    const std::wstring name = DecodeFileName(path.filename().native());
+    if (std::ranges::any_of(name_.Text(), IsHiddenCharacter) || HoldsALoneJoiner(name)) {
+      return Refuse(kControlCharacterWarning);
+    }
+    const std::wstring drawn = Skeleton(name);
+    std::error_code unreadableListsNothing;
+    for (const auto& entry : fs::directory_iterator(path.parent_path(), unreadableListsNothing)) {
+      std::error_code unreadableCountsAsFile;
+      if (entry.is_directory(unreadableCountsAsFile) ||
+          Skeleton(DecodeFileName(entry.path().filename().native())) != drawn) {
+        continue;
+      }
+      if (!MayReplace(entry.path())) return false;
+      path = entry.path();
+      return true;
+    }
+    return true;
   }
 
   bool Refuse(std::wstring_view reason) {

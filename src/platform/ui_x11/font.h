@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/ui/rect.h"
 #include "platform/ui_x11/connection.h"
 
 namespace kov::pat::ui::x11 {
 
-// The desktop's sans-serif font. It must not outlive its connection.
+// The desktop's sans-serif font, and for each character that it lacks the first of the installed fonts, in the order
+// that the system prefers them to it, that holds the character. It must not outlive its connection.
 class TextFont {
  public:
   // Null when the system has no font.
@@ -20,18 +23,33 @@ class TextFont {
   TextFont(const TextFont&) = delete;
   TextFont& operator=(const TextFont&) = delete;
 
-  int LineHeight() const { return font_->ascent + font_->descent; }
+  int LineHeight() const { return fonts_.front()->ascent + fonts_.front()->descent; }
+  // The sum of the advances of the characters, each in the font that draws it.
   int64_t Width(std::wstring_view text) const;
   // Draws only what lies inside the clip rectangle, however long the text.
   void Draw(XftDraw* target, Point topLeft, std::wstring_view text, const XftColor& colour, const Rect& clip) const;
 
  private:
-  TextFont(const Connection& connection, XftFont* font) : connection_(connection), font_(font) {}
-  // Of a run short enough for Xft's 16 bits; the caller holds the lock.
-  int RunWidth(std::wstring_view run) const;
+  TextFont(const Connection& connection, XftFont* font, FcPattern* wanted, FcFontSet* others);
+  // Calls `step(run, font, width)` for each run of characters that one font draws, from the start, while it returns
+  // true. The caller holds the lock.
+  template <typename Step>
+  void ForEachRun(std::wstring_view text, const Step& step) const;
+  // The font that draws a character: the first that holds it, or the main one, which shows it as missing.
+  XftFont* FontFor(wchar_t character) const;
+  XftFont* FindFontFor(wchar_t character) const;
+  XftFont* OpenOther(int index) const;
 
   const Connection& connection_;
-  XftFont* font_;
+  // The main font first, then those opened for characters that it lacks.
+  mutable std::vector<XftFont*> fonts_;
+  FcPattern* wanted_;
+  FcFontSet* others_;  // in the system's order of preference; may be null
+  mutable std::unordered_map<int, XftFont*> openedOthers_;
+  // The fonts found so far: in a table for the characters of the basic plane, which long texts are mostly made of.
+  static constexpr uint32_t kBasicCharacters = 0x10000;
+  mutable std::vector<XftFont*> basicFonts_ = std::vector<XftFont*>(kBasicCharacters);
+  mutable std::unordered_map<wchar_t, XftFont*> fontOfCharacter_;
 };
 
 }  // namespace kov::pat::ui::x11

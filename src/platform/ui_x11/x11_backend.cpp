@@ -4,9 +4,11 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <utility>
 
 #include "platform/ui/backend.h"
@@ -35,7 +37,8 @@ class X11Backend final : public Backend {
         display_(connection_->Handle()),
         dpi_(ReadDpi(display_)),
         font_(TextFont::Open(*connection_, kFontPixelSize * dpi_ / kStandardDpi)),
-        wakeUp_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+        wakeUp_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+        inputMethod_(InputMethod::Open(display_)) {}
 
   ~X11Backend() override {
     if (wakeUp_ >= 0) close(wakeUp_);
@@ -50,7 +53,8 @@ class X11Backend final : public Backend {
   int64_t TextWidth(std::wstring_view text) const override { return font_->Width(text); }
 
   std::unique_ptr<Surface> OpenSurface(Surface* owner) override {
-    return std::make_unique<X11Surface>(*connection_, *font_, surfaces_, static_cast<X11Surface*>(owner));
+    return std::make_unique<X11Surface>(*connection_, *font_, surfaces_, static_cast<X11Surface*>(owner),
+                                        inputMethod_.get());
   }
 
   Event NextEvent(Wait wait) override {
@@ -72,10 +76,19 @@ class X11Backend final : public Backend {
     XFlush(display_);
   }
 
-  bool SetClipboardText(const std::string& utf8) override { return OfferClipboardText(DisplayString(display_), utf8); }
+  // Once the clipboard holds this text, no paste may bring what it held before.
+  bool SetClipboardText(const std::string& utf8) override {
+    const bool offered = OfferClipboardText(DisplayString(display_), utf8);
+    if (offered) {
+      eventCameDuringPaste_ = false;
+      eventsFromDuringPaste_ = 0;
+    }
+    return offered;
+  }
 
   // A paste asked for by an event that came while the last one was under way gets that one's answer at once, so that
-  // a paste has at most one deadline pending, however often the user asked for it meanwhile.
+  // a paste has at most one deadline pending, however often the user asked for it meanwhile; unless the dialog has
+  // copied something itself since.
   std::optional<std::string> ClipboardText() override {
     if (!eventCameDuringPaste_) {
       lastPaste_ = ReadClipboardText(WatchForTheEndOfTheWait());
@@ -99,6 +112,13 @@ class X11Backend final : public Backend {
 
   // Events are handled one at a time, each before the next is taken.
   Event TakeEvent() {
+    while (!typedAhead_.empty()) {
+      const Event typed = typedAhead_.front();
+      typedAhead_.pop_front();
+      if (std::ranges::any_of(surfaces_, [&](const auto& entry) { return entry.second == typed.surface; })) {
+        return typed;
+      }
+    }
     while (XPending(display_) > 0 && !connection_->IsLost()) {
       XEvent event;
       XNextEvent(display_, &event);
@@ -109,9 +129,10 @@ class X11Backend final : public Backend {
         lastPaste_.reset();
       }
       if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
+      if (inputMethod_ != nullptr && inputMethod_->Handle() != nullptr && XFilterEvent(&event, None) == True) continue;
       const auto surface = surfaces_.find(event.xany.window);
       if (surface == surfaces_.end()) continue;
-      Event translated = surface->second->Translate(event);
+      Event translated = surface->second->Translate(event, typedAhead_);
       translated.surface = surface->second;
       if (translated.type != EventType::kNone) return translated;
     }
@@ -129,6 +150,8 @@ class X11Backend final : public Backend {
   int eventsFromDuringPaste_ = 0;
   bool eventCameDuringPaste_ = false;  // the event taken last
   std::optional<std::string> lastPaste_;
+  std::unique_ptr<InputMethod> inputMethod_;  // null where there is none
+  std::deque<Event> typedAhead_;              // the rest of a text that an input method handed over at once
 };
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include "host/api/utf8.h"
 #include "platform/ui_x11/cursors.h"
-#include "platform/ui_x11/keyboard.h"
 
 namespace kov::pat::ui::x11 {
 namespace {
@@ -40,7 +39,8 @@ bool IsLossOfFocus(const XFocusChangeEvent& event) {
 
 }  // namespace
 
-X11Surface::X11Surface(const Connection& connection, const TextFont& font, SurfaceTable& table, const X11Surface* owner)
+X11Surface::X11Surface(const Connection& connection, const TextFont& font, SurfaceTable& table, const X11Surface* owner,
+                       const InputMethod* inputMethod)
     : connection_(connection),
       display_(connection.Handle()),
       font_(font),
@@ -52,12 +52,17 @@ X11Surface::X11Surface(const Connection& connection, const TextFont& font, Surfa
   window_ = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, CopyFromParent, InputOutput, nullptr,
                           CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
   table_[window_] = this;
+  keys_.emplace(inputMethod, window_);
+  if (const long forTheMethod = keys_->EventsForTheInputMethod()) {
+    XSelectInput(display_, window_, kEventsOfInterest | forTheMethod);
+  }
   Introduce(owner);
   SetCursor({});
 }
 
 X11Surface::~X11Surface() {
   table_.erase(window_);
+  keys_.reset();
   XDestroyWindow(display_, window_);
   XFlush(display_);
 }
@@ -141,7 +146,7 @@ void X11Surface::Present(const Rect& area) {
   XFlush(display_);
 }
 
-Event X11Surface::Translate(const XEvent& event) {
+Event X11Surface::Translate(const XEvent& event, std::deque<Event>& typedAhead) {
   switch (event.type) {
     case Expose:
       return {EventType::kExposed};
@@ -153,7 +158,11 @@ Event X11Surface::Translate(const XEvent& event) {
     }
     case DestroyNotify:
       return {EventType::kWindowGone};
+    case FocusIn:
+      keys_->SetFocus(true);
+      return {};
     case FocusOut:
+      keys_->SetFocus(false);
       return {IsLossOfFocus(event.xfocus) ? EventType::kDeactivated : EventType::kNone};
     case ButtonPress:
     case ButtonRelease:
@@ -161,8 +170,11 @@ Event X11Surface::Translate(const XEvent& event) {
     case MotionNotify:
       return MouseEventOf(EventType::kMouseMove, event.xmotion.x, event.xmotion.y, event.xmotion.state);
     case KeyPress: {
-      const std::optional<KeyEvent> key = TranslateKey(event.xkey);
-      return key ? Event{.type = EventType::kKeyDown, .key = *key} : Event{};
+      const std::vector<KeyEvent> keys = keys_->Translate(event.xkey);
+      for (size_t later = 1; later < keys.size(); ++later) {
+        typedAhead.push_back({.type = EventType::kKeyDown, .surface = this, .key = keys[later]});
+      }
+      return keys.empty() ? Event{} : Event{.type = EventType::kKeyDown, .key = keys.front()};
     }
     default:
       return {};

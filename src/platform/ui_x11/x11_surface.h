@@ -1,11 +1,13 @@
 #pragma once
 
+#include <deque>
 #include <map>
 #include <optional>
 
 #include "platform/ui/backend.h"
 #include "platform/ui_x11/back_buffer.h"
 #include "platform/ui_x11/connection.h"
+#include "platform/ui_x11/keyboard.h"
 
 namespace kov::pat::ui::x11 {
 
@@ -15,7 +17,9 @@ using SurfaceTable = std::map<::Window, X11Surface*>;
 // A top-level X window. It is in the table for as long as it lives.
 class X11Surface final : public Surface {
  public:
-  X11Surface(const Connection& connection, const TextFont& font, SurfaceTable& table, const X11Surface* owner);
+  // `inputMethod` may be null.
+  X11Surface(const Connection& connection, const TextFont& font, SurfaceTable& table, const X11Surface* owner,
+             const InputMethod* inputMethod);
   ~X11Surface() override;
   X11Surface(const X11Surface&) = delete;
   X11Surface& operator=(const X11Surface&) = delete;
@@ -25,8 +29,9 @@ class X11Surface final : public Surface {
   Canvas& BackBuffer(Size size) override;
   void Present(const Rect& area) override;
 
-  // What an X event for this window means to the window layer; often nothing.
-  Event Translate(const XEvent& event);
+  // What an X event for this window means to the window layer; often nothing. A key press may type several
+  // characters, and the first is returned; the others are appended to `typedAhead`.
+  Event Translate(const XEvent& event, std::deque<Event>& typedAhead);
 
  private:
   void Introduce(const X11Surface* owner);
@@ -48,6 +53,7 @@ class X11Surface final : public Surface {
   Size actualSize_;
   std::optional<PixmapCanvas> backBuffer_;
   std::optional<XButtonEvent> lastPress_;
+  std::optional<KeyReader> keys_;
 };
 
 }  // namespace kov::pat::ui::x11

@@ -214,6 +214,15 @@ TEST_F(FileDialogTest, RefusesNamesThatNoFileCanHave) {
       {FileDialogMode::kSave, L"abc\uFDD0", kControlWarning},
       {FileDialogMode::kSave, L"abc\uFFFF", kControlWarning},
       {FileDialogMode::kSave, L"abc\U0010FFFE", kControlWarning},
+      {FileDialogMode::kSave, L"gear\uFFFC", kControlWarning},
+      {FileDialogMode::kSave, L"ge\u034Far", kControlWarning},
+      // Joiners and variation selectors where they join or vary nothing.
+      {FileDialogMode::kSave, L"gear\u200D", kControlWarning},
+      {FileDialogMode::kSave, L"gear\u200C.mod", kControlWarning},
+      {FileDialogMode::kSave, L"\u200Dgear", kControlWarning},
+      {FileDialogMode::kSave, L"ge \u200Dar", kControlWarning},
+      {FileDialogMode::kSave, L"ge\u200D\u200Dar", kControlWarning},
+      {FileDialogMode::kSave, L"\uFE0Fgear", kControlWarning},
       {FileDialogMode::kSave, longest + L"n", kTooLongWarning},
       {FileDialogMode::kSave, std::wstring(32768, L'n'), kTooLongWarning},
       {FileDialogMode::kOpen, std::wstring(256, L'n') + L".mod", kTooLongWarning},
@@ -232,13 +241,48 @@ TEST_F(FileDialogTest, RefusesNamesThatNoFileCanHave) {
     });
     EXPECT_EQ(Run(refused.mode), std::nullopt);
   }
-  // The characters of writing are kept: joiners between letters, marks, variation selectors, jamo.
-  for (const std::wstring& name :
-       {longest, std::wstring(L"ab\u200Cc\u0301"), std::wstring(L"\U0001F469\u200D\U0001F527"),
-        std::wstring(L"\u2764\uFE0F"), std::wstring(L"\u1112\u1161\u11AB")}) {
+  // The characters of writing are kept: joiners between letters, marks, variation selectors, jamo, tags of flags.
+  for (const std::wstring& name : {
+           longest,
+           std::wstring(L"ab\u200Cc\u0301"),
+           std::wstring(L"\U0001F469\u200D\U0001F527"),
+           std::wstring(L"\U0001F468\U0001F3FD\u200D\U0001F527"),
+           std::wstring(L"\U0001F441\uFE0F\u200D\U0001F5E8\uFE0F"),
+           std::wstring(L"1\uFE0F\u20E3"),
+           std::wstring(L"\u0915\u094D\u200D\u0937"),
+           std::wstring(L"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"),
+           std::wstring(L"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F"),
+           std::wstring(L"\u2764\uFE0F"),
+           std::wstring(L"\u1112\u1161\u11AB"),
+       }) {
     desktop.Then([&] { Enter(name); });
     EXPECT_EQ(Run(FileDialogMode::kSave), root.wstring() + L"/" + name + L".mod");
   }
+}
+
+// A new name that the box draws as it draws the name of a file in the folder asks whether to replace that file, and
+// chooses it; one that it draws otherwise is new.
+TEST_F(FileDialogTest, ANameThatLooksLikeAnExistingOneAsksToReplaceThatFile) {
+  std::ofstream(root / "gear\xE2\x80\x8D\xEF\xB8\x8F.txt") << "x";
+  const struct {
+    std::wstring typed;
+    std::string replaced;
+  } kCases[] = {
+      {L"b\uFE0F", "b.mod"},
+      {L"b\U000E0062.mod", "b.mod"},
+      {L"gear.txt", "gear\xE2\x80\x8D\xEF\xB8\x8F.txt"},
+      {L"g\u200Cear.txt", "gear\xE2\x80\x8D\xEF\xB8\x8F.txt"},
+  };
+  for (const auto& lookalike : kCases) {
+    desktop.Then([&] { Enter(lookalike.typed); });
+    desktop.Then([&] { desktop.Press(Key::kEnter); });  // No: the dialog stays
+    desktop.Then([&] { desktop.ClickButton(L"Save"); });
+    desktop.Then([&] { desktop.ClickButton(L"Yes"); });
+    EXPECT_EQ(Run(FileDialogMode::kSave), DecodeFileName((root / lookalike.replaced).native()))
+        << EncodeUtf8(lookalike.typed);
+  }
+  desktop.Then([&] { Enter(L"gear\u200Cs"); });
+  EXPECT_EQ(Run(FileDialogMode::kSave), root.wstring() + L"/gear\u200Cs.mod");
 }
 
 // Another program may destroy the dialog's window while it asks whether to replace a file.

@@ -2,12 +2,15 @@
 
 #include <clocale>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
+#include "host/api/utf8.h"
 #include "platform/ui/backend_loader.h"
 #include "platform/ui/controls/static_text.h"
 #include "platform/ui/dialog.h"
@@ -21,6 +24,7 @@
 namespace kov::pat::ui {
 namespace {
 
+namespace fs = std::filesystem;
 using test::VirtualDesktop;
 
 constexpr FileFilter kModels[] = {{L"Models", L"*.mod"}};
@@ -61,6 +65,47 @@ TEST_F(PlugIn, TakesTypedTextAndLeavesTheLocaleAlone) {
   });
   EXPECT_EQ(chosen, (folder.Path() / "Gear_7+.mod").wstring());
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), locale);
+}
+
+// The keys of real layouts, pressed by their key codes, type their letters; dead keys combine with the next letter,
+// through the display's input method where the application runs in a UTF-8 locale and without one elsewhere.
+TEST_F(PlugIn, EveryLayoutTypesItsLetters) {
+  const struct {
+    const char* layout;
+    const char* keys;
+    const wchar_t* typed;
+  } kLayouts[] = {
+      {"ru", "Cyrillic_ef Cyrillic_yeru Cyrillic_VE", L"\u0444\u044B\u0412"},
+      {"gr", "Greek_alpha Greek_beta dead_acute Greek_alpha dead_diaeresis Greek_iota", L"\u03B1\u03B2\u03AC\u03CA"},
+      {"pl", "ISO_Level3_Shift+a ISO_Level3_Shift+z ISO_Level3_Shift+shift+l", L"\u0105\u017C\u0141"},
+      {"de", "ISO_Level3_Shift+e adiaeresis ssharp", L"\u20AC\u00E4\u00DF"},
+      {"fr", "dead_circumflex e dead_diaeresis shift+e dead_circumflex space dead_circumflex w",
+       L"\u00EA\u00CB^\u0175"},
+      {"cz", "ecaron scaron ccaron uring", L"\u011B\u0161\u010D\u016F"},
+      {"tr", "gbreve idotless scedilla", L"\u011F\u0131\u015F"},
+      {"il", "hebrew_shin hebrew_lamed", L"\u05E9\u05DC"},
+      {"ara", "Arabic_sheen Arabic_seen", L"\u0634\u0633"},
+  };
+  const std::string locale = std::setlocale(LC_CTYPE, nullptr);
+  for (const char* applicationLocale : {"C", "C.UTF-8"}) {
+    ASSERT_NE(std::setlocale(LC_CTYPE, applicationLocale), nullptr);
+    VirtualDesktop desktop;
+    const test::TemporaryFolder folder;
+    std::wstring expected = (folder.Path() / "x").wstring();
+    const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
+      desktop.Do("type '" + (folder.Path() / "x").string() + "'");
+      for (const auto& [layout, keys, typed] : kLayouts) {
+        VirtualDesktop::Shell("setxkbmap " + std::string(layout));
+        desktop.Do("key " + std::string(keys));
+        expected += typed;
+      }
+      VirtualDesktop::Shell("setxkbmap us");
+      desktop.Do("key Return");
+      VirtualDesktop::WaitUntilGone("Save");
+    });
+    EXPECT_EQ(chosen, expected + L".mod") << "in the locale " << applicationLocale;
+  }
+  std::setlocale(LC_CTYPE, locale.c_str());
 }
 
 TEST_F(PlugIn, TheNameBoxPastesWhatAnotherApplicationCopiedAndCutsToTheClipboard) {
@@ -129,6 +174,62 @@ TEST_F(PlugIn, TheNameBoxDrawsTheEndOfALongText) {
       });
   EXPECT_GT(inked, textArea.Width() / 2);
   EXPECT_GT(inkedAtTheLeft, 0);
+}
+
+// A character that the main font lacks is drawn by an installed font that holds it, in the name box and in the list,
+// and so unlike one that no font holds, which shows as the main font's missing glyph.
+TEST_F(PlugIn, EveryScriptIsDrawnWithAFontThatHoldsIt) {
+  const Rect nameArea = Rect::At(96, 286, 319, 17);
+  const Rect listArea = Rect::At(11, 41, 489, 234);
+  const std::wstring kHeldByNone = L"\U0010FFFD";
+  const std::wstring kScripts[] = {kHeldByNone, L"\u4E2D",     L"\uD55C", L"\u0915",
+                                   L"\u0E01",   L"\U0001F600", L"\u0634", L"\u05E9"};
+  VirtualDesktop desktop;
+  const test::TemporaryFolder folder;
+  const auto areaOf = [](const VirtualDesktop::Picture& picture, const Rect& area) {
+    std::vector<uint8_t> pixels;
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        for (size_t plane = 0; plane < 3; ++plane) {
+          pixels.push_back(picture.planes[(plane * picture.height + y) * picture.width + x]);
+        }
+      }
+    }
+    return pixels;
+  };
+  std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> drawn;  // the name box's and the list's
+  desktop.Run(
+      [&] {
+        EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Open", kModels}), std::nullopt);
+      },
+      [&] {
+        desktop.TurnTo("Open");
+        for (size_t script = 0; script < std::size(kScripts); ++script) {
+          const fs::path inner = folder.Path() / std::to_string(script);
+          fs::create_directory(inner);
+          std::ofstream(inner / (EncodeUtf8(kScripts[script]) + ".mod")) << "x";
+          desktop.CopyText(inner.string());
+          desktop.Do("key ctrl+a ctrl+v Return");
+          desktop.CopyText(EncodeUtf8(kScripts[script]));
+          desktop.Do("key ctrl+v");
+          // The paint follows the keys after a while: the picture is taken once it shows the name and holds still.
+          VirtualDesktop::Picture last;
+          for (int look = 0; look < 100; ++look) {
+            desktop.Do("sleep 0.05");
+            VirtualDesktop::Picture picture = desktop.Screenshot();
+            const bool still = picture.planes == last.planes && InkedColumns(picture, nameArea) > 0;
+            last = std::move(picture);
+            if (still) break;
+          }
+          drawn.emplace_back(areaOf(last, nameArea), areaOf(last, listArea));
+        }
+        desktop.Do("key Escape");
+      });
+  ASSERT_EQ(drawn.size(), std::size(kScripts));
+  for (size_t script = 1; script < std::size(kScripts); ++script) {
+    EXPECT_NE(drawn[script].first, drawn.front().first) << "the name box, " << EncodeUtf8(kScripts[script]);
+    EXPECT_NE(drawn[script].second, drawn.front().second) << "the list, " << EncodeUtf8(kScripts[script]);
+  }
 }
 
 // With 600,000 characters in it, the box still takes a click, and keeps them all.
@@ -268,6 +369,21 @@ TEST_F(PlugIn, PastesAskedForDuringAPasteTakeItsText) {
   });
   EXPECT_EQ(owner.Requests(), 1);
   EXPECT_EQ(chosen, (folder.Path() / "aaaaaaaaaaaa.mod").wstring());
+}
+
+// The box's own copy or cut, pressed while a paste is under way, is what the presses after it paste.
+TEST_F(PlugIn, APasteAfterTheBoxsOwnCopyBringsThatCopy) {
+  VirtualDesktop desktop;
+  const test::TemporaryFolder folder;
+  for (const char* keys : {"ctrl+v shift+Left ctrl+c End ctrl+v", "ctrl+v shift+Left ctrl+x ctrl+v ctrl+v"}) {
+    const test::PacedClipboardOwner owner(4, std::chrono::milliseconds(250));
+    const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
+      desktop.Do("type '" + folder.Path().string() + "/'");
+      desktop.Do("key " + std::string(keys) + " Return");
+      VirtualDesktop::WaitUntilGone("Save");
+    });
+    EXPECT_EQ(chosen, (folder.Path() / "aaaaa.mod").wstring()) << keys;
+  }
 }
 
 // What is saved is what the box showed: a new name with a character that shows as nothing is refused, and a key of

@@ -122,7 +122,14 @@ void VirtualDesktop::AskToClose() const {
   XCloseDisplay(display);
 }
 
-std::string VirtualDesktop::ClipboardText() const { return Shell("timeout 60 xclip -out -selection clipboard"); }
+// An owner may drop, never to answer, a request that comes while it still hands another text over in pieces (xclip
+// does): a request that gets no answer is made again.
+std::string VirtualDesktop::ClipboardText() const {
+  return Shell(
+      "text=$(mktemp) && trap 'rm -f \"$text\"' EXIT && "
+      "timeout 120 sh -c 'until timeout 10 xclip -out -selection clipboard >\"$0\"; do :; done' \"$text\" && "
+      "cat \"$text\"");
+}
 
 void VirtualDesktop::CopyText(const std::string& text, const std::string& type) const {
   // Through its input, because a command line holds no more than 128 KiB in one argument.

@@ -42,6 +42,7 @@ class VirtualDesktop {
   // Asks that window to close, as a window manager does for its close box.
   void AskToClose() const;
 
+  // Asks again while the owner does not answer, for up to two minutes.
   std::string ClipboardText() const;
   // Copies as another application would, offering the text as of this type only, and returns once that one holds
   // the clipboard.
