@@ -210,7 +210,8 @@ struct jpeg_failure {
 
 static void on_jpeg_error(j_common_ptr info) { longjmp(((struct jpeg_failure*)info->err)->back, 1); }
 
-static Grey read_jpeg_grey(const char* path) {
+/* The photograph in grey, or with `size_only` only its width and height. */
+static Grey read_jpeg_grey(const char* path, int size_only) {
   Grey g = {0, 0, NULL};
   FILE* f = fopen(path, "rb");
   if (!f) return g;
@@ -228,16 +229,18 @@ static Grey read_jpeg_grey(const char* path) {
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, f);
   jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_GRAYSCALE;
-  jpeg_start_decompress(&info);
-  g.w = (int)info.output_width;
-  g.h = (int)info.output_height;
-  g.p = malloc((size_t)g.w * g.h);
-  while (g.p && info.output_scanline < info.output_height) {
-    JSAMPROW row = g.p + (size_t)info.output_scanline * g.w;
-    jpeg_read_scanlines(&info, &row, 1);
+  g.w = (int)info.image_width;
+  g.h = (int)info.image_height;
+  if (!size_only) {
+    info.out_color_space = JCS_GRAYSCALE;
+    jpeg_start_decompress(&info);
+    g.p = malloc((size_t)g.w * g.h);
+    while (g.p && info.output_scanline < info.output_height) {
+      JSAMPROW row = g.p + (size_t)info.output_scanline * g.w;
+      jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
   }
-  jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   fclose(f);
   return g;
@@ -265,12 +268,14 @@ static void list_photos(const char* folder) {
   qsort(photo_names, (size_t)photo_count, sizeof photo_names[0], by_name);
 }
 
+static void photo_path(int i, char* path, size_t size) { snprintf(path, size, "%s/%s", photo_folder, photo_names[i]); }
+
 /* Photograph i, read on first use. The record's scenes need photographs of at least 64 x 64. */
 static Grey photo(int i) {
   if (!photos[i].p) {
     char path[4400];
-    snprintf(path, sizeof path, "%s/%s", photo_folder, photo_names[i]);
-    photos[i] = read_jpeg_grey(path);
+    photo_path(i, path, sizeof path);
+    photos[i] = read_jpeg_grey(path, 0);
     if (!photos[i].p || photos[i].w < 64 || photos[i].h < 64) {
       fprintf(stderr, "cannot use the photograph %s\n", path);
       exit(2);
@@ -279,13 +284,24 @@ static Grey photo(int i) {
   return photos[i];
 }
 
+/* Its width and height, without decoding it. */
+static Grey photo_size(int i) {
+  static Grey sizes[MAX_PHOTOS];
+  if (!sizes[i].w) {
+    char path[4400];
+    photo_path(i, path, sizeof path);
+    sizes[i] = read_jpeg_grey(path, 1);
+  }
+  return sizes[i];
+}
+
 /* A photograph drawn at random among those whose reduction by f holds at least w x h pixels, or the largest. */
 static int draw_photo(int f, int w, int h) {
   int fits[MAX_PHOTOS], n = 0, largest = 0;
   for (int i = 0; i < photo_count; ++i) {
-    Grey p = photo(i);
+    Grey p = photo_size(i), l = photo_size(largest);
     if (p.w / f >= w && p.h / f >= h) fits[n++] = i;
-    if ((int64_t)p.w * p.h > (int64_t)photo(largest).w * photo(largest).h) largest = i;
+    if ((int64_t)p.w * p.h > (int64_t)l.w * l.h) largest = i;
   }
   return n ? fits[draw_int(0, n - 1)] : largest;
 }

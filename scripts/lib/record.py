@@ -24,6 +24,7 @@ LENGTHS = {
 EDGE_KINDS = "edge,ramp,small"
 COSTLY_FIRST, COSTLY_KINDS = 900000, 6  # the finder's costly cases: ten numbers each from 900000
 CHUNK = 100
+HANG_SECONDS = 1800  # a range of scenes that takes longer than this has a find that does not end
 FOUND_WITHIN = 2.0
 MARGIN = 0.75  # the default least gap of two occurrences, as a fraction of the model's size
 
@@ -57,18 +58,24 @@ def run_finder(finder, photos, mode, first, count, accuracies, caps, kinds=""):
     """Runs one range of scenes; a scene whose find kills the finder is recorded as a crash and the rest go on."""
     finds, crashes = [], []
     while count > 0:
-        proc = subprocess.run([finder, photos, mode, str(first), str(count), accuracies, caps, kinds],
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=False)
+        try:
+            proc = subprocess.run([finder, photos, mode, str(first), str(count), accuracies, caps, kinds],
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=False,
+                                  timeout=HANG_SECONDS)
+            output, code, message = proc.stdout, proc.returncode, proc.stderr
+        except subprocess.TimeoutExpired as hung:
+            output = hung.stdout.decode() if isinstance(hung.stdout, bytes) else hung.stdout or ""
+            code, message = "hung", "no end after %d s" % HANG_SECONDS
         last = None
-        for line in proc.stdout.splitlines():
+        for line in output.splitlines():
             if line.startswith("# "):
                 last = int(line[2:])
             elif line.strip():
                 finds.append(parse(line))
-        if proc.returncode == 0:
+        if code == 0:
             break
         number = last if last is not None else first
-        crashes.append((number, proc.returncode, proc.stderr.strip()[-200:]))
+        crashes.append((number, code, message.strip()[-200:]))
         count -= number + 1 - first
         first = number + 1
     return finds, crashes
@@ -198,6 +205,17 @@ def print_cells(results, names):
             figures = ("%5.3f %5.3f %5.2f" % (sum(e) / len(e), percentile(e, 95), max(e))) if e else "    -     -     -"
             line += " | %-8d %s %5d %4d" % (c["found"], figures, c["off"], c["beyond"])
         print(line)
+    if len(names) > 1:
+        print("\ncells where the tree has more copies more than 0.5 px off than the best of the other builds, or "
+              "more copies reported beyond where they lie than one of them:")
+        for key in keys:
+            t = tallies[names[0]][key]
+            best_off = min(tallies[n][key]["off"] for n in names[1:])
+            fewer_beyond = [n for n in names[1:] if tallies[n][key]["beyond"] < t["beyond"]]
+            if t["off"] > best_off or fewer_beyond:
+                print("  %-9s %-20s acc %d: > 0.5 px %d (best other %d); beyond %d (%s)" % (
+                    key[0], key[1], key[2], t["off"], best_off, t["beyond"],
+                    ", ".join("%s %d" % (n, tallies[n][key]["beyond"]) for n in names[1:])))
     for name in names:
         refused = sum(c["refused"] for c in tallies[name].values())
         pairs = sum(pairs_within_margins(f) for f in results[name][0])
@@ -211,9 +229,8 @@ def compare(tree, ref_name, ref):
     lost, worse = [], []
     for r in ref:
         t = by_key.get(r.key())
-        if t is None:
-            continue
-        for i, (rm, tm) in enumerate(zip(matches(r), matches(t))):
+        found = matches(t) if t is not None else [None] * len(r.truths)  # none where the tree crashed
+        for i, (rm, tm) in enumerate(zip(matches(r), found)):
             if rm is None:
                 continue
             if rm[0] <= 1 and rm[1] >= 90 and (tm is None or tm[0] > 1):
@@ -270,39 +287,79 @@ def print_caps(name, finds):
           "%.3f px" % (name, counted, differ, most))
 
 
-def costs(builds, photos, lengths, out):
+def least_times(builds, photos, sample, turns):
     """Thread time of each find, least of several turns in which the builds take turns one after another."""
-    sample = [("run", 0, lengths["cost_scenes"], "123", "3")]
-    sample += [("run", COSTLY_FIRST + 10 * c, lengths["costly"], "123", "3") for c in range(COSTLY_KINDS)]
     least = {name: {} for name, _ in builds}
-    kinds = {}
-    for _ in range(lengths["turns"]):
-        for name, finder in builds:
-            for mode, first, count, accuracies, caps in sample:
-                finds, _ = run_finder(finder, photos, mode, first, count, accuracies, caps)
-                for f in finds:
-                    kinds[f.key()] = f
+    finds = {}
+    for turn in range(turns):
+        # Each turn starts with another build, so that none is always first after the scene maker warms up.
+        for name, finder in builds[turn % len(builds):] + builds[:turn % len(builds)]:
+            for first, count in sample:
+                for f in run_finder(finder, photos, "run", first, count, "123", "3")[0]:
+                    finds[f.key()] = f
                     if f.errors == (0, 0):
                         least[name][f.key()] = min(least[name].get(f.key(), math.inf), f.ns)
-    tree = builds[0][0]
-    print("\n## costs: least thread time of %d turns, builds alternating, one worker, cap 3; ms per find" %
-          lengths["turns"])
-    header = "%-10s %3s %5s %9s" % ("kind", "acc", "finds", tree)
-    for name, _ in builds[1:]:
-        header += " %9s %6s" % (name, "ratio")
-    print(header)
+    return least, finds
+
+
+def instructions(finder, photos, first, count, accuracy, kind, path):
+    """The instructions that the finds of one kind and accuracy execute, counted by callgrind, or None."""
+    proc = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + path, "--collect-atstart=no",
+                           "--toggle-collect=KpatFindModel", "--toggle-collect=KpatFindMultipleModel", finder, photos,
+                           "run", str(first), str(count), str(accuracy), "3", kind],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    if proc.returncode != 0 or not os.path.exists(path):
+        return None
+    with open(path) as counts:
+        for line in counts:
+            if line.startswith("summary:"):
+                return int(line.split()[1])
+    return None
+
+
+def costs(builds, photos, lengths, jobs, out):
+    sample = [(0, lengths["cost_scenes"])]
+    sample += [(COSTLY_FIRST + 10 * c, lengths["costly"]) for c in range(COSTLY_KINDS)]
+    least, finds = least_times(builds, photos, sample, lengths["turns"])
     groups = defaultdict(list)
-    for key, f in kinds.items():
+    for key, f in finds.items():
         groups[(f.kind, f.accuracy)].append(key)
+    counted = {}
+    folder = os.path.join(out, "callgrind")
+    os.makedirs(folder, exist_ok=True)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        for name, finder in builds:
+            for kind, accuracy in groups:
+                first, count = next(r for r in sample if r[0] <= groups[(kind, accuracy)][0][0] < r[0] + r[1])
+                path = os.path.join(folder, "%s.%s.%d" % (name, kind, accuracy))
+                counted[(name, kind, accuracy)] = pool.submit(instructions, finder, photos, first, count, accuracy,
+                                                              kind, path)
+    tree = builds[0][0]
+    print("\n## costs per find, cap 3, one worker: instructions of the find (callgrind; millions), and the least thread "
+          "time of %d turns in which the builds take turns (ms); ratios are the tree's to each build's" %
+          lengths["turns"])
+    head = "%-10s %3s %5s %9s" % ("kind", "acc", "finds", tree[:9])
+    for name, _ in builds[1:]:
+        head += " %9s %6s" % (name[:9], "ratio")
+    head += " | %8s" % tree[:8]
+    for name, _ in builds[1:]:
+        head += " %8s %6s" % (name[:8], "ratio")
+    print(head)
     with open(os.path.join(out, "costs.txt"), "w") as saved:
         for group in sorted(groups):
-            keys = [k for k in groups[group] if all(k in least[n] for n, _ in builds)]
-            if not keys:
-                continue
-            total = {n: sum(least[n][k] for k in keys) for n, _ in builds}
-            line = "%-10s %3d %5d %9.3f" % (group[0], group[1], len(keys), total[tree] / len(keys) / 1e6)
+            keys = groups[group]
+            n = len(keys)
+            ir = {name: counted[(name,) + group].result() for name, _ in builds}
+            line = "%-10s %3d %5d %9s" % (group[0], group[1], n, "%.3f" % (ir[tree] / n / 1e6) if ir[tree] else "failed")
             for name, _ in builds[1:]:
-                line += " %9.3f %5.2fx" % (total[name] / len(keys) / 1e6, total[tree] / total[name])
+                line += " %9s %6s" % ("%.3f" % (ir[name] / n / 1e6) if ir[name] else "failed",
+                                      "%.2fx" % (ir[tree] / ir[name]) if ir[tree] and ir[name] else "-")
+            timed = [k for k in keys if all(k in least[name] for name, _ in builds)]
+            total = {name: sum(least[name][k] for k in timed) for name, _ in builds}
+            line += " | %8.3f" % (total[tree] / max(1, len(timed)) / 1e6)
+            for name, _ in builds[1:]:
+                line += " %8.3f %6s" % (total[name] / max(1, len(timed)) / 1e6,
+                                        "%.2fx" % (total[tree] / total[name]) if total[name] else "-")
             print(line)
             saved.write(line + "\n")
 
@@ -322,7 +379,7 @@ def record(args, lengths):
         print("%s: %d finds, %d refused (error codes), %d scenes crashed" % (
             name, len(finds), sum(f.errors != (0, 0) for f in finds), len(crashes)))
         for number, code, message in crashes:
-            print("  scene %d crashed (exit %d): %s" % (number, code, message))
+            print("  scene %d crashed (exit %s): %s" % (number, code, message))
         with open(os.path.join(args.out, name + ".txt"), "w") as saved:
             for f in sorted(finds, key=Find.key):
                 saved.write(f.line + "\n")
@@ -334,7 +391,7 @@ def record(args, lengths):
     print()
     for name, _ in builds:
         print_caps(name, results[name][0])
-    costs(builds, args.photos, lengths, args.out)
+    costs(builds, args.photos, lengths, args.jobs, args.out)
 
 
 # ---- The guide's table ---------------------------------------------------------------------------------------------
@@ -378,8 +435,15 @@ def table(args):
             band[0], band[1], figures(moved[(band, 3)]), figures(moved[(band, 2)]),
             "%.2f, %.2f" % (sum(w) / len(w), max(w)) if w else "-",
             " / ".join("%.0f %%" % (100.0 * missed[(band, a)][0] / max(1, missed[(band, a)][1])) for a in (3, 2))))
-    counts = {b: missed[(b, 3)][1] + len(whole[(b, 3)]) for b in BANDS}
-    print("\nCopies per band (moved and whole, fine): " + ", ".join("%d-%d: %d" % (b[0], b[1], counts[b]) for b in BANDS))
+    print("\nFrom the interior scenes among numbers 0 to %d, found with the highest instruction set: moved copies "
+          "per band (fine): %s; on whole pixels: %s." % (
+              TABLE_SCENES - 1, ", ".join("%d" % missed[(b, 3)][1] for b in BANDS),
+              ", ".join("%d" % len(whole[(b, 3)]) for b in BANDS)))
+    print("At fine accuracy, 1 %% of the moved copies found lie more than %s px off (by band)." % ", ".join(
+        "%.2f" % percentile(moved[(b, 3)], 99) for b in BANDS))
+    print("Mean error of moved copies over that of whole-pixel ones, fine: %s." % ", ".join(
+        "%.1f" % (sum(moved[(b, 3)]) / len(moved[(b, 3)]) / (sum(whole[(b, 3)]) / len(whole[(b, 3)])))
+        if whole[(b, 3)] and sum(whole[(b, 3)]) > 0 else "-" for b in BANDS))
 
 
 def main():
