@@ -506,9 +506,10 @@ static void make_pooled(Scene* s, int n, int side, int W, int H, int enlarge) {
 
 /* A copy a quarter pixel inside the top-left corner of an image a few pixels larger than the model. */
 static void make_tight(Scene* s, int side, int size) {
-  int index = draw_photo(4, side + 16, side + 16);
+  int index = draw_photo(4, size + 16, size + 16);
   Grey source = photo(index);
-  teach_from(s, source, 4, side, side, 4);
+  /* Far enough from the photograph's edges for the whole image to lie inside it. */
+  teach_from(s, source, 4, side, side, size - side + 4);
   const int* b = s->box[0];
   /* The grid at phase 3 puts the box a quarter pixel from the crop's first column and row. */
   s->scene = box_reduce(source, 4, 3, 3, b[0] - 1, b[1] - 1, size, size);
