@@ -406,6 +406,7 @@ def table(args):
     moved = defaultdict(list)
     whole = defaultdict(list)
     missed = defaultdict(lambda: [0, 0])
+    whole_copies = defaultdict(int)
     for f in results[name][0]:
         if f.kind != "interior":
             continue
@@ -417,7 +418,9 @@ def table(args):
         on_whole = (tx - (f.model[0] - 1) / 2) % 1 == 0 and (ty - (f.model[1] - 1) / 2) % 1 == 0
         m = matches(f)[0]
         found = m is not None and m[0] <= FOUND_WITHIN
-        if not on_whole:
+        if on_whole:
+            whole_copies[f.accuracy] += 1
+        else:
             missed[(band, f.accuracy)][1] += 1
             missed[(band, f.accuracy)][0] += not found
         if found:
@@ -435,10 +438,10 @@ def table(args):
             band[0], band[1], figures(moved[(band, 3)]), figures(moved[(band, 2)]),
             "%.2f, %.2f" % (sum(w) / len(w), max(w)) if w else "-",
             " / ".join("%.0f %%" % (100.0 * missed[(band, a)][0] / max(1, missed[(band, a)][1])) for a in (3, 2))))
-    print("\nFrom the interior scenes among numbers 0 to %d, found with the highest instruction set: moved copies "
-          "per band (fine): %s; on whole pixels: %s." % (
-              TABLE_SCENES - 1, ", ".join("%d" % missed[(b, 3)][1] for b in BANDS),
-              ", ".join("%d" % len(whole[(b, 3)]) for b in BANDS)))
+    print("\nFrom the interior scenes among numbers 0 to %d, with the highest instruction set: %d moved copies "
+          "(by band %s) and %d on whole pixels at each accuracy." % (
+              TABLE_SCENES - 1, sum(missed[(b, 3)][1] for b in BANDS),
+              ", ".join("%d" % missed[(b, 3)][1] for b in BANDS), whole_copies[3]))
     print("At fine accuracy, 1 %% of the moved copies found lie more than %s px off (by band)." % ", ".join(
         "%.2f" % percentile(moved[(b, 3)], 99) for b in BANDS))
     print("Mean error of moved copies over that of whole-pixel ones, fine: %s." % ", ".join(
