@@ -251,7 +251,7 @@ def compare(tree, ref_name, ref):
 
 def print_beyond(name, finds):
     listed = []
-    for f in finds:
+    for f in sorted(finds, key=Find.key):
         if f.cap != 3 or f.offset < 0:
             continue
         for i, (truth, m) in enumerate(zip(f.truths, matches(f))):
