@@ -626,22 +626,23 @@ static void make_window(Scene* s) {
   s->window[0] = x - 4, s->window[1] = y - 4, s->window[2] = 9, s->window[3] = 9;
 }
 
-/* A 128 px model in four photographs side by side, each brought to 1024 x 1024, turned about the copy's centre and
- * searched over the whole circle at fine accuracy. */
+/* A 128 px model turned about its copy's centre and searched over the whole circle at fine accuracy, in 2048 x 2048:
+ * one photograph enlarged, smooth and rich in look-alikes, or four side by side, each brought to 1024 x 1024. */
 static void make_angle2048(Scene* s) {
-  Grey mosaic = grey_new(2048, 2048);
-  for (int q = 0; q < 4; ++q) {
-    Grey part = enlarged(photo(draw_int(0, photo_count - 1)), 1024, 1024);
-    paste(mosaic, (q % 2) * 1024, (q / 2) * 1024, part, 0, 0, 1024, 1024);
+  Grey big = grey_new(2048, 2048);
+  int parts = s->number % 2 ? 4 : 1, side = 2048 / (parts == 4 ? 2 : 1);
+  for (int q = 0; q < parts; ++q) {
+    Grey part = enlarged(photo(draw_photo(1, 600, 400)), side, side);
+    paste(big, (q % 2) * side, (q / 2) * side, part, 0, 0, side, side);
     free(part.p);
   }
-  s->teach = mosaic;
+  s->teach = big;
   s->models = 1;
   s->box[0][0] = draw_int(300, 2048 - 428), s->box[0][1] = draw_int(300, 2048 - 428);
   s->box[0][2] = s->box[0][3] = 128;
   double angle = draw_int(-179, 180);
   double cx = s->box[0][0] + 63.5, cy = s->box[0][1] + 63.5;
-  s->scene = turned(mosaic, cx, cy, angle);
+  s->scene = turned(big, cx, cy, angle);
   add_truth(s, cx, cy, angle, 0);
   s->angle_search = 1;
   s->fine_only = 1;
