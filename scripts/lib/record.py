@@ -15,7 +15,8 @@ import sys
 from collections import defaultdict
 
 PLACES = ["left", "right", "top", "bottom", "top left", "top right", "bottom left", "bottom right"]
-# Scene numbers, finds per scene and the number of turns of the cost runs.
+# How many scenes each length finds; how many of them the lower instruction sets find and the cost runs take; how
+# many turns the timing takes.
 LENGTHS = {
     "short": {"scenes": 1500, "more_edges": 0, "other_caps": 200, "cost_scenes": 120, "costly": 2, "turns": 3},
     "full": {"scenes": 10000, "more_edges": 20000, "other_caps": 2000, "cost_scenes": 400, "costly": 6, "turns": 5},
@@ -50,6 +51,8 @@ def parse(line):
     find.truths = [tuple(float(v) for v in t[1 + 4 * i:5 + 4 * i]) for i in range(int(t[0]))]
     r = reports.split()
     find.reports = [tuple(float(v) for v in r[1 + 5 * i:6 + 5 * i]) for i in range(int(r[0]))]
+    if len(t) != 1 + 4 * len(find.truths) or len(r) != 1 + 5 * len(find.reports):
+        raise ValueError("a line cut short: " + line)
     find.line = line
     return find
 
@@ -71,7 +74,10 @@ def run_finder(finder, photos, mode, first, count, accuracies, caps, kinds=""):
             if line.startswith("# "):
                 last = int(line[2:])
             elif line.strip():
-                finds.append(parse(line))
+                try:
+                    finds.append(parse(line))
+                except (ValueError, IndexError):
+                    pass  # a line cut short by a crash, which is reported below
         if code == 0:
             break
         number = last if last is not None else first
