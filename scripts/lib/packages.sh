@@ -4,8 +4,10 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libpng-dev libjpeg62-turbo-dev 
 TEST_PACKAGES=(libstb-dev zlib1g-dev dosfstools libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xclip fonts-dejavu-core)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 CHECK_PACKAGES=(clang-format clang-tidy qemu-user)
-# For the scene record: its photographs, the program that compares the builds, and the counter of instructions.
-RECORD_PACKAGES=(opencv-doc python3 valgrind)
+# The photographs that the scene record makes its scenes from; then what the record needs besides: the program that
+# compares the builds, and the counter of instructions.
+PHOTO_PACKAGES=(opencv-doc)
+RECORD_PACKAGES=("${PHOTO_PACKAGES[@]}" python3 valgrind)
 # Only for the benchmark of image files, which compares with another library.
 BENCH_PACKAGES=(libopencv-imgcodecs-dev)
 
