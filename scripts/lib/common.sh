@@ -22,3 +22,8 @@ run_sanitized() {
 source_files() {
   find include src examples bench tests -name '*.h' -o -name '*.c' -o -name '*.cpp' | sort
 }
+
+# The folder of photographs that the scene record makes its scenes from (package opencv-doc).
+record_photos() {
+  dirname "$(dpkg -L opencv-doc | grep -m1 '/examples/data/board.jpg$')"
+}

@@ -6,6 +6,10 @@ TEST_PACKAGES=(libstb-dev zlib1g-dev dosfstools libgtest-dev libgmock-dev libben
   fonts-dejavu-core fonts-wqy-microhei fonts-lohit-deva fonts-tlwg-garuda-ttf)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 CHECK_PACKAGES=(clang-format clang-tidy qemu-user)
+# The photographs that the scene record makes its scenes from; then what the record needs besides: the program that
+# compares the builds, and the counter of instructions.
+PHOTO_PACKAGES=(opencv-doc)
+RECORD_PACKAGES=("${PHOTO_PACKAGES[@]}" python3 valgrind)
 # Only for the benchmark of image files, which compares with another library.
 BENCH_PACKAGES=(libopencv-imgcodecs-dev)
 
