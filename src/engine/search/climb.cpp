@@ -121,9 +121,13 @@ bool Climb(const PositionScorer& scorer, const ScoreMap& map, MapPeak& best) {
   return false;
 }
 
-}  // namespace
+// Where a climb ended, and whether it ended on a local maximum without a scan of the whole box.
+struct ClimbEnd {
+  MapPeak peak;
+  bool converged = false;
+};
 
-void ClimbToPeak(const PositionScorer& scorer, const ScoredBox& scores, PixelPoint start, CandidateList& list) {
+ClimbEnd ClimbFrom(const PositionScorer& scorer, const ScoredBox& scores, PixelPoint start) {
   MapPeak best = ScoreElement(scorer, scores.map, start.x, start.y);
   bool converged = Climb(scorer, scores.map, best);
   // A climb that never left the place where the level above put the candidate may stand on a lesser top beside the
@@ -133,10 +137,10 @@ void ClimbToPeak(const PositionScorer& scorer, const ScoredBox& scores, PixelPoi
     converged = Climb(scorer, scores.map, best);
   }
   if (!converged) ScanWholeBox(scorer, scores.map, scores.search.plan.levels[scores.level].evaluation, best);
-  RecordPeakForModel(scores, best, converged, list);
+  return {best, converged};
 }
 
-void ClimbThoroughly(const PositionScorer& scorer, const ScoredBox& scores, PixelPoint start, CandidateList& list) {
+void ClimbThoroughlyFrom(const PositionScorer& scorer, const ScoredBox& scores, PixelPoint start, CandidateList& list) {
   Trail trail(ScoreElement(scorer, scores.map, start.x, start.y));
   for (int64_t index = 0; index < trail.Count(); ++index) {
     Trail::Stop& stop = trail[index];
@@ -146,6 +150,39 @@ void ClimbThoroughly(const PositionScorer& scorer, const ScoredBox& scores, Pixe
   for (int64_t index = 0; index < trail.Count(); ++index) {
     if (trail[index].isLocalMaximum) RecordPeak(scores, trail[index].peak, list);
   }
+}
+
+// The same box with a map of its own, without scores: a climb passes over the elements that already hold a score, so a
+// second climb on the first one's map would not see the first one's peak.
+struct SecondMap {
+  std::array<uint16_t, kMaxClimbBoxSide * kMaxClimbBoxSide> elements;
+  ScoredBox scores;
+
+  explicit SecondMap(const ScoredBox& first) : scores(first) {
+    scores.map = {elements.data(), first.map.width, first.map.height, kMaxClimbBoxSide};
+    MarkNotScored(scores.map);
+  }
+};
+
+}  // namespace
+
+void ClimbToPeak(const PositionScorer& scorer, const ScoredBox& scores, const ClimbStartList& starts,
+                 CandidateList& list) {
+  const ClimbEnd first = ClimbFrom(scorer, scores, starts.points[0]);
+  if (starts.count == 1) return RecordPeakForModel(scores, first.peak, first.converged, list);
+  const SecondMap other(scores);
+  const ClimbEnd second = ClimbFrom(scorer, other.scores, starts.points[1]);
+  const bool isSecondHigher = second.peak.score > first.peak.score;
+  const ClimbEnd& best = isSecondHigher ? second : first;
+  RecordPeakForModel(isSecondHigher ? other.scores : scores, best.peak, best.converged, list);
+}
+
+void ClimbThoroughly(const PositionScorer& scorer, const ScoredBox& scores, const ClimbStartList& starts,
+                     CandidateList& list) {
+  ClimbThoroughlyFrom(scorer, scores, starts.points[0], list);
+  if (starts.count == 1) return;
+  const SecondMap other(scores);
+  ClimbThoroughlyFrom(scorer, other.scores, starts.points[1], list);
 }
 
 }  // namespace kov::pat

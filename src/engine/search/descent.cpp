@@ -28,11 +28,11 @@ PixelPoint NearestElement(const PositionBox& box, Point2D position) {
   return {nearest(position.x, box.x0, box.Width()), nearest(position.y, box.y0, box.Height())};
 }
 
-// Where a climb starts: the candidate's position, but no further than one element beyond the positions at which the
-// model's cared pixels lie wholly inside the level, so that the first neighbourhood holds one of them. The level above
-// can put a copy flush with the far edge more than an element beyond it, where the model overhangs into the black and
-// nothing that it scores leads back to the copy.
-Point2D ClimbStart(const SearchContext& search, int level, const CandidateRecord& candidate) {
+// The candidate's position, but no further than one element beyond the positions at which the model's cared pixels
+// lie wholly inside the level, so that the first neighbourhood holds one of them. The level above can put a copy flush
+// with the far edge more than an element beyond it, where the model overhangs into the black and nothing that it
+// scores leads back to the copy.
+Point2D NearInside(const SearchContext& search, int level, const CandidateRecord& candidate) {
   const ImageView& target = search.target.levels[level].pixels;
   const LevelRecord& model = search.ModelLevel(candidate.modelIndex, level);
   const LevelParams& params = search.plan.levels[level].params;
@@ -43,6 +43,24 @@ Point2D ClimbStart(const SearchContext& search, int level, const CandidateRecord
   };
   return {near(candidate.position.x, params.referenceX - cared.x, cared.width, target.width),
           near(candidate.position.y, params.referenceY - cared.y, cared.height, target.height)};
+}
+
+// Whether the position rounds to an element of the box.
+bool Contains(const PositionBox& box, Point2D position) {
+  constexpr double kHalf = 0.5;
+  return position.x >= static_cast<double>(box.x0) - kHalf && position.x < static_cast<double>(box.x1) + kHalf &&
+         position.y >= static_cast<double>(box.y0) - kHalf && position.y < static_cast<double>(box.y1) + kHalf;
+}
+
+// A climb starts where the candidate lies: a copy that overhangs an edge has its peak there, and a candidate that the
+// level above placed beside a copy climbs to it. Where the candidate lies more than an element beyond the positions at
+// which the model fits, and its box reaches back to them, a second climb starts from the nearest of them, since a copy
+// flush with the edge may lie there, and the climb that reaches the higher peak wins.
+ClimbStartList ClimbStarts(const PositionBox& box, Point2D position, Point2D nearInside) {
+  ClimbStartList starts = {{NearestElement(box, position)}, 1};
+  const PixelPoint second = NearestElement(box, nearInside);
+  if (second != starts.points[0] && Contains(box, nearInside)) starts.points[starts.count++] = second;
+  return starts;
 }
 
 // Takes a candidate of the level above.
@@ -61,7 +79,7 @@ Status SearchAroundCandidate(const SearchContext& search, int level, CandidateRe
   const ScoredBox scores = {
       search, level, candidate.modelIndex, map, {area.box.x0, area.box.y0}, search.Margins(model), candidate.topPeak};
   const auto climb = search.plan.thorough ? ClimbThoroughly : ClimbToPeak;
-  climb(scorer, scores, NearestElement(area.box, ClimbStart(search, level, candidate)), to);
+  climb(scorer, scores, ClimbStarts(area.box, candidate.position, NearInside(search, level, candidate)), to);
   return Status::kOk;
 }
 

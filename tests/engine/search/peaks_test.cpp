@@ -194,11 +194,47 @@ TEST_F(Peaks, AreReachedFromAnywhereInABoxButOnlyNearOnesByAShortClimb) {
     for (const PixelPoint start : {PixelPoint{7, 2}, PixelPoint{8, 1}, PixelPoint{0, 8}}) {
       list_ = {};
       MarkNotScored(box.map);
-      climb(scorer, box, start, list_);
+      climb(scorer, box, {{start}}, list_);
       ASSERT_EQ(Candidates(), (Places{{7, 2}})) << start.x;
       const bool needsWholeBox = climb == ClimbToPeak && start.x == 0;
       EXPECT_EQ(ScoreAt(box.map, 8, 8) != kNotScored, needsWholeBox);
     }
+  }
+}
+
+// The level above can put a copy flush with an edge beyond where the model fits, so a box beside an edge is climbed
+// from a second start too, which may stand on a lesser top beside the copy; whichever start climbs to the copy, the
+// copy is recorded.
+TEST_F(Peaks, AreRecordedFromTheStartWhoseClimbEndsHigher) {
+  Replan({});
+  // The copy at (0, 0), and the pattern blended half and half with other grey at (8, 8).
+  const Picture pattern = Render({.width = 8, .height = 8, .seed = 9, .grain = 3});
+  const Picture other = Render({.width = 8, .height = 8, .seed = 4, .grain = 3});
+  Picture area = Render({.width = 16, .height = 16, .seed = 5, .grain = 3});
+  Paste(area, pattern, 0, 0);
+  for (int64_t y = 0; y < 8; ++y) {
+    for (int64_t x = 0; x < 8; ++x) area.At(8 + x, 8 + y) = (pattern.At(x, y) + other.At(x, y)) / 2;
+  }
+  const Model model(pattern);
+  const PositionScorer scorer(ViewOf(area), model.Level(0), plan_.levels[0], GetSimdFlags());
+  ScoredBox box = Box(0);
+  box.map = box.map.Window(0, 0, kMaxClimbBoxSide, kMaxClimbBoxSide);
+  const auto climb = [&](const ClimbStartList& starts) {
+    list_ = {};
+    MarkNotScored(box.map);
+    ClimbToPeak(scorer, box, starts, list_);
+    return Candidates();
+  };
+  std::vector<PixelPoint> lesserTops;
+  for (int64_t y = 0; y < box.map.height; ++y) {
+    for (int64_t x = 0; x < box.map.width; ++x) {
+      if (climb({{PixelPoint{x, y}}}) != Places{{0, 0}}) lesserTops.push_back({x, y});
+    }
+  }
+  ASSERT_FALSE(lesserTops.empty());
+  for (const PixelPoint lesser : lesserTops) {
+    EXPECT_EQ(climb({{PixelPoint{1, 0}, lesser}, 2}), (Places{{0, 0}})) << lesser.x << ", " << lesser.y;
+    EXPECT_EQ(climb({{lesser, PixelPoint{1, 0}}, 2}), (Places{{0, 0}})) << lesser.x << ", " << lesser.y;
   }
 }
 
