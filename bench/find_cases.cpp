@@ -40,6 +40,18 @@ constexpr FindCase kCases[] = {
     PartsCase("Texture, 32 px, pruning on", 32, K_ON),
     PartsCase("Texture, 32 px, pruning off", 32, K_OFF),
     {.name = "Texture, 16 models pooled", .goal = 20, .backdrop = Backdrop::kTextureParts, .pooledModels = 16},
+    {.name = "Look-alikes, 16 models pooled",
+     .goal = 20,
+     .backdrop = Backdrop::kTextureParts,
+     .pooledModels = 16,
+     .hasLookAlikes = true},
+    // Where some are missing, the search goes on looking for them among what the others' neighbourhoods hid.
+    {.name = "Look-alikes, 12 of 16 pooled",
+     .goal = 20,
+     .backdrop = Backdrop::kTextureParts,
+     .pooledModels = 16,
+     .hasLookAlikes = true,
+     .absentModels = 4},
     // Where nothing but the copy correlates, pruning skips the most.
     PartsCase("Plain belt, 64 px, default", 64, K_DEFAULT, true),
     PartsCase("Plain belt, 64 px, pruning on", 64, K_ON, true),
@@ -87,12 +99,60 @@ constexpr int64_t kPartCells = 4;
 constexpr int64_t kPartRim = 3;
 constexpr int kNoiseAmplitude = 6;  // greys to each side
 
-uint32_t PartSeed(int64_t model) { return static_cast<uint32_t>(model + 1); }
+// Where the look-alike models come from: parts of one texture, side by side, and a background of another, enlarged.
+constexpr uint32_t kLookAlikeSeed = 1;
+constexpr uint32_t kEnlargedSeed = 2;
+constexpr double kEnlargement = 3;
+constexpr int64_t kLookAlikeSpacing = 150;
+
+uint32_t PartSeed(const FindCase& findCase, int64_t model) {
+  return findCase.hasLookAlikes ? kLookAlikeSeed : static_cast<uint32_t>(model + 1);
+}
+
+struct PartOrigin {
+  double x = 0;
+  double y = 0;
+};
+
+// Where model i's top-left pixel lies on its texture.
+PartOrigin OriginOfPart(const FindCase& findCase, int64_t model) {
+  if (!findCase.hasLookAlikes) return {0, 0};
+  return {static_cast<double>(kLookAlikeSpacing * model), static_cast<double>(kLookAlikeSpacing * (model % 3))};
+}
+
+Picture RenderBackdrop(const FindCase& findCase) {
+  if (!findCase.hasLookAlikes) return RenderBackground(findCase.side, findCase.side);
+  Picture scene(findCase.side, findCase.side);
+  for (int64_t y = 0; y < scene.height; ++y) {
+    for (int64_t x = 0; x < scene.width; ++x) {
+      const double grey =
+          BackgroundGrey(static_cast<double>(x) / kEnlargement, static_cast<double>(y) / kEnlargement, kEnlargedSeed);
+      scene.At(x, y) = static_cast<uint8_t>(std::clamp<int64_t>(std::llround(grey), 0, 255));
+    }
+  }
+  return scene;
+}
+
+// The part of model i's texture that it shows.
+Picture RenderPart(const FindCase& findCase, int64_t model) {
+  if (!findCase.hasLookAlikes)
+    return RenderBackground(findCase.modelSide, findCase.modelSide, PartSeed(findCase, model));
+  const PartOrigin origin = OriginOfPart(findCase, model);
+  Picture part(findCase.modelSide, findCase.modelSide);
+  for (int64_t y = 0; y < part.height; ++y) {
+    for (int64_t x = 0; x < part.width; ++x) {
+      const double grey = BackgroundGrey(static_cast<double>(x) + origin.x, static_cast<double>(y) + origin.y,
+                                         PartSeed(findCase, model));
+      part.At(x, y) = static_cast<uint8_t>(std::clamp<int64_t>(std::llround(grey), 0, 255));
+    }
+  }
+  return part;
+}
 
 std::vector<Pose> PartPoses(const FindCase& findCase) {
   const int64_t cell = findCase.side / kPartCells;
   std::vector<Pose> poses;
-  for (int64_t index = 0; index < findCase.pooledModels; ++index) {
+  for (int64_t index = 0; index < findCase.pooledModels - findCase.absentModels; ++index) {
     const double shift = 0.3 + 0.07 * static_cast<double>(index);
     const int64_t x = cell * (index % kPartCells) + cell / 3;
     const int64_t y = cell * (index / kPartCells) + cell / 2;
@@ -108,21 +168,22 @@ int Noise(int64_t x, int64_t y) {
   return static_cast<int>(hash >> 40) % (2 * kNoiseAmplitude + 1) - kNoiseAmplitude;
 }
 
-// Model i is the part of the texture of seed PartSeed(i) whose corner is the point (0, 0); its copy, with noise, lies
-// at pose i on the texture of seed 0.
+// Model i is the part of its texture whose corner is the point OriginOfPart(i); its copy, with noise, lies at pose i on
+// the backdrop: the texture of seed 0, or with look-alikes another texture enlarged.
 Picture RenderTextureScene(const FindCase& findCase, const std::vector<Pose>& poses) {
   constexpr uint8_t kBeltGrey = 40;
-  Picture scene = findCase.isOnPlainBelt ? Picture(findCase.side, findCase.side, kBeltGrey)
-                                         : RenderBackground(findCase.side, findCase.side);
+  Picture scene = findCase.isOnPlainBelt ? Picture(findCase.side, findCase.side, kBeltGrey) : RenderBackdrop(findCase);
   const double centre = static_cast<double>(findCase.modelSide - 1) / 2;
   const int64_t reach = findCase.modelSide / 2 + kPartRim;
   for (int64_t index = 0; index < std::ssize(poses); ++index) {
     const Pose& pose = poses[index];
+    const PartOrigin origin = OriginOfPart(findCase, index);
     const auto first = [&](double at) { return std::llround(at) - reach; };
     for (int64_t y = first(pose.y); y < first(pose.y) + 2 * reach; ++y) {
       for (int64_t x = first(pose.x); x < first(pose.x) + 2 * reach; ++x) {
-        const double grey = BackgroundGrey(static_cast<double>(x) - pose.x + centre,
-                                           static_cast<double>(y) - pose.y + centre, PartSeed(index));
+        const double grey =
+            BackgroundGrey(static_cast<double>(x) - pose.x + centre + origin.x,
+                           static_cast<double>(y) - pose.y + centre + origin.y, PartSeed(findCase, index));
         scene.At(x, y) = static_cast<uint8_t>(std::clamp<int64_t>(std::llround(grey) + Noise(x, y), 0, 255));
       }
     }
@@ -176,7 +237,7 @@ KovId PrepareModel(const FindCase& findCase) {
 }
 
 KovId TeachPart(const FindCase& findCase, int64_t index) {
-  const KovId sample = CopyToImage(RenderBackground(findCase.modelSide, findCase.modelSide, PartSeed(index)));
+  const KovId sample = CopyToImage(RenderPart(findCase, index));
   const KovId model =
       KpatAllocModel(K_HOST_SYSTEM, sample, 0, 0, findCase.modelSide, findCase.modelSide, K_MODEL_CLASSIC, nullptr);
   KovImageFree(sample);

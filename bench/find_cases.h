@@ -33,7 +33,11 @@ struct FindCase {
   int64_t modelSide = 128;
   int64_t pruning = K_DEFAULT;  // K_ON or K_OFF force it
   int64_t pooledModels = 1;     // more compete for one result, each drawn once
-  bool isOnPlainBelt = false;   // the parts lie on a plain grey, where nothing else correlates
+  // The models are parts of one texture, drawn into another that is enlarged, so that at the coarse levels many
+  // places look like many models, as parts of two photographs do.
+  bool hasLookAlikes = false;
+  int64_t absentModels = 0;    // the last of the pooled models are not drawn, as when parts are missing from a tray
+  bool isOnPlainBelt = false;  // the parts lie on a plain grey, where nothing else correlates
 };
 
 std::span<const FindCase> FindCases();

@@ -282,7 +282,9 @@ KPAT_API void KpatFindModel(KovId image, KovId model, KovId result);
 
 /* Searches `count` models in one image, which is reduced only once for all of them. A K_FIND_POOLED search carries at
  * most 100 candidates of its first level down, for all models together; with K_PARAM_NUMBER_MODE K_EVERY on models[0]
- * it carries every one that reaches the acceptance score there, and never fewer than 100. */
+ * it carries every one that reaches the acceptance score there, and never fewer than 100. It stops carrying them down,
+ * best first, once as many as models[0]'s number have reached its certainty score, even if these are look-alikes of
+ * other models and better copies were never carried: a certainty of 100 keeps it going. */
 KPAT_API void KpatFindMultipleModel(KovId image, const KovId* models, const KovId* results, int64_t count,
                                     int64_t mode);
 

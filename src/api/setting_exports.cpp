@@ -177,10 +177,11 @@ struct SetSearchParameterCore {
     ReportEngineError(SetModelSearchParameter(object.Model(), parameter, value));
   }
 
-  // However far below 0, an analysis threshold demands no score, as kpat.h says: it never becomes the value that
-  // stands for the default.
+  // However far below 0, an analysis threshold demands no score and a score sign grades the sign, as kpat.h says:
+  // neither becomes the value that stands for the default.
   static double Stored(int64_t parameter, double value) {
-    return parameter == K_PARAM_ANALYSIS_THRESHOLD ? std::max(value, static_cast<double>(kNotSet + 1)) : value;
+    const bool keepsBelowZero = parameter == K_PARAM_ANALYSIS_THRESHOLD || parameter == K_PARAM_SCORE_SIGN;
+    return keepsBelowZero ? std::max(value, static_cast<double>(kNotSet + 1)) : value;
   }
 
   static bool MeansDefault(int64_t parameter, double value) {

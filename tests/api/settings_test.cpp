@@ -250,6 +250,28 @@ TEST_F(SettingsTest, AnAnalysisThresholdFarBelowZeroDemandsNoScore) {
   }
 }
 
+// However far below 0, a score sign grades the sign as K_SIGN_GRADED does; it is not taken for the default, which
+// scores a spoiled copy lower.
+TEST_F(SettingsTest, AScoreSignFarBelowZeroGradesTheSign) {
+  Picture spoiled = ToPicture(image_);
+  for (size_t index = 0; index < spoiled.pixels.size(); index += 3) spoiled.pixels[index] ^= 0x1F;
+  const HostImage scene = ToImage(spoiled);
+  const auto score = [&](double sign) {
+    const Model model = NewModel();
+    KpatSetSearchParameter(model, K_PARAM_SCORE_SIGN, sign);
+    const std::vector<Occurrence> found = Find(scene, model);
+    return found.size() == 1 ? found[0].score : 0;
+  };
+  const double graded = score(K_SIGN_GRADED);
+  ASSERT_GT(graded, score(K_DEFAULT) + 1);
+  for (const double sign : {-32768.0, -32769.0, -1e9, -1e300, -std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(score(sign), graded) << sign;
+    const Model model = NewModel();
+    KpatSetSearchParameter(model, K_PARAM_SCORE_SIGN, sign);
+    EXPECT_NE(Ask(model, K_PARAM_SCORE_SIGN), K_DEFAULT) << sign;
+  }
+}
+
 TEST_F(SettingsTest, AnswersComeInTheTypeAskedFor) {
   const Model model = NewModel();
   KpatSetCenter(model, 70.5, -70.5);

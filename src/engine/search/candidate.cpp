@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 namespace kov::pat {
 
@@ -50,7 +52,14 @@ void CandidateList::SortByScore() {
   };
   // A stable sort leaves a sorted list as it is, and a list is often sorted already.
   if (std::is_sorted(candidates.begin(), candidates.end(), isHigher)) return;
-  std::stable_sort(candidates.begin(), candidates.end(), isHigher);
+  // A record is large: the merges move only the indices, and each record then moves twice.
+  std::vector<int64_t> order(candidates.Count());
+  std::iota(order.begin(), order.end(), 0);
+  std::ranges::stable_sort(order, [&](int64_t a, int64_t b) { return isHigher(candidates[a], candidates[b]); });
+  std::vector<CandidateRecord> sorted;
+  sorted.reserve(order.size());
+  for (const int64_t index : order) sorted.push_back(candidates[index]);
+  std::ranges::copy(sorted, candidates.begin());
 }
 
 void CandidateList::Count(const CandidateRecord& candidate, const LevelParams& thresholds, int64_t change) {

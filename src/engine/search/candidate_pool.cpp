@@ -1,6 +1,9 @@
 #include "engine/search/candidate_pool.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <vector>
 
 #include "engine/search/top_level.h"
 
@@ -25,7 +28,26 @@ Status SearchModelByModel(const SearchContext& search, CandidateList& store) {
   return Status::kOk;
 }
 
+// The indices of the best `count` candidates, best first, in the order that a stable sort by score gives them.
+std::vector<int64_t> BestByScore(const DynArray<CandidateRecord>& candidates, int64_t count) {
+  std::vector<int64_t> order(candidates.Count());
+  std::iota(order.begin(), order.end(), 0);
+  const auto isBetter = [&](int64_t a, int64_t b) {
+    const int comparison = CompareCandidateScore(candidates[a], candidates[b]);
+    return comparison == 0 ? a < b : comparison < 0;
+  };
+  std::partial_sort(order.begin(), order.begin() + count, order.end(), isBetter);
+  order.resize(count);
+  return order;
+}
+
 }  // namespace
+
+PooledCandidates InitCandidateStore(int top, int64_t modelCount) {
+  PooledCandidates pooled = {CandidateList(), InitLevelCandidateLists(top)};
+  pooled.store.candidates.SetGrowStep(kPoolLimit * std::max<int64_t>(modelCount, 1));
+  return pooled;
+}
 
 Status PoolTopLevelCandidates(const SearchContext& search, CandidateList& store, CandidateList& top) {
   const Status status = (CanShareWindowSums(search) ? SearchLevelMultiModel : SearchModelByModel)(search, store);
@@ -34,11 +56,10 @@ Status PoolTopLevelCandidates(const SearchContext& search, CandidateList& store,
 }
 
 void SortAndLimitCandidates(CandidateList& store, const ModelRecord& model, CandidateList& top) {
-  store.SortByScore();
   top.certaintyCount = store.certaintyCount;
   top.acceptanceCount = store.acceptanceCount;
   top.bestRejected = store.bestRejected;
-  top.cleared = store.cleared;
+  top.cleared = std::move(store.cleared);
 
   DynArray<CandidateRecord>& pool = store.candidates;
   const bool takesAllAccepted = static_cast<int32_t>(model.numberMode) == K_EVERY;
@@ -54,11 +75,14 @@ void SortAndLimitCandidates(CandidateList& store, const ModelRecord& model, Cand
     return true;
   };
 
-  for (int64_t index = 0; index < limit; ++index) {
-    if (!take(pool[index])) continue;
+  // Only the best take part. Ranking their indices costs far less than sorting the large records of the whole store.
+  const std::vector<int64_t> best = BestByScore(pool, limit);
+  for (int64_t rank = 0; rank < limit; ++rank) {
+    CandidateRecord& candidate = pool[best[rank]];
+    if (!take(candidate)) continue;
     int64_t duplicates = 0;
-    for (int64_t later = index + 1; later < limit && duplicates < kMaxNearDuplicates; ++later) {
-      if (IsNearDuplicate(pool[index], pool[later]) && take(pool[later])) ++duplicates;
+    for (int64_t later = rank + 1; later < limit && duplicates < kMaxNearDuplicates; ++later) {
+      if (IsNearDuplicate(candidate, pool[best[later]]) && take(pool[best[later]])) ++duplicates;
     }
   }
   top.SortByScore();

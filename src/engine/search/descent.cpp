@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "engine/model/level_record.h"
 #include "engine/search/climb.h"
@@ -119,22 +121,40 @@ bool GiveWayToClearedPeaks(const SearchPlan& plan, CandidateLists& lists) {
   if (top.cleared.IsEmpty() || !MissesOccurrences(plan, last)) return false;
 
   const double acceptance = plan.levels[plan.last].params.acceptance;
+  // There are many more cleared peaks than candidates of the top level, and they come in runs of one clearer: each
+  // clearer is looked up once for a run, and judged once.
+  enum class Verdict : uint8_t { kUnknown, kFailed, kNotFailed };
+  std::vector<Verdict> verdicts(top.candidates.Count(), Verdict::kUnknown);
+  CandidateRecord previous;
+  const CandidateRecord* clearer = nullptr;
   const auto clearerHasFailed = [&](const CandidateRecord& peak) {
-    const auto clearer = std::ranges::find_if(
-        top.candidates, [&](const CandidateRecord& candidate) { return IsDescendantOf(peak, candidate); });
-    return clearer != top.candidates.end() && HasFailed(*clearer, last, acceptance);
+    if (clearer == nullptr || !IsDescendantOf(peak, previous)) {
+      const auto found = std::ranges::find_if(
+          top.candidates, [&](const CandidateRecord& candidate) { return IsDescendantOf(peak, candidate); });
+      clearer = found == top.candidates.end() ? nullptr : found;
+      previous.modelIndex = peak.modelIndex;
+      previous.peak = peak.topPeak;
+    }
+    if (clearer == nullptr) return false;
+    Verdict& verdict = verdicts[clearer - top.candidates.begin()];
+    if (verdict == Verdict::kUnknown) {
+      verdict = HasFailed(*clearer, last, acceptance) ? Verdict::kFailed : Verdict::kNotFailed;
+    }
+    return verdict == Verdict::kFailed;
   };
+  // The peaks that wait for a later pass keep their order, in place.
   CandidateList admitted;
-  DynArray<CandidateRecord> waiting;
-  for (CandidateRecord peak : top.cleared) {
+  int64_t waiting = 0;
+  for (const CandidateRecord& peak : top.cleared) {
     if (!clearerHasFailed(peak)) {
-      waiting.Append(peak);
+      if (&peak != &top.cleared[waiting]) top.cleared[waiting] = peak;
+      ++waiting;
       continue;
     }
-    peak.topPeak = peak.peak;
     admitted.candidates.Append(peak);
+    admitted.candidates.Last().topPeak = peak.peak;
   }
-  top.cleared = std::move(waiting);
+  top.cleared.RemoveLast(top.cleared.Count() - waiting);
   admitted.SortByScore();
   for (const CandidateRecord& peak : admitted.candidates) top.Add(peak, plan.levels[plan.top].params);
   return !admitted.candidates.IsEmpty();

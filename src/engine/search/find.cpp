@@ -76,7 +76,7 @@ Status SearchMultipleModels(const TargetInUse& target, std::span<ModelRecord* co
   if (const Status status = target.ProvidePyramid(*plan, pyramid); Failed(status)) return status;
 
   const SearchContext search = {models, *plan, pyramid, options, target.Workspace()};
-  auto [store, lists] = InitCandidateStore(plan->top);
+  auto [store, lists] = InitCandidateStore(plan->top, std::ssize(models));
   if (const Status status = PoolTopLevelCandidates(search, store, lists[plan->top]); Failed(status)) return status;
   if (const Status status = Descend(search, lists); Failed(status)) return status;
   return FinishPooledCandidates(search, lists[plan->last], result);

@@ -218,6 +218,33 @@ TEST(PooledRivals, AreComparedAtFullSizeEvenIfTheFirstIsCertain) {
   EXPECT_EQ(FindPooled(scene, lookAlike, Model(pattern)).at(0).modelIndex, 1);
 }
 
+// Candidates are carried down best first by their coarse score, and the descent stops once the number asked for are
+// certain: a look-alike that is certain, though no copy, then hides a copy that was never carried down, unless the
+// certainty is one that only a copy reaches.
+TEST(PooledDescent, StopsOnceTheNumberIsCertainUnlessTheCertaintyIsRaised) {
+  const Picture scene = RenderBackground(240, 120);
+  Picture speckled = scene.Crop(20, 30, 48, 48);  // which looks the same at all coarser levels
+  for (int64_t y = 4; y < 44; ++y) {
+    for (int64_t x = 4; x < 44; ++x) {
+      speckled.At(x, y) = static_cast<uint8_t>(std::clamp(speckled.At(x, y) + ((x + y) % 2 == 0 ? 30 : -30), 0, 255));
+    }
+  }
+  Picture moved(48, 48);  // the scene half a pixel aside, which coarser levels score lower
+  for (int64_t y = 0; y < 48; ++y) {
+    for (int64_t x = 0; x < 48; ++x) {
+      moved.At(x, y) = static_cast<uint8_t>(std::clamp(BackgroundGrey(150.5 + x, 30.5 + y) + 0.5, 0.0, 255.0));
+    }
+  }
+  const Model lookAlike(speckled);
+  const Model copy(moved);
+  for (const float certainty : {80.0F, 100.0F}) {
+    lookAlike->settings.certainty = certainty;
+    const std::vector<Found> found = FindPooled(scene, lookAlike, copy);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].modelIndex, certainty == 100 ? 1 : 0) << found[0];
+  }
+}
+
 TEST(PooledRivals, HideEachOtherWithinTheMarginsOfTheFirstModel) {
   const Picture scene = RenderBackground(140, 120);
   const Model first(scene.Crop(30, 30, 50, 50));
