@@ -11,6 +11,7 @@ enum class ReplaceStatus : int64_t {
   kOk,
   kCannotOpen,      // no byte of the target was written
   kTransferFailed,  // writing failed; a file that existed is still whole unless the system failed it while written
+  kBusy,            // no byte was written: another program held the file for longer than a save in place waits
 };
 
 // How an existing file that the caller cannot replace by an exact copy of it is written. Such a file has other links,

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
+
+#include "host/api/file_turns.h"
 
 namespace kov::pat {
 namespace {
@@ -66,9 +69,12 @@ class LiveLocks {
 
 }  // namespace
 
-FileLock::FileLock(const std::filesystem::path& file) {
+FileLock::FileLock(const std::filesystem::path& file, LockWait wait) {
   LiveLocks::Get().Open(file_, file);
-  if (file_ && TEMP_FAILURE_RETRY(flock(file_.Get(), LOCK_EX)) != 0) Release();
+  if (!file_) return;
+  const bool held = wait == LockWait::kForever ? TEMP_FAILURE_RETRY(flock(file_.Get(), LOCK_EX)) == 0
+                                               : TakeTurn(file_.Get(), TurnKind::kExclusive) == TurnState::kHeld;
+  if (!held) Release();
 }
 
 void FileLock::Release() {
