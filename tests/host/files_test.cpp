@@ -137,7 +137,7 @@ TEST_F(ImageFiles, ALoadBesideASaveInPlaceGetsTheWholeImage) {
   const HostImage older(KovImageAllocBands(64, 48, 1, 8));
   const HostImage newer(KovImageAllocBands(64, 48, 1, 8));
   KovImagePut(older, RandomBytes(64 * 48).data(), 64);
-  KovImagePut(newer, RandomBytes(64 * 48).data(), 64);
+  KovImagePut(newer, RandomBytes(64 * 48, 2).data(), 64);
   KovImageSave(older, Path("file.png").c_str());
   KovImageSave(newer, Path("new.png").c_str());
   const std::string newBytes = ReadTextFile(Path("new.png"));
