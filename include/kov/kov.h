@@ -112,7 +112,7 @@ KOV_API void KovImageFree(KovId image);
  * that is no image, is damaged in its pixels, or claims more than it can hold is refused with K_ERROR_FILE_ACCESS, as
  * is an image with a side above 2^30; one that the host cannot hold, with K_ERROR_MEMORY before any pixel is decoded.
  * Rows take at least 64 bytes. The file is read under a shared flock(), so a load waits for a save in place of it to
- * end (see KovImageSave), at most 5 seconds, and is then refused with K_ERROR_FILE_ACCESS. */
+ * end (see KovImageSave), at most 4 seconds, and is then refused with K_ERROR_FILE_ACCESS. */
 KOV_API KovId KovImageLoad(const char* path);
 
 /* Writes an 8-bit image of one or three bands as PNG. A file that the path names keeps everything but its content: its
@@ -123,7 +123,7 @@ KOV_API KovId KovImageLoad(const char* path);
  * in place: a full disk still leaves the old image whole, but a crash while the file is written does not. Saves in
  * place of one file take turns, by an exclusive flock() on it, so a reader that holds a shared one never sees a half
  * written file; where the file system has no locks, as some network shares, neither can be had. A save waits for its
- * turn at most 5 seconds, also where the calling program itself holds a shared lock on the file, and then fails with
+ * turn at most 4 seconds, also where the calling program itself holds a shared lock on the file, and then fails with
  * K_ERROR_FILE_ACCESS, "The image file is in use by another program.", having written nothing. The lock is given back
  * before the file is closed, so a child forked meanwhile holds nothing after the save. Saves by rename of one name
  * from many writers at once all succeed, and the file is the last one's. A file that the caller may not write is

@@ -13,7 +13,7 @@ namespace kov {
 
 // How long a save in place, a load or a writer of the configuration store waits for its turn, as kov.h says: a
 // reader or a writer that holds the file longer, or is stopped while it holds it, makes the caller fail, not hang.
-inline constexpr std::chrono::seconds kLongestTurnWait{5};
+inline constexpr std::chrono::seconds kLongestTurnWait{4};
 
 enum class TurnKind { kShared = LOCK_SH, kExclusive = LOCK_EX };
 
@@ -24,11 +24,11 @@ enum class TurnState {
 };
 
 // The system has no lock that waits for a limited time but by a signal, which a library may not take over. So the
-// caller looks again, ever more slowly up to a few milliseconds, about what a writer in place takes for a small file.
+// caller looks again, ever more slowly up to two milliseconds, which costs a waiter next to nothing.
 inline TurnState TakeTurn(int file, TurnKind kind, std::chrono::steady_clock::duration wait = kLongestTurnWait) {
   using namespace std::chrono_literals;
   constexpr std::chrono::steady_clock::duration kFirstPause = 100us;
-  constexpr std::chrono::steady_clock::duration kLongestPause = 10ms;
+  constexpr std::chrono::steady_clock::duration kLongestPause = 2ms;
   const auto end = std::chrono::steady_clock::now() + wait;
   for (auto pause = kFirstPause;; pause = std::min(2 * pause, kLongestPause)) {
     if (flock(file, static_cast<int>(kind) | LOCK_NB) == 0) return TurnState::kHeld;
