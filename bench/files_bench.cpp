@@ -55,8 +55,14 @@ void ReplaceOneNameByManyWriters(benchmark::State& state, bool secondLink) {
   for (auto _ : state) failed += ReplaceFile(model, bytes) == FileStatus::kOk ? 0 : 1;
   state.counters["failed"] = benchmark::Counter(static_cast<double>(failed));
 }
-BENCHMARK_CAPTURE(ReplaceOneNameByManyWriters, by_rename, false)->Threads(16)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReplaceOneNameByManyWriters, in_place, true)->Threads(16)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReplaceOneNameByManyWriters, by_rename, false)
+    ->Threads(16)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReplaceOneNameByManyWriters, in_place, true)
+    ->Threads(16)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kov::pat

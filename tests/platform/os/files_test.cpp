@@ -410,6 +410,7 @@ TEST_F(Files, EveryWriterOfOneNameSucceeds) {
   };
   {
     std::vector<std::unique_ptr<test::ChildProcess>> processes;
+    processes.reserve(kWriters);
     for (int writer = 0; writer < kWriters; ++writer)
       processes.push_back(std::make_unique<test::ChildProcess>([&, writer] { return saveOften(writer); }));
     for (int writer = 0; writer < kWriters; ++writer)
@@ -420,6 +421,7 @@ TEST_F(Files, EveryWriterOfOneNameSucceeds) {
   {
     std::atomic<int> failed = 0;
     std::vector<std::thread> threads;
+    threads.reserve(kWriters);
     for (int writer = 0; writer < kWriters; ++writer)
       threads.emplace_back([&, writer] { failed += saveOften(writer) ? 0 : 1; });
     for (std::thread& thread : threads) thread.join();

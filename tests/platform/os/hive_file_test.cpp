@@ -34,7 +34,7 @@ class Hive : public testing::Test {
     }));
   }
 
-  const test::ScratchRegistry registry_;
+  const test::ScratchRegistry registry_{};
   const fs::path path_ = registry_.Folder() / "hive.conf";
   HiveFile file_{path_, KeyLifetime::kPersistent};
 };
