@@ -125,12 +125,12 @@ KOV_API KovId KovImageLoad(const char* path);
  * written file; where the file system has no locks, as some network shares, neither can be had. A save waits for its
  * turn at most 4 seconds, also where the calling program itself holds a shared lock on the file, and then fails with
  * K_ERROR_FILE_ACCESS, "The image file is in use by another program.", having written nothing. The lock is given back
- * before the file is closed, so a child forked meanwhile holds nothing after the save. Saves by rename of one name
- * from many writers at once all succeed, and the file is the last one's. A file that the caller may not write is
- * refused; one that it may write but not read is saved. Where the system protects files in sticky folders
- * (fs.protected_regular, fs.protected_fifos), a regular file or a pipe there that belongs neither to the caller nor to
- * the folder's owner is refused, as the system refuses to create that name: another user may have put it there to be
- * handed what is saved.
+ * before the file is closed, and a child forked meanwhile lets go of the file at once, so that it holds nothing after
+ * the save, even where the saver was killed in it. Saves by rename of one name from many writers at once all
+ * succeed, and the file is the last one's. A file that the caller may not write is refused; one that it may write but
+ * not read is saved. Where the system protects files in sticky folders (fs.protected_regular, fs.protected_fifos), a
+ * regular file or a pipe there that belongs neither to the caller nor to the folder's owner is refused, as the system
+ * refuses to create that name: another user may have put it there to be handed what is saved.
  *
  * The system clears some things of a file that is written, which the save then gives back where the caller may: set-id
  * bits that the caller could not set itself (those of another user's file, or of a group that it is not in) are lost

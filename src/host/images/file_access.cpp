@@ -1,6 +1,7 @@
 #include "host/images/file_access.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -352,6 +354,69 @@ class SiblingFile {
   FileDescriptor file_;
 };
 
+// A child forked while a save writes in place shares the open file, and with it the turn. The save gives the turn back
+// before it closes the file, but a saver killed before that would leave the turn with the child for as long as that
+// lives. So a child lets go of those files at once, which it may: only the thread that forked lives in it.
+class FilesWrittenInPlace {
+ public:
+  static FilesWrittenInPlace& Get() {
+    static FilesWrittenInPlace* const files = [] {
+      auto* created = new FilesWrittenInPlace;  // never destroyed: other threads may still save while the process ends
+      pthread_atfork([] { Get().mutex_.lock(); }, [] { Get().mutex_.unlock(); }, [] { Get().LetGoInChild(); });
+      return created;
+    }();
+    return *files;
+  }
+
+  // Opening and noting the file are one step for a fork, so that no child can inherit a file that it does not know.
+  int Open(const fs::path& path) {
+    const std::lock_guard guard(mutex_);
+    const int file = open(path.c_str(), O_WRONLY | kOpenWithoutSideEffects);
+    const int error = errno;
+    if (file >= 0) files_.insert(file);
+    errno = error;
+    return file;
+  }
+
+  // Before the file is closed, after which its number may name another.
+  void Forget(int file) {
+    const std::lock_guard guard(mutex_);
+    files_.erase(file);
+  }
+
+ private:
+  FilesWrittenInPlace() = default;
+
+  void LetGoInChild() {
+    for (const int file : files_) close(file);
+    files_.clear();
+    mutex_.unlock();
+  }
+
+  std::mutex mutex_;
+  std::set<int> files_;
+};
+
+// The file that a save writes in place, open for writing.
+class FileInPlace {
+ public:
+  explicit FileInPlace(const fs::path& path) : file_(FilesWrittenInPlace::Get().Open(path)) {}
+  ~FileInPlace() { Close(); }
+  FileInPlace(const FileInPlace&) = delete;
+  FileInPlace& operator=(const FileInPlace&) = delete;
+
+  explicit operator bool() const { return static_cast<bool>(file_); }
+  int Get() const { return file_.Get(); }
+
+  bool Close() {
+    if (file_) FilesWrittenInPlace::Get().Forget(file_.Get());
+    return file_.Close();
+  }
+
+ private:
+  FileDescriptor file_;
+};
+
 // A save goes by what it sees of the file that the name gives: a look at it, and the file itself, open for reading,
 // or only for writing where its owner may not read it.
 struct OldFile {
@@ -376,7 +441,7 @@ using Attempt = std::optional<ReplaceStatus>;
 // one file take turns, and readers that hold it shared wait for them: by a lock on the file itself, which the system
 // frees when its holder dies. Where the file system has no locks, as some network shares, they cannot.
 Attempt WriteIntoFile(const fs::path& target, const OldFile& old, std::span<const uint8_t> bytes) {
-  FileDescriptor file(open(target.c_str(), O_WRONLY | kOpenWithoutSideEffects));
+  FileInPlace file(target);
   struct stat info {};
   if (!file) return errno == ENOENT ? std::nullopt : Attempt(ReplaceStatus::kCannotOpen);
   if (fstat(file.Get(), &info) != 0 || !IsSameFile(info, old.info)) return std::nullopt;

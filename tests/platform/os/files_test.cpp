@@ -493,8 +493,8 @@ TEST_F(Files, ASaveInPlaceWaitsForItsTurnOnlyAsLongAsItMay) {
 }
 
 // A save in place holds the file only while it runs: it gives its turn back before it closes the file, so that a
-// child forked meanwhile, which shares the open file, holds nothing after it, and an unlocking never reaches a number
-// that another thread's file may already have.
+// child forked meanwhile, which shares the open file, holds nothing after it, also where the saver is killed in its
+// save, and an unlocking never reaches a number that another thread's file may already have.
 TEST_F(Files, ASaveInPlaceLeavesNoLockBehind) {
   WriteTextFile(At("file"), "old");
   fs::create_hard_link(At("file"), At("link"));
@@ -514,6 +514,33 @@ TEST_F(Files, ASaveInPlaceLeavesNoLockBehind) {
   EXPECT_TRUE(saved);
   ASSERT_EQ(children.size(), 3u) << "the saves never held the file when looked at";
   EXPECT_TRUE(IsUnlocked(At("file"))) << "the lock stayed with a forked child";
+
+  // Nor when the saver is killed in its save, before it can give its turn back: here right after the fork.
+  int forked[2] = {};
+  ASSERT_EQ(pipe(forked), 0);
+  test::ChildProcess killedSaver([&] {
+    std::thread saves([&] {
+      for (;;) ReplaceFile(At("file"), std::vector<uint8_t>(1 << 20, 'k'));
+    });
+    while (IsUnlocked(At("file"), TurnKind::kShared)) {
+    }
+    const pid_t child = fork();
+    if (child == 0) _exit(sleep(60));
+    if (write(forked[1], &child, sizeof child) == sizeof child) kill(getpid(), SIGKILL);
+    return false;
+  });
+  pid_t grandchild = 0;
+  ASSERT_EQ(read(forked[0], &grandchild, sizeof grandchild), sizeof grandchild);
+  EXPECT_FALSE(killedSaver.Succeeded());
+  // The system may close a killed process's files a moment after it has been reaped.
+  bool unlocked = false;
+  for (int look = 0; look < 1000 && !unlocked; ++look) {
+    unlocked = IsUnlocked(At("file"));
+    if (!unlocked) std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_TRUE(unlocked) << "the lock stayed with the child of a saver that was killed";
+  kill(grandchild, SIGKILL);
+  for (const int end : forked) close(end);
 
   std::vector<std::string> unlockedClosed;
   const test::SteppedRun run =
