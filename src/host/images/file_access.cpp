@@ -1,7 +1,6 @@
 #include "host/images/file_access.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -15,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,6 +23,7 @@
 
 #include "host/api/file_descriptor.h"
 #include "host/api/file_turns.h"
+#include "host/api/files_closed_in_children.h"
 #include "host/api/name_hash.h"
 #include "host/api/utf8.h"
 #include "host/runtime/service.h"
@@ -354,53 +353,14 @@ class SiblingFile {
   FileDescriptor file_;
 };
 
-// A child forked while a save writes in place shares the open file, and with it the turn. The save gives the turn back
-// before it closes the file, but a saver killed before that would leave the turn with the child for as long as that
-// lives. So a child lets go of those files at once, which it may: only the thread that forked lives in it.
-class FilesWrittenInPlace {
- public:
-  static FilesWrittenInPlace& Get() {
-    static FilesWrittenInPlace* const files = [] {
-      auto* created = new FilesWrittenInPlace;  // never destroyed: other threads may still save while the process ends
-      pthread_atfork([] { Get().mutex_.lock(); }, [] { Get().mutex_.unlock(); }, [] { Get().LetGoInChild(); });
-      return created;
-    }();
-    return *files;
-  }
-
-  // Opening and noting the file are one step for a fork, so that no child can inherit a file that it does not know.
-  int Open(const fs::path& path) {
-    const std::lock_guard guard(mutex_);
-    const int file = open(path.c_str(), O_WRONLY | kOpenWithoutSideEffects);
-    const int error = errno;
-    if (file >= 0) files_.insert(file);
-    errno = error;
-    return file;
-  }
-
-  // Before the file is closed, after which its number may name another.
-  void Forget(int file) {
-    const std::lock_guard guard(mutex_);
-    files_.erase(file);
-  }
-
- private:
-  FilesWrittenInPlace() = default;
-
-  void LetGoInChild() {
-    for (const int file : files_) close(file);
-    files_.clear();
-    mutex_.unlock();
-  }
-
-  std::mutex mutex_;
-  std::set<int> files_;
-};
-
-// The file that a save writes in place, open for writing.
+// The file that a save writes in place, open for writing. A child forked meanwhile closes it at once: the save gives
+// its turn back before it closes the file, but a saver killed before that would leave the turn with the child.
 class FileInPlace {
  public:
-  explicit FileInPlace(const fs::path& path) : file_(FilesWrittenInPlace::Get().Open(path)) {}
+  explicit FileInPlace(const fs::path& path) {
+    FilesClosedInChildren::Get().Open(
+        file_, [&] { return FileDescriptor(open(path.c_str(), O_WRONLY | kOpenWithoutSideEffects)); });
+  }
   ~FileInPlace() { Close(); }
   FileInPlace(const FileInPlace&) = delete;
   FileInPlace& operator=(const FileInPlace&) = delete;
@@ -409,7 +369,7 @@ class FileInPlace {
   int Get() const { return file_.Get(); }
 
   bool Close() {
-    if (file_) FilesWrittenInPlace::Get().Forget(file_.Get());
+    if (file_) FilesClosedInChildren::Get().Remove(&file_);
     return file_.Close();
   }
 
