@@ -40,6 +40,30 @@ void ReplaceAFileWithASecondLink(benchmark::State& state) {
 }
 BENCHMARK(ReplaceAFileWithASecondLink)->Unit(benchmark::kMillisecond);
 
+// Many writers of one name at once, threads of one program, as the cameras of a machine that each save their last
+// image under one name. Saves by rename all succeed; those in place, of a file with a second link, take turns.
+// "failed" counts the saves that did not.
+void ReplaceOneNameByManyWriters(benchmark::State& state, bool secondLink) {
+  static const test::TemporaryFolder folder;
+  const std::filesystem::path model = folder.Path() / (secondLink ? "linked.mod" : "part.mod");
+  if (state.thread_index() == 0 && !std::filesystem::exists(model)) {
+    test::WriteTextFile(model, "old");
+    if (secondLink) std::filesystem::create_hard_link(model, folder.Path() / "line-2.mod");
+  }
+  const std::vector<uint8_t> bytes(kModelBytes, static_cast<uint8_t>(state.thread_index()));
+  int64_t failed = 0;
+  for (auto _ : state) failed += ReplaceFile(model, bytes) == FileStatus::kOk ? 0 : 1;
+  state.counters["failed"] = benchmark::Counter(static_cast<double>(failed));
+}
+BENCHMARK_CAPTURE(ReplaceOneNameByManyWriters, by_rename, false)
+    ->Threads(16)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReplaceOneNameByManyWriters, in_place, true)
+    ->Threads(16)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kov::pat
 

@@ -111,7 +111,8 @@ KOV_API void KovImageFree(KovId image);
 /* A new 8-bit, one-band image from a PNG, JPEG, BMP or binary PGM file. Colours become grey. Paths are UTF-8. A file
  * that is no image, is damaged in its pixels, or claims more than it can hold is refused with K_ERROR_FILE_ACCESS, as
  * is an image with a side above 2^30; one that the host cannot hold, with K_ERROR_MEMORY before any pixel is decoded.
- * Rows take at least 64 bytes. */
+ * Rows take at least 64 bytes. The file is read under a shared flock(), so a load waits for a save in place of it to
+ * end (see KovImageSave), at most 4 seconds, and is then refused with K_ERROR_FILE_ACCESS. */
 KOV_API KovId KovImageLoad(const char* path);
 
 /* Writes an 8-bit image of one or three bands as PNG. A file that the path names keeps everything but its content: its
@@ -121,12 +122,21 @@ KOV_API KovId KovImageLoad(const char* path);
  * the caller cannot give, attributes that it cannot copy, a folder that the caller may not write) the file is written
  * in place: a full disk still leaves the old image whole, but a crash while the file is written does not. Saves in
  * place of one file take turns, by an exclusive flock() on it, so a reader that holds a shared one never sees a half
- * written file; where the file system has no locks, as some network shares, neither can be had. A file that the
- * caller may not write is refused; one that it may write but not read is saved.
+ * written file; where the file system has no locks, as some network shares, neither can be had. A save waits for its
+ * turn at most 4 seconds, also where the calling program itself holds a shared lock on the file, and then fails with
+ * K_ERROR_FILE_ACCESS, "The image file is in use by another program.", having written nothing. The lock is given back
+ * before the file is closed, and a child forked meanwhile lets go of the file at once, so that it holds nothing after
+ * the save, even where the saver was killed in it. Saves by rename of one name from many writers at once all
+ * succeed, and the file is the last one's. A file that the caller may not write is refused; one that it may write but
+ * not read is saved. Where the system protects files in sticky folders (fs.protected_regular, fs.protected_fifos), a
+ * regular file or a pipe there that belongs neither to the caller nor to the folder's owner is refused, as the system
+ * refuses to create that name: another user may have put it there to be handed what is saved.
  *
  * The system clears some things of a file that is written, which the save then gives back where the caller may: set-id
  * bits that the caller could not set itself (those of another user's file, or of a group that it is not in) are lost
- * when the file is written in place, and a file capability (security.capability) is lost unless root saves.
+ * when the file is written in place, and a file capability (security.capability) is lost unless root saves. The mode
+ * and the capability that a file written in place gets back are those that it had when the save took its turn, so a
+ * change made to them while the save runs is undone.
  * Attributes of the trusted namespace, which only root can see, are lost when another user saves a file that can be
  * replaced whole.
  *

@@ -352,7 +352,9 @@ KPAT_API void KpatDraw(KovId context, KovId object, KovId destination, int64_t w
 KPAT_API void KpatSaveA(const char* fileName, KovId model);
 KPAT_API void KpatSaveW(const wchar_t* fileName, KovId model);
 
-/* Reads a model from a file. Returns the model, or K_NULL; `model`, unless null, receives the same. */
+/* Reads a model from a file. Returns the model, or K_NULL; `model`, unless null, receives the same. A restore waits
+ * for a save in place of the file to end, at most 4 seconds, as KovImageLoad does, and then fails with "Cannot open
+ * file.". */
 KPAT_API KovId KpatRestoreA(KovId system, const char* fileName, KovId* model);
 KPAT_API KovId KpatRestoreW(KovId system, const wchar_t* fileName, KovId* model);
 

@@ -18,11 +18,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "host_test.h"
 #include "image_bytes.h"
 #include "support/child_process.h"
+#include "support/half_written_file.h"
 #include "support/no_file_locks.h"
 #include "support/temporary_folder.h"
 #include "support/text_file.h"
@@ -128,6 +130,24 @@ TEST_F(ImageFiles, WhatCannotBeReadOrWrittenIsReported) {
   }
   KovImageLoad(nullptr);
   EXPECT_EQ(KovErrorCode(), K_ERROR_INVALID_PARAMETER);
+}
+
+// A load beside a save in place of its file waits for the save to end, and so gets the new image whole.
+TEST_F(ImageFiles, ALoadBesideASaveInPlaceGetsTheWholeImage) {
+  const HostImage older(KovImageAllocBands(64, 48, 1, 8));
+  const HostImage newer(KovImageAllocBands(64, 48, 1, 8));
+  KovImagePut(older, RandomBytes(64 * 48).data(), 64);
+  KovImagePut(newer, RandomBytes(64 * 48, 2).data(), 64);
+  KovImageSave(older, Path("file.png").c_str());
+  KovImageSave(newer, Path("new.png").c_str());
+  const std::string newBytes = ReadTextFile(Path("new.png"));
+  HalfWrittenFile save(Path("file.png"), std::span(reinterpret_cast<const uint8_t*>(newBytes.data()), newBytes.size()));
+  Bytes loaded;
+  std::thread load([&] { loaded = HostImage(KovImageLoad(Path("file.png").c_str())).Pixels(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  save.Finish();
+  load.join();
+  EXPECT_EQ(loaded, newer.Pixels());
 }
 
 // A grey picture with detail everywhere, so that every part of a JPEG's scan matters.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <system_error>
 
 namespace kov::test {
@@ -13,14 +14,17 @@ namespace {
 
 constexpr int kSystemCallStop = SIGTRAP | 0x80;
 
-bool IsSystemCallEntry(pid_t child) {
+std::optional<__ptrace_syscall_info> SystemCallEntry(pid_t child) {
   __ptrace_syscall_info info{};
-  return ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) > 0 && info.op == PTRACE_SYSCALL_INFO_ENTRY;
+  if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) > 0 && info.op == PTRACE_SYSCALL_INFO_ENTRY)
+    return info;
+  return std::nullopt;
 }
 
-}  // namespace
-
-SteppedRun RunMeetingStep(const std::function<bool()>& work, int step, const std::function<void()>& meet) {
+// Runs `work` in a traced child and calls `atEntry` at the start of each of its system calls, until that returns true;
+// the rest then runs untraced, at full speed.
+SteppedRun Trace(const std::function<bool()>& work,
+                 const std::function<bool(pid_t, const __ptrace_syscall_info&)>& atEntry) {
   const pid_t child = fork();
   if (child < 0) throw std::system_error(errno, std::generic_category(), "fork");
   if (child == 0) {
@@ -36,7 +40,6 @@ SteppedRun RunMeetingStep(const std::function<bool()>& work, int step, const std
     return run;
   }
   run.traced = true;
-  int entries = 0;
   int signal = 0;
   for (;;) {
     if (ptrace(PTRACE_SYSCALL, child, nullptr, signal) != 0 || waitpid(child, &status, 0) != child) break;
@@ -47,10 +50,11 @@ SteppedRun RunMeetingStep(const std::function<bool()>& work, int step, const std
     signal = 0;
     if (WSTOPSIG(status) != kSystemCallStop) {
       signal = WSTOPSIG(status);
-    } else if (IsSystemCallEntry(child) && ++entries == step) {
-      meet();
+      continue;
+    }
+    const std::optional<__ptrace_syscall_info> entry = SystemCallEntry(child);
+    if (entry && atEntry(child, *entry)) {
       run.reached = true;
-      // The rest runs untraced, at full speed.
       if (ptrace(PTRACE_DETACH, child, nullptr, 0) != 0 || waitpid(child, &status, 0) != child) break;
       run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
       return run;
@@ -59,6 +63,25 @@ SteppedRun RunMeetingStep(const std::function<bool()>& work, int step, const std
   kill(child, SIGKILL);
   waitpid(child, &status, 0);
   return run;
+}
+
+}  // namespace
+
+SteppedRun RunMeetingStep(const std::function<bool()>& work, int step, const std::function<void()>& meet) {
+  int entries = 0;
+  return Trace(work, [&](pid_t, const __ptrace_syscall_info&) {
+    if (++entries != step) return false;
+    meet();
+    return true;
+  });
+}
+
+SteppedRun RunMeetingEveryCall(const std::function<bool()>& work,
+                               const std::function<void(pid_t, const __ptrace_syscall_info&)>& meet) {
+  return Trace(work, [&](pid_t child, const __ptrace_syscall_info& entry) {
+    meet(child, entry);
+    return false;
+  });
 }
 
 }  // namespace kov::test

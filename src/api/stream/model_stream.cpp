@@ -22,9 +22,9 @@ int64_t WriteToBlock(void* block, const StoredModel& stored) {
   return out.Offset();
 }
 
-// A file to read a model from. Writing replaces a file whole instead.
-RegularFile OpenStream(const wchar_t* fileName) { return OpenRegularFile(NativePath(fileName)); }
-void CloseStream(RegularFile& file) { file.descriptor.Close(); }
+// A file to read a model from, after any save in place of it. Writing replaces a file whole instead.
+RegularFile OpenStream(const wchar_t* fileName) { return OpenRegularFile(NativePath(fileName), ReadTurn::kShared); }
+void CloseStream(RegularFile& file) { file.Close(); }
 
 void ExchangeObjects(KovId first, KovId second) {
   PatObject& wasFirst = PatObjectOf(first);

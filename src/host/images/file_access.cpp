@@ -11,6 +11,7 @@
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include "host/api/file_descriptor.h"
+#include "host/api/file_turns.h"
+#include "host/api/files_closed_in_children.h"
 #include "host/api/name_hash.h"
 #include "host/api/utf8.h"
 #include "host/runtime/service.h"
@@ -36,6 +39,7 @@ constexpr int kMaxLinkHops = 40;
 constexpr const wchar_t* kCannotOpen = L"The image file cannot be opened.";
 constexpr const wchar_t* kCannotCreate = L"The image file cannot be created.";
 constexpr const wchar_t* kCannotWrite = L"The image file cannot be written.";
+constexpr const wchar_t* kInUse = L"The image file is in use by another program.";
 
 void RequireOfFile(bool condition, const wchar_t* message) { Require(condition, message, ErrorCode::kFileAccess); }
 
@@ -62,21 +66,6 @@ bool WriteAllAt(int file, std::span<const uint8_t> bytes, off_t offset) {
   return true;
 }
 
-// For a device or a pipe. Only the opening must not wait; the writing may.
-ReplaceStatus WriteToStream(const fs::path& path, std::span<const uint8_t> bytes) {
-  FileDescriptor file(open(path.c_str(), O_WRONLY | kOpenWithoutSideEffects));
-  if (!file || fcntl(file.Get(), F_SETFL, 0) != 0) return ReplaceStatus::kCannotOpen;
-  return WriteAll(file.Get(), bytes) && file.Close() ? ReplaceStatus::kOk : ReplaceStatus::kTransferFailed;
-}
-
-// Makes room for `size` bytes before any old byte is overwritten, so that a full disk leaves the old content whole.
-// Where the file system cannot reserve, the bytes beyond the old end go first, which need the only new space.
-bool ReserveAndWriteTail(int file, std::span<const uint8_t> bytes, off_t oldSize) {
-  const auto size = static_cast<off_t>(bytes.size());
-  if (size > 0 && fallocate(file, 0, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) return false;
-  return size <= oldSize || WriteAllAt(file, bytes.subspan(static_cast<size_t>(oldSize)), oldSize);
-}
-
 // The name that a chain of symbolic links ends in, whether or not a file of that name exists.
 std::optional<fs::path> FollowLinks(fs::path path) {
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
@@ -86,6 +75,54 @@ std::optional<fs::path> FollowLinks(fs::path path) {
     path = path.parent_path() / target;
   }
   return std::nullopt;
+}
+
+fs::path FolderOf(const fs::path& target) {
+  return target.parent_path().empty() ? fs::path(".") : target.parent_path();
+}
+
+// A level of the system's protection of files in sticky folders, "protected_regular" or "protected_fifos": 0 off,
+// 1 in folders that anyone may write, 2 also in those that their group may. Where it cannot be read it is taken to be
+// on, as it is by default.
+int StickyProtection(const char* setting) {
+  const FileDescriptor file(open((std::string("/proc/sys/fs/") + setting).c_str(), O_RDONLY | O_CLOEXEC));
+  char text[8] = {};
+  if (!file || read(file.Get(), text, sizeof text - 1) <= 0) return 1;
+  return std::atoi(text);
+}
+
+// Whether the system refuses to create the name of this existing regular file or pipe, as it does where another user
+// may have put it there, in a sticky folder that others may write, to be handed what is meant for a new file: such a
+// file belongs neither to the caller nor to the folder's owner. A save writes into it no more than a shell would.
+bool IsPlantedInStickyFolder(const fs::path& target, const struct stat& file) {
+  if (!S_ISREG(file.st_mode) && !S_ISFIFO(file.st_mode)) return false;
+  struct stat folder {};
+  if (stat(FolderOf(target).c_str(), &folder) != 0) return true;
+  if ((folder.st_mode & S_ISVTX) == 0 || file.st_uid == folder.st_uid || file.st_uid == geteuid()) return false;
+  const int level = StickyProtection(S_ISREG(file.st_mode) ? "protected_regular" : "protected_fifos");
+  return (level >= 1 && (folder.st_mode & S_IWOTH) != 0) || (level >= 2 && (folder.st_mode & S_IWGRP) != 0);
+}
+
+// For a device or a pipe. Only the opening must not wait; the writing may.
+ReplaceStatus WriteToStream(const fs::path& path, const struct stat& seen, std::span<const uint8_t> bytes) {
+  const std::optional<fs::path> target = FollowLinks(path);
+  // Opening a pipe tells its reader, so the name is judged before.
+  if (!target || IsPlantedInStickyFolder(*target, seen)) return ReplaceStatus::kCannotOpen;
+  FileDescriptor file(open(path.c_str(), O_WRONLY | kOpenWithoutSideEffects));
+  struct stat opened {};
+  if (!file || fstat(file.Get(), &opened) != 0 || IsPlantedInStickyFolder(*target, opened) ||
+      fcntl(file.Get(), F_SETFL, 0) != 0) {
+    return ReplaceStatus::kCannotOpen;
+  }
+  return WriteAll(file.Get(), bytes) && file.Close() ? ReplaceStatus::kOk : ReplaceStatus::kTransferFailed;
+}
+
+// Makes room for `size` bytes before any old byte is overwritten, so that a full disk leaves the old content whole.
+// Where the file system cannot reserve, the bytes beyond the old end go first, which need the only new space.
+bool ReserveAndWriteTail(int file, std::span<const uint8_t> bytes, off_t oldSize) {
+  const auto size = static_cast<off_t>(bytes.size());
+  if (size > 0 && fallocate(file, 0, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) return false;
+  return size <= oldSize || WriteAllAt(file, bytes.subspan(static_cast<size_t>(oldSize)), oldSize);
 }
 
 // Makes a rename durable. Not every file system can, and the file is in place either way, so failure is no error.
@@ -316,18 +353,28 @@ class SiblingFile {
   FileDescriptor file_;
 };
 
-// Writers in place of one file take turns by a lock on the file itself, which the system frees when a writer dies.
-// Where the file system has no locks, as some network shares, they cannot.
-class TurnToWrite {
+// The file that a save writes in place, open for writing. A child forked meanwhile closes it at once: the save gives
+// its turn back before it closes the file, but a saver killed before that would leave the turn with the child.
+class FileInPlace {
  public:
-  explicit TurnToWrite(int file) : file_(file) { std::ignore = TEMP_FAILURE_RETRY(flock(file_, LOCK_EX)); }
-  // For all who share the open file, such as a child forked meanwhile.
-  ~TurnToWrite() { flock(file_, LOCK_UN); }
-  TurnToWrite(const TurnToWrite&) = delete;
-  TurnToWrite& operator=(const TurnToWrite&) = delete;
+  explicit FileInPlace(const fs::path& path) {
+    FilesClosedInChildren::Get().Open(
+        file_, [&] { return FileDescriptor(open(path.c_str(), O_WRONLY | kOpenWithoutSideEffects)); });
+  }
+  ~FileInPlace() { Close(); }
+  FileInPlace(const FileInPlace&) = delete;
+  FileInPlace& operator=(const FileInPlace&) = delete;
+
+  explicit operator bool() const { return static_cast<bool>(file_); }
+  int Get() const { return file_.Get(); }
+
+  bool Close() {
+    if (file_) FilesClosedInChildren::Get().Remove(&file_);
+    return file_.Close();
+  }
 
  private:
-  int file_;
+  FileDescriptor file_;
 };
 
 // A save goes by what it sees of the file that the name gives: a look at it, and the file itself, open for reading,
@@ -350,14 +397,17 @@ Look LookAt(const fs::path& target, OldFile& old) {
 // file is ever written in place, so that a save never writes into another writer's file; the save looks again.
 using Attempt = std::optional<ReplaceStatus>;
 
-// Writes the bytes into the file that was looked at, which so keeps everything but its content.
+// Writes the bytes into the file that was looked at, which so keeps everything but its content. Writers in place of
+// one file take turns, and readers that hold it shared wait for them: by a lock on the file itself, which the system
+// frees when its holder dies. Where the file system has no locks, as some network shares, they cannot.
 Attempt WriteIntoFile(const fs::path& target, const OldFile& old, std::span<const uint8_t> bytes) {
-  FileDescriptor file(open(target.c_str(), O_WRONLY | kOpenWithoutSideEffects));
+  FileInPlace file(target);
   struct stat info {};
   if (!file) return errno == ENOENT ? std::nullopt : Attempt(ReplaceStatus::kCannotOpen);
   if (fstat(file.Get(), &info) != 0 || !IsSameFile(info, old.info)) return std::nullopt;
   if (fcntl(file.Get(), F_SETFL, 0) != 0) return ReplaceStatus::kCannotOpen;
-  const TurnToWrite turn(file.Get());
+  FileTurn turn(file.Get(), TurnKind::kExclusive);
+  if (turn.IsBusy()) return ReplaceStatus::kBusy;
   // The size as the writer before this one left it.
   if (fstat(file.Get(), &info) != 0 || info.st_nlink == 0) return std::nullopt;
   const std::optional<std::vector<char>> capability = Capability(file.Get());
@@ -370,7 +420,9 @@ Attempt WriteIntoFile(const fs::path& target, const OldFile& old, std::span<cons
                        ftruncate(file.Get(), static_cast<off_t>(bytes.size())) == 0;
   // Only a file's owner, or root, may give the bits back, and only root the capability.
   std::ignore = PutBackWhatWritingClears(file.Get(), info.st_mode, capability);
-  return written && fsync(file.Get()) == 0 && file.Close() ? ReplaceStatus::kOk : ReplaceStatus::kTransferFailed;
+  const bool synced = written && fsync(file.Get()) == 0;
+  turn.GiveBack();
+  return synced && file.Close() ? ReplaceStatus::kOk : ReplaceStatus::kTransferFailed;
 }
 
 // Refusals of a rename that writing in place does not meet: a sticky folder, or a target that is a mount point.
@@ -378,46 +430,53 @@ bool IsRenameRefusal(int error) { return error == EPERM || error == EACCES || er
 
 // A new file is written beside its target and renamed over it, and so is an old one that the copy can equal. Any other
 // old file is written in place, where the mode of replacement allows.
+//
+// An old file that has lost its last name to another writer's rename since it was opened is still the one whose
+// identity the save gives its copy, which then replaces the other writer's file as it would have replaced the old one:
+// saves by rename of one name all succeed, the last one's file stays. Such a file is never written in place, since
+// nobody would see it; where only that would do, the save looks again.
 Attempt Replace(const fs::path& target, const fs::path& folder, std::span<const uint8_t> bytes,
                 ReplaceMode replacement) {
   OldFile old;
   const Look look = LookAt(target, old);
   if (look == Look::kRefused) return ReplaceStatus::kCannotOpen;
   const bool exists = look == Look::kFound;
-  // Another writer's file has taken the name since the old one was opened.
-  if (exists && old.info.st_nlink == 0) return std::nullopt;
+  // Also a rename, which root may do there, would give the planter the new file, since a copy keeps the owner.
+  if (exists && IsPlantedInStickyFolder(target, old.info)) return ReplaceStatus::kCannotOpen;
+  const bool replacedMeanwhile = exists && old.info.st_nlink == 0;
   // Replacing a file that may not be written would change what its owner allowed.
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return ReplaceStatus::kCannotOpen;
   const bool mayWriteInPlace = exists && replacement == ReplaceMode::kKeepFile;
+  const auto inPlace = [&] { return replacedMeanwhile ? std::nullopt : WriteIntoFile(target, old, bytes); };
   // Another link would keep the old content.
   if (mayWriteInPlace && old.info.st_nlink > 1) {
     RemoveAbandoned(target, folder);
-    return WriteIntoFile(target, old, bytes);
+    return inPlace();
   }
 
   SiblingFile sibling(target, folder, exists ? S_IRUSR | S_IWUSR : DEFFILEMODE);
-  if (!sibling.IsOpen()) return mayWriteInPlace ? WriteIntoFile(target, old, bytes) : ReplaceStatus::kCannotOpen;
+  if (!sibling.IsOpen()) return mayWriteInPlace ? inPlace() : ReplaceStatus::kCannotOpen;
   RemoveAbandoned(target, folder);
   // A copy that differs would change what its owner set.
-  if (exists && !sibling.TakeIdentity(old.file.Get(), old.info) && mayWriteInPlace)
-    return WriteIntoFile(target, old, bytes);
+  if (exists && !sibling.TakeIdentity(old.file.Get(), old.info) && mayWriteInPlace) return inPlace();
   if (!WriteAll(sibling.File(), bytes)) return ReplaceStatus::kTransferFailed;
   if (exists && !PutBackWhatWritingClears(sibling.File(), old.info.st_mode, Capability(old.file.Get())) &&
       mayWriteInPlace) {
-    return WriteIntoFile(target, old, bytes);
+    return inPlace();
   }
   int error = 0;
   if (sibling.ReplaceTarget(error)) return ReplaceStatus::kOk;
-  return mayWriteInPlace && IsRenameRefusal(error) ? WriteIntoFile(target, old, bytes) : ReplaceStatus::kTransferFailed;
+  return mayWriteInPlace && IsRenameRefusal(error) ? inPlace() : ReplaceStatus::kTransferFailed;
 }
 
-// How often a save looks at its target again after another writer's file took the name from the one that it saw.
+// How often a save that must write in place looks at its target again after another writer's file took the name from
+// the one that it saw.
 constexpr int kMostLooks = 16;
 
 ReplaceStatus ReplaceRegularFile(const fs::path& path, std::span<const uint8_t> bytes, ReplaceMode replacement) {
   const std::optional<fs::path> target = FollowLinks(path);
   if (!target || !target->has_filename()) return ReplaceStatus::kCannotOpen;
-  const fs::path folder = target->parent_path().empty() ? fs::path(".") : target->parent_path();
+  const fs::path folder = FolderOf(*target);
   for (int look = 0; look < kMostLooks; ++look) {
     if (const Attempt status = Replace(*target, folder, bytes, replacement)) return *status;
   }
@@ -429,12 +488,17 @@ ReplaceStatus ReplaceRegularFile(const fs::path& path, std::span<const uint8_t> 
 ImageFile::ImageFile(const std::string& path) {
   struct stat info {};
   RequireOfFile(stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode), kCannotOpen);
-  const int descriptor = open(path.c_str(), O_RDONLY | kOpenWithoutSideEffects);
-  RequireOfFile(descriptor >= 0, kCannotOpen);
+  FileDescriptor file(open(path.c_str(), O_RDONLY | kOpenWithoutSideEffects));
   // The name may have been given to something else since it was looked at.
-  if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) stream_.reset(fdopen(descriptor, "rb"));
-  if (!stream_) close(descriptor);
+  RequireOfFile(file && fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode), kCannotOpen);
+  // A save in place holds the file for itself until its bytes are all in.
+  FileTurn turn(file.Get(), TurnKind::kShared);
+  RequireOfFile(!turn.IsBusy(), kInUse);
+  RequireOfFile(fstat(file.Get(), &info) == 0, kCannotOpen);
+  stream_.reset(fdopen(file.Get(), "rb"));
   RequireOfFile(stream_ != nullptr, kCannotOpen);
+  file.Release();
+  turn_.emplace(std::move(turn));
   size_ = info.st_size;
 }
 
@@ -450,6 +514,7 @@ bool ReplacementFile::Write(std::span<const uint8_t> bytes) {
 void ReplacementFile::Commit() {
   const ReplaceStatus status = ReplaceFile(path_, bytes_, ReplaceMode::kKeepFile);
   RequireOfFile(status != ReplaceStatus::kCannotOpen, kCannotCreate);
+  RequireOfFile(status != ReplaceStatus::kBusy, kInUse);
   RequireOfFile(status == ReplaceStatus::kOk, kCannotWrite);
 }
 
@@ -457,7 +522,7 @@ ReplaceStatus ReplaceFile(const std::string& path, std::span<const uint8_t> byte
   struct stat old {};
   const bool exists = stat(path.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) return ReplaceStatus::kCannotOpen;
-  if (exists && !S_ISREG(old.st_mode)) return WriteToStream(path, bytes);
+  if (exists && !S_ISREG(old.st_mode)) return WriteToStream(path, old, bytes);
   return ReplaceRegularFile(path, bytes, replacement);
 }
 

@@ -4,17 +4,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/api/file_turns.h"
 #include "host/api/files.h"
 
 namespace kov::host {
 
 // A regular file, open for reading from its start. A pipe, a device, a socket or a folder is refused before it is
-// opened for reading, because opening some of them waits for a writer or acts on the device.
+// opened for reading, because opening some of them waits for a writer or acts on the device. The file is read in a
+// shared turn, which a save in place does not share: a file that such a save holds for longer than a turn is waited
+// for is refused.
 class ImageFile {
  public:
   explicit ImageFile(const std::string& path);
@@ -31,6 +35,7 @@ class ImageFile {
 
  private:
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream_{nullptr, std::fclose};
+  std::optional<FileTurn> turn_;  // given back before the stream closes
   int64_t size_ = 0;
 };
 

@@ -14,7 +14,7 @@ constexpr int kOpenWithoutSideEffects = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 }  // namespace
 
-RegularFile OpenRegularFile(const fs::path& path) {
+RegularFile OpenRegularFile(const fs::path& path, ReadTurn turn) {
   // Looking first spares devices the opening, which some of them act on.
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return {errno == ENOENT ? FileStatus::kMissing : FileStatus::kCannotOpen};
@@ -22,7 +22,12 @@ RegularFile OpenRegularFile(const fs::path& path) {
 
   FileDescriptor file(open(path.c_str(), O_RDONLY | kOpenWithoutSideEffects));
   if (!file || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return {FileStatus::kCannotOpen};
-  return {FileStatus::kOk, std::move(file), info.st_size};
+  if (turn == ReadTurn::kNone) return {FileStatus::kOk, std::move(file), info.st_size};
+
+  std::optional<FileTurn> shared(std::in_place, file.Get(), TurnKind::kShared);
+  if (shared->IsBusy()) return {FileStatus::kBusy};
+  if (fstat(file.Get(), &info) != 0) return {FileStatus::kCannotOpen};
+  return {FileStatus::kOk, std::move(file), info.st_size, std::move(shared)};
 }
 
 int64_t ReadFileAt(const RegularFile& file, int64_t offset, std::span<uint8_t> bytes) {
@@ -55,6 +60,8 @@ FileStatus ReplaceFile(const fs::path& path, std::span<const uint8_t> bytes, Rep
       return FileStatus::kOk;
     case ReplaceStatus::kCannotOpen:
       return FileStatus::kCannotOpen;
+    case ReplaceStatus::kBusy:
+      return FileStatus::kBusy;
     case ReplaceStatus::kTransferFailed:
       break;
   }

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "host/api/file_descriptor.h"
+#include "host/api/file_turns.h"
 #include "host/api/files.h"
 
 namespace kov::pat {
@@ -18,6 +20,7 @@ enum class FileStatus {
   kMissing,         // reading only: nothing of that name exists
   kCannotOpen,      // no byte was read or written
   kTransferFailed,  // the file was opened, but reading or writing it failed
+  kBusy,            // another program held the file for longer than a turn is waited for; nothing was read or written
 };
 
 struct FileContents {
@@ -28,11 +31,26 @@ struct FileContents {
 struct RegularFile {
   FileStatus status = FileStatus::kOk;
   FileDescriptor descriptor{};  // empty unless the status is kOk
-  int64_t size = 0;             // when it was opened
+  int64_t size = 0;             // when it was opened, or when the turn was had
+  std::optional<FileTurn> turn{};
+
+  // The turn goes before the descriptor, as the object's end gives them back too.
+  void Close() {
+    turn.reset();
+    descriptor.Close();
+  }
 };
 
-// Opens a file for reading. Folders, devices and pipes are kCannotOpen; the call never waits for another process.
-RegularFile OpenRegularFile(const std::filesystem::path& path);
+enum class ReadTurn {
+  kNone,
+  // Waits, as long as kLongestTurnWait, for a save in place of the file to end, and keeps those that begin
+  // meanwhile waiting until the file is closed. A file whose save takes longer is kBusy.
+  kShared,
+};
+
+// Opens a file for reading. Folders, devices and pipes are kCannotOpen; without a turn, the call never waits for
+// another process.
+RegularFile OpenRegularFile(const std::filesystem::path& path, ReadTurn turn = ReadTurn::kNone);
 
 // Returns how many bytes were read, which is fewer than asked for only at the file's end, or -1 after a failure.
 int64_t ReadFileAt(const RegularFile& file, int64_t offset, std::span<uint8_t> bytes);

@@ -152,7 +152,7 @@ bool HiveFile::Update(const std::function<bool(HiveText&)>& edit) {
   MakeFolder();
   if (!IsTrusted()) return false;
   if (HiveWriteBatch* batch = HiveWriteBatch::OfThisThread()) return batch->Edit(*this, edit);
-  const FileLock lock(LockPath());
+  const FileLock lock(LockPath(), LockWait::kBounded);
   const HiveText* current = lock.IsHeld() ? ReadUnderLock() : nullptr;
   if (current == nullptr) return false;
 
@@ -198,7 +198,7 @@ HiveReadScope::~HiveReadScope() {
 
 // The one file whose changes wait, with its lock and the content that its changes started from.
 struct HiveWriteBatch::Pending {
-  explicit Pending(const HiveFile& of) : file(of), lock(of.LockPath()) {}
+  explicit Pending(const HiveFile& of) : file(of), lock(of.LockPath(), LockWait::kBounded) {}
 
   HiveFile file;
   FileLock lock;

@@ -21,7 +21,7 @@ class ThreadLocks {
 
   std::shared_ptr<FileLock> Acquire(const std::filesystem::path& file) {
     std::shared_ptr<FileLock> lock = locks_[file].lock();
-    if (!lock || !lock->IsHeld()) locks_[file] = lock = std::make_shared<FileLock>(file);
+    if (!lock || !lock->IsHeld()) locks_[file] = lock = std::make_shared<FileLock>(file, LockWait::kForever);
     return lock->IsHeld() ? lock : nullptr;
   }
 

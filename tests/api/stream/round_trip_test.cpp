@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <limits>
+#include <thread>
 #include <tuple>
 
 #include "engine/objects/exported_calls.h"
 #include "engine/objects/pat_object.h"
 #include "support/angle_fixture.h"
+#include "support/half_written_file.h"
 #include "support/hand_made_model.h"
+#include "support/temporary_folder.h"
 
 namespace kov::pat {
 namespace {
@@ -189,6 +193,41 @@ TEST_F(RoundTripTest, LoadingReplacesTheModelBehindItsId) {
   EXPECT_EQ(Ask(target, K_INQUIRE_MODEL_TYPE), K_MODEL_CLASSIC);
   EXPECT_TRUE(AreAtPoses(Find(scene, target), {pose}, {0.3, 0.3}));
   EXPECT_EQ(Find(scene, target), Find(scene, source));
+}
+
+// A restore beside a save in place of its file waits for the save to end, and so gets the new model whole. It waits no
+// longer than kov.h says, and then fails as a file that cannot be opened.
+TEST_F(RoundTripTest, ARestoreBesideASaveInPlaceGetsOneWholeModel) {
+  const TemporaryFolder folder;
+  const std::string file = folder.Path() / "part.mod";
+  KpatSaveA(file.c_str(), Teach({64, 64, 1}));
+  const Model newer = Teach({64, 64, 2});
+  const Bytes newBytes = SaveToBytes(newer);
+  for (const bool saveEnds : {true, false}) {
+    SCOPED_TRACE(saveEnds ? "the save ends" : "the save holds the file longer than a load waits");
+    HalfWrittenFile save(file, newBytes);
+    KovId restored = K_NULL;
+    bool refused = false;
+    std::thread load([&] {
+      restored = KpatRestoreA(K_HOST_SYSTEM, file.c_str(), nullptr);
+      refused = CallFailedWith(K_ERROR_FILE_ACCESS, "Cannot open file.");
+    });
+    if (saveEnds) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      save.Finish();
+    }
+    load.join();
+    const Model loaded(restored);
+    if (saveEnds) {
+      ASSERT_NE(loaded, K_NULL);
+      const auto handle = static_cast<uint16_t>(PatObjectOf(loaded).Handle());
+      EXPECT_TRUE(SaveToBytes(loaded) ==
+                  hand_made::With<uint16_t>(newBytes, HandleWordOffset(newBytes, newer), handle));
+    } else {
+      EXPECT_EQ(loaded, K_NULL);
+      EXPECT_TRUE(refused);
+    }
+  }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -16,8 +18,10 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "host/api/file_descriptor.h"
+#include "host/api/file_turns.h"
 #include "host/api/utf8.h"
 #include "support/child_process.h"
 #include "support/no_file_locks.h"
@@ -30,6 +34,7 @@ namespace kov::pat {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using test::ReadTextFile;
 using test::WriteTextFile;
 
@@ -284,14 +289,18 @@ TEST_F(Files, ASaveThatMeetsAnotherWritersRenameWritesIntoNoFileOfThatWriter) {
   }
 }
 
-// Whether the process has ended, or waits for a lock: at most a few seconds are waited for either.
+// Whether the process has ended, or waits for a lock, which it looks at again after pauses: at most a few seconds are
+// waited for either.
 bool EndsOrWaitsForALock(pid_t process) {
   const std::string folder = "/proc/" + std::to_string(process);
   for (int look = 0; look < 10000; ++look) {
     const std::string state = ReadTextFile(folder + "/stat");
     const size_t afterName = state.rfind(')');
     if (afterName == std::string::npos || state.substr(afterName + 2, 1) == "Z") return true;
-    if (ReadTextFile(folder + "/syscall").starts_with(std::to_string(SYS_flock) + " ")) return true;
+    const std::string call = ReadTextFile(folder + "/syscall");
+    for (const long waiting : {SYS_flock, SYS_clock_nanosleep, SYS_nanosleep}) {
+      if (call.starts_with(std::to_string(waiting) + " ")) return true;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   return false;
@@ -364,6 +373,242 @@ TEST_F(Files, ASaveInPlaceNamesNoTemporaryFile) {
   alignas(inotify_event) char events[4096];
   const ssize_t size = read(watch.Get(), events, sizeof events);
   EXPECT_LT(size, 0) << "created " << (size > 0 ? AsEvent(events)->name : "");
+}
+
+}  // namespace
+}  // namespace kov::pat
+
+namespace kov::pat {
+namespace {
+
+// How long a test waits for a save that should end within kLongestTurnWait, on a loaded machine.
+constexpr auto kGenerousWait = 6 * kLongestTurnWait;
+
+// Whether another open file of it may be locked at once, as neither a writer in place nor a reader holds it.
+bool IsUnlocked(const fs::path& path, TurnKind kind = TurnKind::kExclusive) {
+  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  return file && flock(file.Get(), static_cast<int>(kind) | LOCK_NB) == 0;
+}
+
+// Writers that rename their files over one name, at once from many processes and threads, and a writer whose every
+// look at the name finds that another writer's rename took it from the file that it opened: every save succeeds, the
+// file is one writer's whole file, and nothing else is left.
+TEST_F(Files, EveryWriterOfOneNameSucceeds) {
+  constexpr int kWriters = 16;
+  constexpr int kSaves = 20;
+  const auto contentOf = [](int writer) { return std::string(32 * 1024 + writer, static_cast<char>('a' + writer)); };
+  const auto saveOften = [&](int writer) {
+    bool saved = true;
+    for (int save = 0; save < kSaves; ++save)
+      saved = ReplaceFile(At("file"), BytesOf(contentOf(writer))) == FileStatus::kOk && saved;
+    return saved;
+  };
+  const auto isOneWritersFile = [&] {
+    const std::string content = ReadTextFile(At("file"));
+    const int writer = static_cast<int>(content.size()) - 32 * 1024;
+    return writer >= 0 && writer < kWriters && content == contentOf(writer);
+  };
+  {
+    std::vector<std::unique_ptr<test::ChildProcess>> processes;
+    processes.reserve(kWriters);
+    for (int writer = 0; writer < kWriters; ++writer)
+      processes.push_back(std::make_unique<test::ChildProcess>([&, writer] { return saveOften(writer); }));
+    for (int writer = 0; writer < kWriters; ++writer)
+      EXPECT_TRUE(processes[writer]->Succeeded()) << "process " << writer;
+    EXPECT_TRUE(isOneWritersFile());
+    EXPECT_EQ(Names(), std::set<std::string>{"file"});
+  }
+  {
+    std::atomic<int> failed = 0;
+    std::vector<std::thread> threads;
+    threads.reserve(kWriters);
+    for (int writer = 0; writer < kWriters; ++writer)
+      threads.emplace_back([&, writer] { failed += saveOften(writer) ? 0 : 1; });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failed, 0) << "threads";
+    EXPECT_TRUE(isOneWritersFile());
+    EXPECT_EQ(Names(), std::set<std::string>{"file"});
+  }
+
+  const std::string ours(3000, 'n');
+  const std::string theirs = "the other writer's file";
+  int renames = 0;
+  const test::SteppedRun run =
+      test::RunMeetingEveryCall([&] { return ReplaceFile(At("file"), BytesOf(ours)) == FileStatus::kOk; },
+                                [&](pid_t, const __ptrace_syscall_info& call) {
+                                  if (call.entry.nr != SYS_newfstatat && call.entry.nr != SYS_fstat) return;
+                                  WriteTextFile(At("other"), theirs);
+                                  fs::rename(At("other"), At("file"));
+                                  ++renames;
+                                });
+  if (!run.traced) GTEST_SKIP() << "no process may trace another here";
+  EXPECT_TRUE(run.succeeded) << "after " << renames << " looks that met a rename";
+  EXPECT_TRUE(ReadTextFile(At("file")) == ours) << ReadTextFile(At("file")).substr(0, 30);
+  EXPECT_EQ(Names(), std::set<std::string>{"file"});
+}
+
+// A file with a second link is written in place, in turns. A save waits for its turn no longer than kov.h says,
+// whoever holds the file: another process that reads it under a shared lock, the saving program itself, or another
+// writer stopped inside its save. It then fails as busy, and writes nothing.
+TEST_F(Files, ASaveInPlaceWaitsForItsTurnOnlyAsLongAsItMay) {
+  const std::string ours(4096, 'z');
+  const auto fileWithASecondLink = [&](const std::string& name) {
+    WriteTextFile(At(name), "old");
+    fs::create_hard_link(At(name), At(name + "-link"));
+    return At(name);
+  };
+  const auto saveIsBusy = [&](const fs::path& path) { return ReplaceFile(path, BytesOf(ours)) == FileStatus::kBusy; };
+
+  const fs::path readByAnother = fileWithASecondLink("read");
+  const FileDescriptor reader(open(readByAnother.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(flock(reader.Get(), LOCK_SH), 0);
+  test::ChildProcess besideAReader([&] { return saveIsBusy(readByAnother); });
+
+  const fs::path readBySaver = fileWithASecondLink("own");
+  test::ChildProcess readingItself([&] {
+    const FileDescriptor own(open(readBySaver.c_str(), O_RDONLY | O_CLOEXEC));
+    return flock(own.Get(), LOCK_SH) == 0 && saveIsBusy(readBySaver);
+  });
+
+  // The other writer is stopped at each of its system calls in turn until it is stopped holding the file.
+  const fs::path writtenByAnother = fileWithASecondLink("written");
+  std::optional<bool> besideAStoppedWriter;
+  for (int step = 1; !besideAStoppedWriter; ++step) {
+    const test::SteppedRun run = test::RunMeetingStep(
+        [&] { return ReplaceFile(writtenByAnother, BytesOf(std::string(4096, 'w'))) == FileStatus::kOk; }, step,
+        [&] {
+          if (IsUnlocked(writtenByAnother, TurnKind::kShared)) return;
+          test::ChildProcess saver([&] { return saveIsBusy(writtenByAnother); });
+          besideAStoppedWriter = saver.SucceededWithin(kGenerousWait).value_or(false);
+          EXPECT_EQ(ReadTextFile(At("written-link")).find('z'), std::string::npos);
+        });
+    if (!run.traced) GTEST_SKIP() << "no process may trace another here";
+    ASSERT_TRUE(run.reached) << "the writer never held its file";
+  }
+  EXPECT_TRUE(*besideAStoppedWriter) << "beside a writer stopped in its save";
+
+  EXPECT_EQ(besideAReader.SucceededWithin(kGenerousWait), std::optional(true)) << "beside another program's reader";
+  EXPECT_EQ(readingItself.SucceededWithin(kGenerousWait), std::optional(true)) << "in a program that reads it";
+  for (const std::string name : {"read-link", "own-link"}) EXPECT_EQ(ReadTextFile(At(name)), "old") << name;
+}
+
+// A save in place holds the file only while it runs: it gives its turn back before it closes the file, so that a
+// child forked meanwhile, which shares the open file, holds nothing after it, also where the saver is killed in its
+// save, and an unlocking never reaches a number that another thread's file may already have.
+TEST_F(Files, ASaveInPlaceLeavesNoLockBehind) {
+  WriteTextFile(At("file"), "old");
+  fs::create_hard_link(At("file"), At("link"));
+  std::atomic<bool> saving = true;
+  std::atomic<bool> saved = true;
+  std::thread saver([&] {
+    while (saving) saved = ReplaceFile(At("file"), std::vector<uint8_t>(1 << 20, 's')) == FileStatus::kOk && saved;
+  });
+  // Children forked while the save held the file, which live on after it.
+  std::vector<std::unique_ptr<test::ChildProcess>> children;
+  for (int look = 0; look < 100000 && children.size() < 3; ++look) {
+    if (!IsUnlocked(At("file"), TurnKind::kShared))
+      children.push_back(std::make_unique<test::ChildProcess>([] { return sleep(60) == 0; }));
+  }
+  saving = false;
+  saver.join();
+  EXPECT_TRUE(saved);
+  ASSERT_EQ(children.size(), 3u) << "the saves never held the file when looked at";
+  EXPECT_TRUE(IsUnlocked(At("file"))) << "the lock stayed with a forked child";
+
+  // Nor when the saver is killed in its save, before it can give its turn back: here right after the fork.
+  int forked[2] = {};
+  ASSERT_EQ(pipe(forked), 0);
+  test::ChildProcess killedSaver([&] {
+    std::thread saves([&] {
+      for (;;) ReplaceFile(At("file"), std::vector<uint8_t>(1 << 20, 'k'));
+    });
+    while (IsUnlocked(At("file"), TurnKind::kShared)) {
+    }
+    const pid_t child = fork();
+    if (child == 0) _exit(sleep(60));
+    if (write(forked[1], &child, sizeof child) == sizeof child) kill(getpid(), SIGKILL);
+    return false;
+  });
+  pid_t grandchild = 0;
+  ASSERT_EQ(read(forked[0], &grandchild, sizeof grandchild), sizeof grandchild);
+  EXPECT_FALSE(killedSaver.Succeeded());
+  // The system may close a killed process's files a moment after it has been reaped.
+  bool unlocked = false;
+  for (int look = 0; look < 1000 && !unlocked; ++look) {
+    unlocked = IsUnlocked(At("file"));
+    if (!unlocked) std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_TRUE(unlocked) << "the lock stayed with the child of a saver that was killed";
+  kill(grandchild, SIGKILL);
+  for (const int end : forked) close(end);
+
+  std::vector<std::string> unlockedClosed;
+  const test::SteppedRun run =
+      test::RunMeetingEveryCall([&] { return ReplaceFile(At("file"), new_) == FileStatus::kOk; },
+                                [&](pid_t child, const __ptrace_syscall_info& call) {
+                                  if (call.entry.nr != SYS_flock || (call.entry.args[1] & LOCK_UN) == 0) return;
+                                  const std::string number = std::to_string(call.entry.args[0]);
+                                  if (!fs::exists("/proc/" + std::to_string(child) + "/fd/" + number))
+                                    unlockedClosed.push_back(number);
+                                });
+  if (!run.traced) GTEST_SKIP() << "no process may trace another here";
+  EXPECT_TRUE(run.succeeded);
+  EXPECT_EQ(ReadTextFile(At("link")), "new");
+  EXPECT_TRUE(unlockedClosed.empty()) << "unlocked descriptor " << unlockedClosed.front() << " after closing it";
+}
+
+// In a sticky folder that anyone may write, as the system's temporary folder, another user may put a file or a pipe
+// under the name that a program is about to save, to be handed what it saves. Where the system protects such names it
+// refuses to create them, as a shell's "> name", and so does a save, by rename or in place: the planted file gets
+// nothing. A file of the saver's own there is saved.
+TEST_F(Files, ASaveRefusesWhatAnotherUserPlantedInAStickyFolder) {
+  const auto isOn = [](const std::string& setting) {
+    return ReadTextFile("/proc/sys/fs/" + setting).find_first_of("12") == 0;
+  };
+  const bool regular = isOn("protected_regular");
+  const bool fifos = isOn("protected_fifos");
+  if (!regular && !fifos) GTEST_SKIP() << "the system protects no names in sticky folders";
+  if (geteuid() != 0) GTEST_SKIP() << "only root may plant files as another user";
+  constexpr uid_t kPlanter = 64123;  // a user and group of no account
+  ASSERT_EQ(chmod(folder_.Path().c_str(), 0755), 0);
+  const fs::path sticky = At("shared");
+  fs::create_directory(sticky);
+  ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+
+  int planted[2] = {};
+  int saved[2] = {};
+  ASSERT_EQ(pipe(planted), 0);
+  ASSERT_EQ(pipe(saved), 0);
+  test::ChildProcess planter([&] {
+    umask(0);
+    if (setresgid(kPlanter, kPlanter, kPlanter) != 0 || setresuid(kPlanter, kPlanter, kPlanter) != 0) return false;
+    const FileDescriptor file(open((sticky / "z.png").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!file || mkfifo((sticky / "f.png").c_str(), 0666) != 0) return false;
+    const FileDescriptor fifo(open((sticky / "f.png").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    char byte = 1;
+    if (!fifo || write(planted[1], &byte, 1) != 1 || read(saved[0], &byte, 1) != 1) return false;
+    return read(fifo.Get(), &byte, 1) <= 0;
+  });
+  char byte = 0;
+  ASSERT_EQ(read(planted[0], &byte, 1), 1) << "the other user could not plant";
+
+  if (regular) {
+    for (const ReplaceMode mode : {ReplaceMode::kKeepFile, ReplaceMode::kWholeOnly})
+      EXPECT_EQ(ReplaceFile(sticky / "z.png", new_, mode), FileStatus::kCannotOpen);
+    EXPECT_EQ(ReadTextFile(sticky / "z.png"), "");
+    struct stat info {};
+    EXPECT_TRUE(stat((sticky / "z.png").c_str(), &info) == 0 && info.st_uid == kPlanter);
+  }
+  if (fifos) {
+    EXPECT_EQ(ReplaceFile(sticky / "f.png", new_), FileStatus::kCannotOpen);
+  }
+  WriteTextFile(sticky / "own.png", "old");
+  EXPECT_EQ(ReplaceFile(sticky / "own.png", new_), FileStatus::kOk);
+  EXPECT_EQ(ReadTextFile(sticky / "own.png"), "new");
+
+  ASSERT_EQ(write(saved[1], &byte, 1), 1);
+  EXPECT_TRUE(planter.Succeeded() || !fifos) << "the pipe was handed bytes";
+  for (const int end : {planted[0], planted[1], saved[0], saved[1]}) close(end);
 }
 
 }  // namespace

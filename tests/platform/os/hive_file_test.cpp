@@ -1,10 +1,14 @@
 #include "platform/os/hive_file.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/api/file_descriptor.h"
+#include "host/api/file_turns.h"
 #include "support/child_process.h"
 #include "support/scratch_registry.h"
 
@@ -30,7 +34,7 @@ class Hive : public testing::Test {
     }));
   }
 
-  const test::ScratchRegistry registry_;
+  const test::ScratchRegistry registry_{};
   const fs::path path_ = registry_.Folder() / "hive.conf";
   HiveFile file_{path_, KeyLifetime::kPersistent};
 };
@@ -110,6 +114,23 @@ TEST_F(Hive, AMemberOfTheGroupWhoMayWriteTheFileMaySaveIt) {
   EXPECT_TRUE(member.Succeeded());
   EXPECT_EQ(Value(file_), 2);
   EXPECT_EQ(fs::status(lock).permissions(), fs::perms{0640});
+}
+
+// A writer waits for another one that holds the store's lock, as one stopped in its update, no longer than kov.h
+// says: the update then fails, and changes nothing.
+TEST_F(Hive, AnUpdateWaitsForAStoppedWriterOnlyAsLongAsItMay) {
+  SetValue(file_, 1);
+  const FileDescriptor lock(open((path_.string() + ".lock").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(flock(lock.Get(), LOCK_EX), 0);
+  test::ChildProcess writer([&] {
+    HiveFile other(path_, KeyLifetime::kPersistent);
+    return !other.Update([](HiveText& text) {
+      text.SetValue(KeyPath(), L"v", {StoredType::kDword, {2, 0, 0, 0}});
+      return true;
+    });
+  });
+  EXPECT_EQ(writer.SucceededWithin(6 * kLongestTurnWait), std::optional(true));
+  EXPECT_EQ(Value(file_), 1);
 }
 
 }  // namespace
