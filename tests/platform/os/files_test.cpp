@@ -561,14 +561,41 @@ TEST_F(Files, ASaveInPlaceLeavesNoLockBehind) {
 // under the name that a program is about to save, to be handed what it saves. Where the system protects such names it
 // refuses to create them, as a shell's "> name", and so does a save, by rename or in place: the planted file gets
 // nothing. A file of the saver's own there is saved.
+// Switches on the system's protection of a kind of file in sticky folders for as long as it lives, where it is off and
+// the caller may change it (a Debian system has it on, a container often off), and puts the setting back after.
+class StickyProtectionOn {
+ public:
+  explicit StickyProtectionOn(const std::string& setting) : path_("/proc/sys/fs/" + setting) {
+    const std::string level = ReadTextFile(path_);
+    on_ = level.find_first_of("12") == 0;
+    if (on_ || level.empty()) return;
+    const FileDescriptor file(open(path_.c_str(), O_WRONLY | O_CLOEXEC));
+    switchedOn_ = file && write(file.Get(), "1", 1) == 1;
+    on_ = switchedOn_;
+  }
+  ~StickyProtectionOn() {
+    if (!switchedOn_) return;
+    const FileDescriptor file(open(path_.c_str(), O_WRONLY | O_CLOEXEC));
+    if (file) (void)!write(file.Get(), "0", 1);
+  }
+  StickyProtectionOn(const StickyProtectionOn&) = delete;
+  StickyProtectionOn& operator=(const StickyProtectionOn&) = delete;
+
+  bool IsOn() const { return on_; }
+
+ private:
+  fs::path path_;
+  bool on_ = false;
+  bool switchedOn_ = false;
+};
+
 TEST_F(Files, ASaveRefusesWhatAnotherUserPlantedInAStickyFolder) {
-  const auto isOn = [](const std::string& setting) {
-    return ReadTextFile("/proc/sys/fs/" + setting).find_first_of("12") == 0;
-  };
-  const bool regular = isOn("protected_regular");
-  const bool fifos = isOn("protected_fifos");
-  if (!regular && !fifos) GTEST_SKIP() << "the system protects no names in sticky folders";
   if (geteuid() != 0) GTEST_SKIP() << "only root may plant files as another user";
+  const StickyProtectionOn regularFiles("protected_regular");
+  const StickyProtectionOn pipes("protected_fifos");
+  const bool regular = regularFiles.IsOn();
+  const bool fifos = pipes.IsOn();
+  if (!regular && !fifos) GTEST_SKIP() << "the system protects no names in sticky folders";
   constexpr uid_t kPlanter = 64123;  // a user and group of no account
   ASSERT_EQ(chmod(folder_.Path().c_str(), 0755), 0);
   const fs::path sticky = At("shared");
