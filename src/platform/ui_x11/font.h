@@ -51,7 +51,9 @@ class TextFont {
   TextFont(const Connection& connection, XftFont* font, FcPattern* wanted, FcFontSet* others);
   // Orders the text by the bidirectional algorithm, its paragraph's direction set by its first strong character, and
   // shapes each run of one font, script and direction. The caller holds the lock.
-  ShapedLine Shape(std::wstring_view text) const;
+  // The line last shaped is kept: a box measures a line and then draws it, often more than once.
+  const ShapedLine& Shape(std::wstring_view text) const;
+  ShapedLine ShapeAnew(std::wstring_view text) const;
   // The font of a character that follows one drawn by `before`: a mark or joiner stays with the font of its letter.
   XftFont* FontAfter(XftFont* before, wchar_t character) const;
   void DrawShaped(XftDraw* target, Point topLeft, std::wstring_view text, const XftColor& colour,
@@ -75,6 +77,8 @@ class TextFont {
   static constexpr uint32_t kBasicCharacters = 0x10000;
   mutable std::vector<XftFont*> basicFonts_ = std::vector<XftFont*>(kBasicCharacters);
   mutable std::unordered_map<wchar_t, XftFont*> fontOfCharacter_;
+  mutable std::wstring shapedText_;
+  mutable ShapedLine shaped_;
 };
 
 }  // namespace kov::pat::ui::x11

@@ -192,7 +192,15 @@ XftFont* TextFont::FontAfter(XftFont* before, wchar_t character) const {
   return FontFor(character);
 }
 
-TextFont::ShapedLine TextFont::Shape(std::wstring_view text) const {
+const TextFont::ShapedLine& TextFont::Shape(std::wstring_view text) const {
+  if (text != shapedText_) {
+    shaped_ = ShapeAnew(text);
+    shapedText_ = text;
+  }
+  return shaped_;
+}
+
+TextFont::ShapedLine TextFont::ShapeAnew(std::wstring_view text) const {
   ShapedLine line;
   line.layout.extents.resize(text.size());
   if (text.empty() || text.size() > INT_MAX) return line;
