@@ -16,6 +16,7 @@
 #include "platform/ui/controls/static_text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/theme.h"
 #include "support/desktop/virtual_desktop.h"
 #include "support/temporary_folder.h"
 
@@ -420,6 +421,49 @@ TEST_F(PlugIn, AClickInARightToLeftNamePlacesTheCaretWhereThatPositionIsDrawn) {
     });
     EXPECT_EQ(chosen, folder.Path().wstring() + L"/" + name + L".mod") << "clicked at " << x;
   }
+}
+
+// A selection from Latin into Hebrew is drawn where its characters are: in two stretches, the Latin one from the left
+// end, and the first Hebrew letter at the right end of its word. The caret, before the second Hebrew letter, stands at
+// that letter's right side, which is the first one's left.
+TEST_F(PlugIn, ASelectionInBothDirectionsIsDrawnWhereItsCharactersAre) {
+  VirtualDesktop desktop;
+  const test::TemporaryFolder folder;
+  const std::shared_ptr<Backend> backend = OpenPlugInBackend(KOVPAT_DISPLAY_PLUG_IN);
+  ASSERT_NE(backend, nullptr);
+  VirtualDesktop::Picture picture;
+  desktop.Run(
+      [&] {
+        EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Open", kModels}), std::nullopt);
+      },
+      [&] {
+        desktop.TurnTo("Open");
+        const std::vector<uint8_t> shown = GoTo(desktop, folder.Path());
+        desktop.CopyText(EncodeUtf8(L"gear " + std::wstring(kShalom) + L" x"));
+        desktop.Do("key ctrl+v Home shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right");
+        picture = ChangedPicture(desktop, kNameArea, shown);
+        desktop.Do("key Escape");
+      });
+  // Along the top row of the box, which no letter reaches.
+  std::vector<std::pair<int64_t, int64_t>> selected;
+  int64_t caret = -1;
+  const size_t planeSize = static_cast<size_t>(picture.width) * picture.height;
+  for (int x = kNameArea.left; x < kNameArea.right; ++x) {
+    const size_t at = static_cast<size_t>(kNameArea.top) * picture.width + x;
+    const Colour colour = Colour{picture.planes[at]} << 16 | Colour{picture.planes[planeSize + at]} << 8 |
+                          Colour{picture.planes[2 * planeSize + at]};
+    if (colour == theme::kText) caret = x - kNameArea.left;
+    if (colour != theme::kPressed) continue;
+    if (selected.empty() || selected.back().second != x - kNameArea.left) selected.emplace_back(x - kNameArea.left, 0);
+    selected.back().second = x - kNameArea.left + 1;
+  }
+  const std::wstring_view shalom = kShalom;
+  const int64_t latin = backend->TextWidth(L"gear ");
+  const int64_t hebrewEnd = latin + backend->TextWidth(shalom);
+  const int64_t secondLetterEnd = hebrewEnd - backend->TextWidth(shalom.substr(0, 1));
+  EXPECT_EQ(caret, secondLetterEnd);
+  const std::vector<std::pair<int64_t, int64_t>> expected = {{0, latin}, {secondLetterEnd + 1, hebrewEnd}};
+  EXPECT_EQ(selected, expected);
 }
 
 // With 600,000 characters in it, the box still takes a click, and keeps them all.
