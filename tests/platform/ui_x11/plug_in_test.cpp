@@ -6,6 +6,7 @@
 #include <functional>
 #include <numeric>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -282,6 +283,36 @@ TEST_F(PlugIn, LinesStandInBidirectionalOrder) {
     EXPECT_EQ(x, layout.width) << EncodeUtf8(text);
   }
   EXPECT_FALSE(backend->NeedsLayout(L"Gear_7x \u00E9\u4E2D\uD55C\u0416"));
+}
+
+// Random lines of letters, marks, joiners, digits, brackets and direction controls of many scripts: each code point
+// keeps a place in the line, and those that take room tile its width, with neither gaps nor overlaps.
+TEST_F(PlugIn, EveryCodePointOfARandomLineKeepsItsPlace) {
+  const std::wstring alphabet =
+      L"ab 1.(\u05E9\u05DC\u05B8\u0633\u0644\u0627\u064E\u0661\u0915\u094D\u0937\u093F\u200D\u200C\u0E01\u0E49"
+      L"\u0301\u4E2D\u1112\u1161\U0001F469\U0001F527\uFE0F\U0001F1E9\U0001F1EA\U0001F3FD\u202B\u202C\u2067\u2069";
+  VirtualDesktop desktop;
+  const std::shared_ptr<Backend> backend = OpenPlugInBackend(KOVPAT_DISPLAY_PLUG_IN);
+  ASSERT_NE(backend, nullptr);
+  std::mt19937 random(11);
+  for (int line = 0; line < 500; ++line) {
+    std::wstring text(random() % 24, L' ');
+    for (wchar_t& character : text) character = alphabet[random() % alphabet.size()];
+    const LineLayout layout = backend->LayOut(text);
+    ASSERT_EQ(layout.extents.size(), text.size()) << EncodeUtf8(text);
+    std::vector<std::pair<int64_t, int64_t>> taken;
+    for (const LineLayout::Extent& extent : layout.extents) {
+      ASSERT_TRUE(extent.left >= 0 && extent.left <= extent.right && extent.right <= layout.width) << EncodeUtf8(text);
+      if (extent.right > extent.left) taken.emplace_back(extent.left, extent.right);
+    }
+    std::ranges::sort(taken);
+    int64_t x = 0;
+    for (const auto& [left, right] : taken) {
+      ASSERT_EQ(left, x) << EncodeUtf8(text);
+      x = right;
+    }
+    ASSERT_EQ(x, layout.width) << EncodeUtf8(text);
+  }
 }
 
 // Arabic letters take their joined forms, narrower than those that they have apart; Devanagari's consonants with a
