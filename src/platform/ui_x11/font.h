@@ -14,6 +14,19 @@
 
 namespace kov::pat::ui::x11 {
 
+// A glyph of a laid-out line: its x from the line's left end and its y from the baseline, down, in 26.6 fixed point.
+struct PlacedGlyph {
+  XftFont* font;
+  FT_UInt index;
+  int64_t x;
+  int64_t y;
+};
+
+struct ShapedLine {
+  std::vector<PlacedGlyph> glyphs;
+  LineLayout layout;
+};
+
 // The desktop's sans-serif font, and for each character that it lacks the first of the installed fonts, in the order
 // that the system prefers them to it, that holds the character. It must not outlive its connection.
 class TextFont {
@@ -36,18 +49,6 @@ class TextFont {
   void Draw(XftDraw* target, Point topLeft, std::wstring_view text, const XftColor& colour, const Rect& clip) const;
 
  private:
-  // A glyph of a laid-out line: its x from the line's left end and its y from the baseline, down, in 26.6 fixed point.
-  struct PlacedGlyph {
-    XftFont* font;
-    FT_UInt index;
-    int64_t x;
-    int64_t y;
-  };
-  struct ShapedLine {
-    std::vector<PlacedGlyph> glyphs;
-    LineLayout layout;
-  };
-
   TextFont(const Connection& connection, XftFont* font, FcPattern* wanted, FcFontSet* others);
   // Orders the text by the bidirectional algorithm, its paragraph's direction set by its first strong character, and
   // shapes each run of one font, script and direction. The caller holds the lock.

@@ -173,6 +173,77 @@ void ShareClusters(std::wstring_view text, const Run& run, const std::vector<std
   }
 }
 
+// Runs of one embedding level, font and script; characters of no script of their own join the run before them.
+template <typename FontAfter>
+std::vector<Run> SplitIntoRuns(std::wstring_view text, const std::vector<FriBidiLevel>& levels,
+                               const FontAfter& fontAfter) {
+  std::vector<Run> runs;
+  for (size_t position = 0; position < text.size(); ++position) {
+    const hb_script_t script = hb_unicode_script(Unicode(), static_cast<hb_codepoint_t>(text[position]));
+    XftFont* font = fontAfter(runs.empty() ? nullptr : runs.back().font, text[position]);
+    if (!runs.empty()) {
+      Run& last = runs.back();
+      if (last.level == levels[position] && last.font == font &&
+          (IsNeutralScript(script) || last.script == script || last.script == HB_SCRIPT_COMMON)) {
+        last.end = position + 1;
+        if (last.script == HB_SCRIPT_COMMON && !IsNeutralScript(script)) last.script = script;
+        continue;
+      }
+    }
+    runs.push_back(
+        {position, position + 1, font, IsNeutralScript(script) ? HB_SCRIPT_COMMON : script, levels[position]});
+  }
+  return runs;
+}
+
+// Adds the run's glyphs to the line, from the run's start, and gives its characters their extents there. A run whose
+// font has no shaper has no glyphs, and its characters take no room.
+void ShapeRun(std::wstring_view text, Run& run, hb_buffer_t* buffer, hb_font_t* shaper, ShapedLine& line) {
+  hb_buffer_clear_contents(buffer);
+  // The whole text goes in as context, so that a letter at the run's edge joins its neighbour across it.
+  hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()),
+                      static_cast<unsigned>(run.start), static_cast<int>(run.end - run.start));
+  hb_buffer_set_direction(buffer, run.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  if (run.script != HB_SCRIPT_COMMON) hb_buffer_set_script(buffer, run.script);
+  hb_buffer_guess_segment_properties(buffer);
+  if (shaper != nullptr) hb_shape(shaper, buffer, nullptr, 0);
+  unsigned count = 0;
+  const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* places = hb_buffer_get_glyph_positions(buffer, &count);
+  // Each cluster's stretch, at the place of its first character; the others' stay empty (first > second).
+  std::vector<std::pair<int64_t, int64_t>> clusters(run.end - run.start, {1, 0});
+  run.firstGlyph = line.glyphs.size();
+  for (unsigned glyph = 0; glyph < count; ++glyph) {
+    line.glyphs.push_back(
+        {run.font, glyphs[glyph].codepoint, run.width + places[glyph].x_offset, -int64_t{places[glyph].y_offset}});
+    auto& cluster = clusters[glyphs[glyph].cluster - run.start];
+    const int64_t right = run.width + places[glyph].x_advance;
+    cluster = cluster.first > cluster.second
+                  ? std::pair{run.width, right}
+                  : std::pair{std::min(cluster.first, run.width), std::max(cluster.second, right)};
+    run.width = right;
+  }
+  run.endGlyph = line.glyphs.size();
+  if (clusters.front().first > clusters.front().second) clusters.front() = {0, 0};
+  ShareClusters(text, run, clusters, line.layout.extents);
+}
+
+// Puts the runs side by side in their visual order, and the glyphs and extents in whole pixels from the line's start.
+void PlaceRuns(const std::vector<Run>& runs, ShapedLine& line) {
+  int64_t x = 0;
+  for (const size_t index : VisualOrder(runs)) {
+    const Run& run = runs[index];
+    for (size_t glyph = run.firstGlyph; glyph < run.endGlyph; ++glyph) line.glyphs[glyph].x += x;
+    for (size_t position = run.start; position < run.end; ++position) {
+      LineLayout::Extent& extent = line.layout.extents[position];
+      extent.left = ToPixels(x + extent.left);
+      extent.right = ToPixels(x + extent.right);
+    }
+    x += run.width;
+  }
+  line.layout.width = ToPixels(x);
+}
+
 }  // namespace
 
 bool TextFont::NeedsLayout(std::wstring_view text) {
@@ -192,7 +263,7 @@ XftFont* TextFont::FontAfter(XftFont* before, wchar_t character) const {
   return FontFor(character);
 }
 
-const TextFont::ShapedLine& TextFont::Shape(std::wstring_view text) const {
+const ShapedLine& TextFont::Shape(std::wstring_view text) const {
   if (text != shapedText_) {
     shaped_ = ShapeAnew(text);
     shapedText_ = text;
@@ -200,76 +271,17 @@ const TextFont::ShapedLine& TextFont::Shape(std::wstring_view text) const {
   return shaped_;
 }
 
-TextFont::ShapedLine TextFont::ShapeAnew(std::wstring_view text) const {
+ShapedLine TextFont::ShapeAnew(std::wstring_view text) const {
   ShapedLine line;
   line.layout.extents.resize(text.size());
   if (text.empty() || text.size() > INT_MAX) return line;
-  const std::vector<FriBidiLevel> levels = EmbeddingLevels(text);
-
-  std::vector<Run> runs;
-  for (size_t position = 0; position < text.size(); ++position) {
-    const hb_script_t script = hb_unicode_script(Unicode(), static_cast<hb_codepoint_t>(text[position]));
-    XftFont* font = FontAfter(runs.empty() ? nullptr : runs.back().font, text[position]);
-    if (!runs.empty()) {
-      Run& last = runs.back();
-      if (last.level == levels[position] && last.font == font &&
-          (IsNeutralScript(script) || last.script == script || last.script == HB_SCRIPT_COMMON)) {
-        last.end = position + 1;
-        if (last.script == HB_SCRIPT_COMMON && !IsNeutralScript(script)) last.script = script;
-        continue;
-      }
-    }
-    runs.push_back(
-        {position, position + 1, font, IsNeutralScript(script) ? HB_SCRIPT_COMMON : script, levels[position]});
-  }
-
+  std::vector<Run> runs = SplitIntoRuns(
+      text, EmbeddingLevels(text), [this](XftFont* before, wchar_t character) { return FontAfter(before, character); });
   Shapers shapers;
   hb_buffer_t* buffer = hb_buffer_create();
-  std::vector<std::pair<int64_t, int64_t>> clusters;
-  for (Run& run : runs) {
-    hb_buffer_clear_contents(buffer);
-    // The whole text goes in as context, so that a letter at the run's edge joins its neighbour across it.
-    hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()),
-                        static_cast<unsigned>(run.start), static_cast<int>(run.end - run.start));
-    hb_buffer_set_direction(buffer, run.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    if (run.script != HB_SCRIPT_COMMON) hb_buffer_set_script(buffer, run.script);
-    hb_buffer_guess_segment_properties(buffer);
-    if (hb_font_t* shaper = shapers.For(run.font)) hb_shape(shaper, buffer, nullptr, 0);
-    unsigned count = 0;
-    const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(buffer, &count);
-    const hb_glyph_position_t* places = hb_buffer_get_glyph_positions(buffer, &count);
-    // Each cluster's stretch, at the place of its first character; the others' stay empty (first > second).
-    clusters.assign(run.end - run.start, {1, 0});
-    run.firstGlyph = line.glyphs.size();
-    for (unsigned glyph = 0; glyph < count; ++glyph) {
-      line.glyphs.push_back(
-          {run.font, glyphs[glyph].codepoint, run.width + places[glyph].x_offset, -int64_t{places[glyph].y_offset}});
-      auto& cluster = clusters[glyphs[glyph].cluster - run.start];
-      const int64_t right = run.width + places[glyph].x_advance;
-      cluster = cluster.first > cluster.second
-                    ? std::pair{run.width, right}
-                    : std::pair{std::min(cluster.first, run.width), std::max(cluster.second, right)};
-      run.width = right;
-    }
-    run.endGlyph = line.glyphs.size();
-    // A run that the shaper could not take has no clusters: its characters take no room.
-    if (clusters.front().first > clusters.front().second) clusters.front() = {0, 0};
-    ShareClusters(text, run, clusters, line.layout.extents);
-  }
+  for (Run& run : runs) ShapeRun(text, run, buffer, shapers.For(run.font), line);
   hb_buffer_destroy(buffer);
-
-  int64_t x = 0;
-  for (const size_t index : VisualOrder(runs)) {
-    const Run& run = runs[index];
-    for (size_t glyph = run.firstGlyph; glyph < run.endGlyph; ++glyph) line.glyphs[glyph].x += x;
-    for (size_t position = run.start; position < run.end; ++position) {
-      LineLayout::Extent& extent = line.layout.extents[position];
-      extent.left = ToPixels(x + extent.left);
-      extent.right = ToPixels(x + extent.right);
-    }
-    x += run.width;
-  }
-  line.layout.width = ToPixels(x);
+  PlaceRuns(runs, line);
   return line;
 }
 
