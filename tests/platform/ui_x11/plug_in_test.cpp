@@ -442,15 +442,15 @@ TEST_F(PlugIn, AClickInARightToLeftNamePlacesTheCaretWhereThatPositionIsDrawn) {
       {backend->TextWidth(shalom.substr(3)) + 1, L"\u05E9\u05DC\u05D5a\u05DD"},
       {1, L"\u05E9\u05DC\u05D5\u05DDa"},
   };
-  for (const auto& [x, name] : kClicks) {
+  for (const auto& click : kClicks) {
     const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
       GoTo(desktop, folder.Path());
       TypeShalom(desktop);
-      desktop.Click(kNameArea.left + static_cast<int>(x), kNameArea.top + kNameArea.Height() / 2);
+      desktop.Click(kNameArea.left + static_cast<int>(click.x), kNameArea.top + kNameArea.Height() / 2);
       desktop.Do("key a Return");
       VirtualDesktop::WaitUntilGone("Save");
     });
-    EXPECT_EQ(chosen, folder.Path().wstring() + L"/" + name + L".mod") << "clicked at " << x;
+    EXPECT_EQ(chosen, folder.Path().wstring() + L"/" + click.name + L".mod") << "clicked at " << click.x;
   }
 }
 
