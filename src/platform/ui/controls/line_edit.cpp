@@ -260,20 +260,19 @@ void LineEdit::OnPaint(Painter& painter) {
   if (layout_) {
     // A selection of text in both directions may be drawn in several stretches.
     const auto [first, beyond] = std::minmax(caret_.position, anchor_.position);
-    for (const auto& [left, right] : layout_->Stretches(first, beyond)) {
-      if (HasFocus()) inside.Fill({InTextBox(left), 0, InTextBox(right), height}, theme::kPressed);
+    for (const auto& [left, right] : layout_->Stretches(first, HasFocus() ? beyond : first)) {
+      inside.Fill({InTextBox(left), 0, InTextBox(right), height}, theme::kPressed);
     }
     inside.Text(Rect::At(InTextBox(0), 0, Measure().LayoutWidth(Text()), height), Text(), theme::kText);
-    if (HasFocus()) inside.Fill(Rect::At(caretX, 0, 1, height), theme::kText);
-    return;
+  } else {
+    const int anchorX = InTextBox(anchor_.offset);
+    if (HasFocus()) inside.Fill({std::min(caretX, anchorX), 0, std::max(caretX, anchorX), height}, theme::kPressed);
+    // Only the characters that reach into the box are drawn, so that no coordinate outgrows an int.
+    const Place first = LastPlaceUpTo(scroll_, PlaceNear(scroll_));
+    const size_t beyond = std::min(LastPlaceUpTo(scroll_ + TextBox().Width(), first).position + 1, Text().size());
+    const std::wstring_view shown = std::wstring_view(Text()).substr(first.position, beyond - first.position);
+    inside.Text(Rect::At(InTextBox(first.offset), 0, Measure().LayoutWidth(shown), height), shown, theme::kText);
   }
-  const int anchorX = InTextBox(anchor_.offset);
-  if (HasFocus()) inside.Fill({std::min(caretX, anchorX), 0, std::max(caretX, anchorX), height}, theme::kPressed);
-  // Only the characters that reach into the box are drawn, so that no coordinate outgrows an int.
-  const Place first = LastPlaceUpTo(scroll_, PlaceNear(scroll_));
-  const size_t beyond = std::min(LastPlaceUpTo(scroll_ + TextBox().Width(), first).position + 1, Text().size());
-  const std::wstring_view shown = std::wstring_view(Text()).substr(first.position, beyond - first.position);
-  inside.Text(Rect::At(InTextBox(first.offset), 0, Measure().LayoutWidth(shown), height), shown, theme::kText);
   if (HasFocus()) inside.Fill(Rect::At(caretX, 0, 1, height), theme::kText);
 }
 
