@@ -367,12 +367,24 @@ Drawn DrawnIn(const VirtualDesktop::Picture& picture, const Rect& area) {
 
 const Rect kNameArea = Rect::At(96, 286, 319, 17);  // inside the name box, behind its padding
 
-// Goes to the folder, so that the name box holds only the name typed after, and waits until the box is empty.
-std::vector<uint8_t> GoTo(VirtualDesktop& desktop, const fs::path& folder) {
-  desktop.CopyText(folder.string());
-  desktop.Do("key ctrl+a ctrl+v Return");
+// Makes a folder the working one while it lives, so that a dialog starts in it and its name box holds only the name.
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& folder) : before_(fs::current_path()) { fs::current_path(folder); }
+  ~InFolder() { fs::current_path(before_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  fs::path before_;
+};
+
+// Waits until the name box is drawn empty, with its caret, and returns what it shows.
+std::vector<uint8_t> EmptyNameBox(const VirtualDesktop& desktop) {
   VirtualDesktop::Picture picture = desktop.Screenshot();
-  for (int look = 0; look < 100 && DrawnIn(picture, kNameArea).firstInk >= 0; ++look) {
+  for (int look = 0; look < 100; ++look) {
+    const Drawn drawn = DrawnIn(picture, kNameArea);
+    if (drawn.caret >= 0 && drawn.firstInk < 0) break;
     desktop.Do("sleep 0.05");
     picture = desktop.Screenshot();
   }
@@ -393,6 +405,7 @@ void TypeShalom(VirtualDesktop& desktop, const std::function<void()>& afterEachK
 TEST_F(PlugIn, TheNameBoxDrawsARightToLeftNameFromTheRight) {
   VirtualDesktop desktop;
   const test::TemporaryFolder folder;
+  const InFolder inFolder(folder.Path());
   std::vector<VirtualDesktop::Picture> pictures;
   desktop.Run(
       [&] {
@@ -400,7 +413,8 @@ TEST_F(PlugIn, TheNameBoxDrawsARightToLeftNameFromTheRight) {
       },
       [&] {
         desktop.TurnTo("Open");
-        std::vector<uint8_t> shown = GoTo(desktop, folder.Path());
+        // Each key changes what the box shows once.
+        std::vector<uint8_t> shown = EmptyNameBox(desktop);
         TypeShalom(desktop, [&] {
           pictures.push_back(ChangedPicture(desktop, kNameArea, shown));
           shown = AreaOf(pictures.back(), kNameArea);
@@ -428,6 +442,7 @@ TEST_F(PlugIn, TheNameBoxDrawsARightToLeftNameFromTheRight) {
 TEST_F(PlugIn, AClickInARightToLeftNamePlacesTheCaretWhereThatPositionIsDrawn) {
   VirtualDesktop desktop;
   const test::TemporaryFolder folder;
+  const InFolder inFolder(folder.Path());
   const std::shared_ptr<Backend> backend = OpenPlugInBackend(KOVPAT_DISPLAY_PLUG_IN);
   ASSERT_NE(backend, nullptr);
   // Hebrew letters do not change their shapes: they stand side by side, the first rightmost.
@@ -444,7 +459,6 @@ TEST_F(PlugIn, AClickInARightToLeftNamePlacesTheCaretWhereThatPositionIsDrawn) {
   };
   for (const auto& click : kClicks) {
     const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
-      GoTo(desktop, folder.Path());
       TypeShalom(desktop);
       desktop.Click(kNameArea.left + static_cast<int>(click.x), kNameArea.top + kNameArea.Height() / 2);
       desktop.Do("key a Return");
@@ -454,47 +468,62 @@ TEST_F(PlugIn, AClickInARightToLeftNamePlacesTheCaretWhereThatPositionIsDrawn) {
   }
 }
 
+// The stretches of the selection along the top row of the name box, which no letter reaches, and the caret there.
+struct SelectionDrawn {
+  std::vector<std::pair<int64_t, int64_t>> stretches;
+  int64_t caret = -1;
+
+  friend bool operator==(const SelectionDrawn&, const SelectionDrawn&) = default;
+};
+
+SelectionDrawn SelectionIn(const VirtualDesktop::Picture& picture) {
+  SelectionDrawn drawn;
+  const size_t planeSize = static_cast<size_t>(picture.width) * picture.height;
+  for (int x = kNameArea.left; x < kNameArea.right; ++x) {
+    const size_t at = static_cast<size_t>(kNameArea.top) * picture.width + x;
+    const Colour colour = Colour{picture.planes[at]} << 16 | Colour{picture.planes[planeSize + at]} << 8 |
+                          Colour{picture.planes[2 * planeSize + at]};
+    const int64_t inBox = x - kNameArea.left;
+    if (colour == theme::kText) drawn.caret = inBox;
+    if (colour != theme::kPressed) continue;
+    if (drawn.stretches.empty() || drawn.stretches.back().second != inBox) drawn.stretches.emplace_back(inBox, 0);
+    drawn.stretches.back().second = inBox + 1;
+  }
+  return drawn;
+}
+
 // A selection from Latin into Hebrew is drawn where its characters are: in two stretches, the Latin one from the left
 // end, and the first Hebrew letter at the right end of its word. The caret, before the second Hebrew letter, stands at
 // that letter's right side, which is the first one's left.
 TEST_F(PlugIn, ASelectionInBothDirectionsIsDrawnWhereItsCharactersAre) {
   VirtualDesktop desktop;
   const test::TemporaryFolder folder;
+  const InFolder inFolder(folder.Path());
   const std::shared_ptr<Backend> backend = OpenPlugInBackend(KOVPAT_DISPLAY_PLUG_IN);
   ASSERT_NE(backend, nullptr);
-  VirtualDesktop::Picture picture;
+  const std::wstring_view shalom = kShalom;
+  const int64_t latin = backend->TextWidth(L"gear ");
+  const int64_t hebrewEnd = latin + backend->TextWidth(shalom);
+  const int64_t secondLetterEnd = hebrewEnd - backend->TextWidth(shalom.substr(0, 1));
+  const SelectionDrawn expected{{{0, latin}, {secondLetterEnd + 1, hebrewEnd}}, secondLetterEnd};
+  SelectionDrawn drawn;
   desktop.Run(
       [&] {
         EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Open", kModels}), std::nullopt);
       },
       [&] {
         desktop.TurnTo("Open");
-        const std::vector<uint8_t> shown = GoTo(desktop, folder.Path());
-        desktop.CopyText(EncodeUtf8(L"gear " + std::wstring(kShalom) + L" x"));
+        desktop.CopyText(EncodeUtf8(L"gear " + std::wstring(shalom) + L" x"));
         desktop.Do("key ctrl+v Home shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right");
-        picture = ChangedPicture(desktop, kNameArea, shown);
+        // The keys are painted one after the other: the picture is looked at until the last has been.
+        for (int look = 0; look < 100 && drawn != expected; ++look) {
+          desktop.Do("sleep 0.05");
+          drawn = SelectionIn(desktop.Screenshot());
+        }
         desktop.Do("key Escape");
       });
-  // Along the top row of the box, which no letter reaches.
-  std::vector<std::pair<int64_t, int64_t>> selected;
-  int64_t caret = -1;
-  const size_t planeSize = static_cast<size_t>(picture.width) * picture.height;
-  for (int x = kNameArea.left; x < kNameArea.right; ++x) {
-    const size_t at = static_cast<size_t>(kNameArea.top) * picture.width + x;
-    const Colour colour = Colour{picture.planes[at]} << 16 | Colour{picture.planes[planeSize + at]} << 8 |
-                          Colour{picture.planes[2 * planeSize + at]};
-    if (colour == theme::kText) caret = x - kNameArea.left;
-    if (colour != theme::kPressed) continue;
-    if (selected.empty() || selected.back().second != x - kNameArea.left) selected.emplace_back(x - kNameArea.left, 0);
-    selected.back().second = x - kNameArea.left + 1;
-  }
-  const std::wstring_view shalom = kShalom;
-  const int64_t latin = backend->TextWidth(L"gear ");
-  const int64_t hebrewEnd = latin + backend->TextWidth(shalom);
-  const int64_t secondLetterEnd = hebrewEnd - backend->TextWidth(shalom.substr(0, 1));
-  EXPECT_EQ(caret, secondLetterEnd);
-  const std::vector<std::pair<int64_t, int64_t>> expected = {{0, latin}, {secondLetterEnd + 1, hebrewEnd}};
-  EXPECT_EQ(selected, expected);
+  EXPECT_EQ(drawn.stretches, expected.stretches);
+  EXPECT_EQ(drawn.caret, expected.caret);
 }
 
 // With 600,000 characters in it, the box still takes a click, and keeps them all.
