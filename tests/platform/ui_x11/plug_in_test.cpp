@@ -7,6 +7,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -51,6 +52,13 @@ class PlugIn : public testing::Test {
           user();
         });
     return chosen;
+  }
+
+  // A backend of its own on the desktop, to measure what the dialogs draw with.
+  static std::shared_ptr<Backend> MeasuringBackend() {
+    std::shared_ptr<Backend> backend = OpenPlugInBackend(KOVPAT_DISPLAY_PLUG_IN);
+    if (backend == nullptr) throw std::runtime_error("the display plug-in opens no backend");
+    return backend;
   }
 
   Dialog dialog{{L"Plain", {200, 100}, true}};
@@ -265,8 +273,7 @@ TEST_F(PlugIn, LinesStandInBidirectionalOrder) {
       {L"\u0633\u0644\u0627\u0645.mod", {5, 6, 7, 4, 3, 2, 1, 0}},
   };
   VirtualDesktop desktop;
-  const std::shared_ptr<Backend> backend = OpenPlugInBackend(KOVPAT_DISPLAY_PLUG_IN);
-  ASSERT_NE(backend, nullptr);
+  const std::shared_ptr<Backend> backend = MeasuringBackend();
   for (const auto& [text, order] : kCases) {
     ASSERT_TRUE(backend->NeedsLayout(text));
     const LineLayout layout = backend->LayOut(text);
@@ -292,8 +299,7 @@ TEST_F(PlugIn, EveryCodePointOfARandomLineKeepsItsPlace) {
       L"ab 1.(\u05E9\u05DC\u05B8\u0633\u0644\u0627\u064E\u0661\u0915\u094D\u0937\u093F\u200D\u200C\u0E01\u0E49"
       L"\u0301\u4E2D\u1112\u1161\U0001F469\U0001F527\uFE0F\U0001F1E9\U0001F1EA\U0001F3FD\u202B\u202C\u2067\u2069";
   VirtualDesktop desktop;
-  const std::shared_ptr<Backend> backend = OpenPlugInBackend(KOVPAT_DISPLAY_PLUG_IN);
-  ASSERT_NE(backend, nullptr);
+  const std::shared_ptr<Backend> backend = MeasuringBackend();
   std::mt19937 random(11);
   for (int line = 0; line < 500; ++line) {
     std::wstring text(random() % 24, L' ');
@@ -319,8 +325,7 @@ TEST_F(PlugIn, EveryCodePointOfARandomLineKeepsItsPlace) {
 // virama between them become one conjunct, narrower than the two side by side.
 TEST_F(PlugIn, WordsTakeTheShapesOfTheirScript) {
   VirtualDesktop desktop;
-  const std::shared_ptr<Backend> backend = OpenPlugInBackend(KOVPAT_DISPLAY_PLUG_IN);
-  ASSERT_NE(backend, nullptr);
+  const std::shared_ptr<Backend> backend = MeasuringBackend();
   const std::wstring salam = L"\u0633\u0644\u0627\u0645";
   int64_t apart = 0;
   for (const wchar_t letter : salam) apart += backend->TextWidth({&letter, 1});
@@ -443,8 +448,7 @@ TEST_F(PlugIn, AClickInARightToLeftNamePlacesTheCaretWhereThatPositionIsDrawn) {
   VirtualDesktop desktop;
   const test::TemporaryFolder folder;
   const InFolder inFolder(folder.Path());
-  const std::shared_ptr<Backend> backend = OpenPlugInBackend(KOVPAT_DISPLAY_PLUG_IN);
-  ASSERT_NE(backend, nullptr);
+  const std::shared_ptr<Backend> backend = MeasuringBackend();
   // Hebrew letters do not change their shapes: they stand side by side, the first rightmost.
   const std::wstring_view shalom = kShalom;
   const int64_t width = backend->TextWidth(shalom);
@@ -499,8 +503,7 @@ TEST_F(PlugIn, ASelectionInBothDirectionsIsDrawnWhereItsCharactersAre) {
   VirtualDesktop desktop;
   const test::TemporaryFolder folder;
   const InFolder inFolder(folder.Path());
-  const std::shared_ptr<Backend> backend = OpenPlugInBackend(KOVPAT_DISPLAY_PLUG_IN);
-  ASSERT_NE(backend, nullptr);
+  const std::shared_ptr<Backend> backend = MeasuringBackend();
   const std::wstring_view shalom = kShalom;
   const int64_t latin = backend->TextWidth(L"gear ");
   const int64_t hebrewEnd = latin + backend->TextWidth(shalom);
