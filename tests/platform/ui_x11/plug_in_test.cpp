@@ -442,8 +442,8 @@ TEST_F(PlugIn, TheNameBoxDrawsARightToLeftNameFromTheRight) {
       << "the first letter is drawn rightmost";
 }
 
-// A click puts the caret at the logical position whose caret is drawn nearest: the right end of a Hebrew name is its
-// start, and its left end is its end.
+// A click puts the caret at the position between whole characters whose caret is drawn nearest: the right end of a
+// Hebrew name is its start, and its left end is its end.
 TEST_F(PlugIn, AClickInARightToLeftNamePlacesTheCaretWhereThatPositionIsDrawn) {
   VirtualDesktop desktop;
   const test::TemporaryFolder folder;
@@ -470,6 +470,17 @@ TEST_F(PlugIn, AClickInARightToLeftNamePlacesTheCaretWhereThatPositionIsDrawn) {
     });
     EXPECT_EQ(chosen, folder.Path().wstring() + L"/" + click.name + L".mod") << "clicked at " << click.x;
   }
+  // Just before the middle of a flag, which is drawn as one, the caret goes before the flag, never between its halves.
+  const std::wstring flags = L"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7";
+  const int64_t middle = backend->TextWidth(L"ab") + backend->TextWidth(flags.substr(0, 2)) / 2 - 1;
+  const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
+    desktop.CopyText(EncodeUtf8(L"ab" + flags));
+    desktop.Do("key ctrl+v");
+    desktop.Click(kNameArea.left + static_cast<int>(middle), kNameArea.top + kNameArea.Height() / 2);
+    desktop.Do("key x Return");
+    VirtualDesktop::WaitUntilGone("Save");
+  });
+  EXPECT_EQ(chosen, folder.Path().wstring() + L"/abx" + flags + L".mod");
 }
 
 // The stretches of the selection along the top row of the name box, which no letter reaches, and the caret there.

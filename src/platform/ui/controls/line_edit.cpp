@@ -45,10 +45,11 @@ bool IsRegionalIndicator(wchar_t character) {
   return character >= kFirstRegionalIndicator && character <= kLastRegionalIndicator;
 }
 
-bool SplitsAFlag(std::wstring_view text, size_t cut) {
+// The regional indicators that stand just before `cut`.
+size_t IndicatorsBefore(std::wstring_view text, size_t cut) {
   size_t before = 0;
   while (before < cut && IsRegionalIndicator(text[cut - before - 1])) ++before;
-  return before % 2 == 1 && IsRegionalIndicator(text[cut]);
+  return before;
 }
 
 // A Hangul syllable may be written as conjoining jamo: leading consonants, then vowels, then trailing consonants, each
@@ -93,10 +94,16 @@ bool SplitsASyllable(wchar_t before, wchar_t after) {
   }
 }
 
-// Whether a cut before `cut` would change the character that the code point there belongs to.
-bool SplitsACharacter(std::wstring_view text, size_t cut) {
-  return IsAttached(text[cut]) || text[cut - 1] == kZeroWidthJoiner || SplitsAFlag(text, cut) ||
+// Whether a cut before `cut` would change the character that the code point there belongs to, given the regional
+// indicators that stand just before it.
+bool SplitsACharacter(std::wstring_view text, size_t cut, size_t indicatorsBefore) {
+  const bool splitsAFlag = indicatorsBefore % 2 == 1 && IsRegionalIndicator(text[cut]);
+  return IsAttached(text[cut]) || text[cut - 1] == kZeroWidthJoiner || splitsAFlag ||
          SplitsASyllable(text[cut - 1], text[cut]);
+}
+
+bool SplitsACharacter(std::wstring_view text, size_t cut) {
+  return SplitsACharacter(text, cut, IndicatorsBefore(text, cut));
 }
 
 // The longest start of `text`, of no more than `most` code points, that ends between whole characters.
@@ -224,15 +231,18 @@ LineEdit::Place LineEdit::LastPlaceUpTo(int64_t offset, Place from) const {
 }
 
 // The stop whose caret lies nearest to the point. In a text laid out whole, carets need not grow along the text, so
-// each stop is looked at.
+// each stop is looked at, the regional indicators before it counted on the way.
 size_t LineEdit::PositionAt(Point point) const {
   const int64_t offset = point.x - TextBox().left + scroll_;
   MeasureAgainIfNeeded();
   if (layout_) {
     const auto distance = [&](size_t position) { return std::abs(layout_->CaretAt(position) - offset); };
     size_t nearest = 0;
+    size_t indicators = 0;
     for (size_t position = 1; position <= Text().size(); ++position) {
-      if (IsStop(position) && distance(position) < distance(nearest)) nearest = position;
+      indicators = IsRegionalIndicator(Text()[position - 1]) ? indicators + 1 : 0;
+      const bool stop = position == Text().size() || !SplitsACharacter(Text(), position, indicators);
+      if (stop && distance(position) < distance(nearest)) nearest = position;
     }
     return nearest;
   }
