@@ -1,6 +1,6 @@
 # The Debian packages that the project needs. Sourced by the scripts; defines install_missing_packages.
 
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libpng-dev libjpeg62-turbo-dev libx11-dev libxft-dev libharfbuzz-dev)
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libpng-dev libjpeg62-turbo-dev libx11-dev libxft-dev libharfbuzz-dev libfribidi-dev)
 # The fonts after DejaVu hold the CJK, Hangul, Devanagari and Thai that the dialogs' tests draw.
 TEST_PACKAGES=(libstb-dev zlib1g-dev dosfstools libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xclip x11-xkb-utils
   fonts-dejavu-core fonts-wqy-microhei fonts-lohit-deva fonts-tlwg-garuda-ttf)

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/ui/input.h"
+#include "platform/ui/line_layout.h"
 #include "platform/ui/rect.h"
 #include "platform/ui/resources.h"
 
@@ -24,9 +25,22 @@ class Metrics {
 
   virtual int Dpi() const = 0;
   virtual int LineHeight() const = 0;
-  // In 64 bits, since a text that a box may hold can be far wider than 2^31 pixels. The width of a text is the sum of
-  // those of its parts.
+  // In 64 bits, since a text that a box may hold can be far wider than 2^31 pixels. The width of a text that needs no
+  // laying out is the sum of those of its parts.
   virtual int64_t TextWidth(std::wstring_view text) const = 0;
+  // Whether a text is drawn other than as its characters side by side from left to right: it holds right-to-left
+  // characters, or characters whose shapes depend on their neighbours. A line that holds such a text is laid out whole.
+  virtual bool NeedsLayout(std::wstring_view /*text*/) const { return false; }
+  // How a line is drawn. By default its characters stand side by side.
+  virtual LineLayout LayOut(std::wstring_view text) const {
+    LineLayout layout;
+    for (size_t position = 0; position < text.size(); ++position) {
+      const int64_t right = layout.width + TextWidth(text.substr(position, 1));
+      layout.extents.push_back({layout.width, right, false});
+      layout.width = right;
+    }
+    return layout;
+  }
   // Where a layout keeps the width in an int: a text wider than any window counts as this wide.
   int LayoutWidth(std::wstring_view text) const {
     constexpr int64_t kWidestLaidOut = int64_t{1} << 24;
@@ -135,6 +149,6 @@ class Backend : public Metrics {
 // version is not its own. Raise the version with every change to this file or to those that it includes.
 using OpenBackendFunction = Backend*(int version);
 inline constexpr char kOpenBackendSymbol[] = "KovUiOpenBackend";
-inline constexpr int kBackendVersion = 3;
+inline constexpr int kBackendVersion = 4;
 
 }  // namespace kov::pat::ui

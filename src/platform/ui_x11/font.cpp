@@ -107,6 +107,7 @@ void TextFont::ForEachRun(std::wstring_view text, const Step& step) const {
 
 int64_t TextFont::Width(std::wstring_view text) const {
   const auto lock = LockXft();
+  if (NeedsLayout(text)) return Shape(text).layout.width;
   int64_t width = 0;
   ForEachRun(text, [&](std::wstring_view, XftFont*, int runWidth) {
     width += runWidth;
@@ -122,6 +123,10 @@ void TextFont::Draw(XftDraw* target, Point topLeft, std::wstring_view text, cons
   const XRectangle area{0, 0, static_cast<unsigned short>(clip.Width()), static_cast<unsigned short>(clip.Height())};
   const auto lock = LockXft();
   XftDrawSetClipRectangles(target, clip.left, clip.top, &area, 1);
+  if (NeedsLayout(text)) {
+    DrawShaped(target, topLeft, text, colour, clip);
+    return;
+  }
   const int baseline = topLeft.y + fonts_.front()->ascent;
   int64_t x = topLeft.x;
   ForEachRun(text, [&](std::wstring_view run, XftFont* font, int width) {

@@ -51,6 +51,8 @@ class X11Backend final : public Backend {
   int Dpi() const override { return dpi_; }
   int LineHeight() const override { return font_->LineHeight(); }
   int64_t TextWidth(std::wstring_view text) const override { return font_->Width(text); }
+  bool NeedsLayout(std::wstring_view text) const override { return TextFont::NeedsLayout(text); }
+  LineLayout LayOut(std::wstring_view text) const override { return font_->LayOut(text); }
 
   std::unique_ptr<Surface> OpenSurface(Surface* owner) override {
     return std::make_unique<X11Surface>(*connection_, *font_, surfaces_, static_cast<X11Surface*>(owner),

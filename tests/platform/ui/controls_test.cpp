@@ -140,6 +140,29 @@ TEST_F(Controls, LineEditEditsAtTheCaretAndReplacesTheSelection) {
   EXPECT_EQ(edit.Text(), L"x");
 }
 
+// The caret steps over a letter and its marks as one character, and Delete takes them together; Backspace takes back
+// one code point, as it was typed.
+TEST_F(Controls, LineEditStepsAndDeletesWholeCharacters) {
+  LineEdit edit;
+  edit.Attach(dialog, Rect::At(0, 0, 200, 22));
+  desktop.Click(edit);
+  edit.Reset(L"ae\u0301\u0323b");
+  desktop.Press(Key::kLeft);
+  desktop.Press(Key::kLeft);
+  desktop.Type(L"x");
+  EXPECT_EQ(edit.Text(), L"axe\u0301\u0323b");
+  desktop.Press(Key::kDelete);
+  EXPECT_EQ(edit.Text(), L"axb");
+  edit.Reset(L"ae\u0301");
+  desktop.Press(Key::kBackspace);
+  EXPECT_EQ(edit.Text(), L"ae");
+  desktop.Press(Key::kHome);
+  desktop.Press(Key::kRight, kShift);
+  desktop.Press(Key::kRight, kShift);
+  desktop.Type(L"y");
+  EXPECT_EQ(edit.Text(), L"y");
+}
+
 TEST_F(Controls, LineEditTakesNoMoreThanItsLimitByTypingOrPasting) {
   LineEdit edit;
   edit.longestText = 6;

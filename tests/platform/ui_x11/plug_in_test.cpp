@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <optional>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -15,6 +18,7 @@
 #include "platform/ui/controls/static_text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/theme.h"
 #include "support/desktop/virtual_desktop.h"
 #include "support/temporary_folder.h"
 
@@ -48,6 +52,13 @@ class PlugIn : public testing::Test {
           user();
         });
     return chosen;
+  }
+
+  // A backend of its own on the desktop, to measure what the dialogs draw with.
+  static std::shared_ptr<Backend> MeasuringBackend() {
+    std::shared_ptr<Backend> backend = OpenPlugInBackend(KOVPAT_DISPLAY_PLUG_IN);
+    if (backend == nullptr) throw std::runtime_error("the display plug-in opens no backend");
+    return backend;
   }
 
   Dialog dialog{{L"Plain", {200, 100}, true}};
@@ -123,21 +134,37 @@ TEST_F(PlugIn, TheNameBoxPastesWhatAnotherApplicationCopiedAndCutsToTheClipboard
   EXPECT_EQ(desktop.ClipboardText(), (folder.Path() / "Gear").string());
 }
 
-// The columns of an area in which some pixel is as dark as text.
-int InkedColumns(const VirtualDesktop::Picture& picture, const Rect& area) {
+// Whether a pixel is as dark as text.
+bool IsInked(const VirtualDesktop::Picture& picture, int x, int y) {
   constexpr uint8_t kInk = 0x80;
   const size_t planeSize = static_cast<size_t>(picture.width) * picture.height;
+  const size_t at = static_cast<size_t>(y) * picture.width + x;
+  return picture.planes[at] < kInk && picture.planes[planeSize + at] < kInk &&
+         picture.planes[2 * planeSize + at] < kInk;
+}
+
+// The columns of an area in which some pixel is as dark as text.
+int InkedColumns(const VirtualDesktop::Picture& picture, const Rect& area) {
   int inked = 0;
   for (int x = area.left; x < area.right; ++x) {
     bool dark = false;
-    for (int y = area.top; y < area.bottom && !dark; ++y) {
-      const size_t at = static_cast<size_t>(y) * picture.width + x;
-      dark = picture.planes[at] < kInk && picture.planes[planeSize + at] < kInk &&
-             picture.planes[2 * planeSize + at] < kInk;
-    }
+    for (int y = area.top; y < area.bottom && !dark; ++y) dark = IsInked(picture, x, y);
     inked += dark ? 1 : 0;
   }
   return inked;
+}
+
+// The pixels of an area, row by row, each as red, green and blue.
+std::vector<uint8_t> AreaOf(const VirtualDesktop::Picture& picture, const Rect& area) {
+  std::vector<uint8_t> pixels;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      for (size_t plane = 0; plane < 3; ++plane) {
+        pixels.push_back(picture.planes[(plane * picture.height + y) * picture.width + x]);
+      }
+    }
+  }
+  return pixels;
 }
 
 // Texts whose width runs far beyond what one drawing request of the server can place.
@@ -186,17 +213,6 @@ TEST_F(PlugIn, EveryScriptIsDrawnWithAFontThatHoldsIt) {
                                    L"\u0E01",   L"\U0001F600", L"\u0634", L"\u05E9"};
   VirtualDesktop desktop;
   const test::TemporaryFolder folder;
-  const auto areaOf = [](const VirtualDesktop::Picture& picture, const Rect& area) {
-    std::vector<uint8_t> pixels;
-    for (int y = area.top; y < area.bottom; ++y) {
-      for (int x = area.left; x < area.right; ++x) {
-        for (size_t plane = 0; plane < 3; ++plane) {
-          pixels.push_back(picture.planes[(plane * picture.height + y) * picture.width + x]);
-        }
-      }
-    }
-    return pixels;
-  };
   std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> drawn;  // the name box's and the list's
   desktop.Run(
       [&] {
@@ -221,7 +237,7 @@ TEST_F(PlugIn, EveryScriptIsDrawnWithAFontThatHoldsIt) {
             last = std::move(picture);
             if (still) break;
           }
-          drawn.emplace_back(areaOf(last, nameArea), areaOf(last, listArea));
+          drawn.emplace_back(AreaOf(last, nameArea), AreaOf(last, listArea));
         }
         desktop.Do("key Escape");
       });
@@ -230,6 +246,298 @@ TEST_F(PlugIn, EveryScriptIsDrawnWithAFontThatHoldsIt) {
     EXPECT_NE(drawn[script].first, drawn.front().first) << "the name box, " << EncodeUtf8(kScripts[script]);
     EXPECT_NE(drawn[script].second, drawn.front().second) << "the list, " << EncodeUtf8(kScripts[script]);
   }
+}
+
+// The order in which the code points of a line stand from left to right.
+std::vector<size_t> VisualOrder(const LineLayout& layout) {
+  std::vector<size_t> order(layout.extents.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::ranges::stable_sort(order, {}, [&](size_t position) { return layout.extents[position].left; });
+  return order;
+}
+
+constexpr wchar_t kShalom[] = L"\u05E9\u05DC\u05D5\u05DD";
+
+// A line stands in the order of the bidirectional algorithm, in the direction of its first strong character; its
+// characters stand side by side without gaps, and the caret of a right-to-left one lies at its right side.
+TEST_F(PlugIn, LinesStandInBidirectionalOrder) {
+  const struct {
+    std::wstring text;
+    std::vector<size_t> order;
+  } kCases[] = {
+      {kShalom, {3, 2, 1, 0}},
+      {L"a \u05E9\u05DC\u05D5\u05DD b", {0, 1, 5, 4, 3, 2, 6, 7}},
+      {L"\u05E9\u05DC\u05D5\u05DD ab", {5, 6, 4, 3, 2, 1, 0}},
+      {L"\u05E9\u05DC 12", {3, 4, 2, 1, 0}},
+      {L"12 \u05E9\u05DC", {4, 3, 2, 0, 1}},
+      {L"\u0633\u0644\u0627\u0645.mod", {5, 6, 7, 4, 3, 2, 1, 0}},
+  };
+  VirtualDesktop desktop;
+  const std::shared_ptr<Backend> backend = MeasuringBackend();
+  for (const auto& [text, order] : kCases) {
+    ASSERT_TRUE(backend->NeedsLayout(text));
+    const LineLayout layout = backend->LayOut(text);
+    EXPECT_EQ(VisualOrder(layout), order) << EncodeUtf8(text);
+    EXPECT_EQ(layout.width, backend->TextWidth(text));
+    int64_t x = 0;
+    for (const size_t position : order) {
+      const LineLayout::Extent& extent = layout.extents[position];
+      EXPECT_EQ(extent.left, x) << EncodeUtf8(text) << " at " << position;
+      EXPECT_GT(extent.right, extent.left) << EncodeUtf8(text) << " at " << position;
+      EXPECT_EQ(layout.CaretAt(position), extent.rightToLeft ? extent.right : extent.left);
+      x = extent.right;
+    }
+    EXPECT_EQ(x, layout.width) << EncodeUtf8(text);
+  }
+  EXPECT_FALSE(backend->NeedsLayout(L"Gear_7x \u00E9\u4E2D\uD55C\u0416"));
+}
+
+// Random lines of letters, marks, joiners, digits, brackets and direction controls of many scripts: each code point
+// keeps a place in the line, and those that take room tile its width, with neither gaps nor overlaps.
+TEST_F(PlugIn, EveryCodePointOfARandomLineKeepsItsPlace) {
+  const std::wstring alphabet =
+      L"ab 1.(\u05E9\u05DC\u05B8\u0633\u0644\u0627\u064E\u0661\u0915\u094D\u0937\u093F\u200D\u200C\u0E01\u0E49"
+      L"\u0301\u4E2D\u1112\u1161\U0001F469\U0001F527\uFE0F\U0001F1E9\U0001F1EA\U0001F3FD\u202B\u202C\u2067\u2069";
+  VirtualDesktop desktop;
+  const std::shared_ptr<Backend> backend = MeasuringBackend();
+  std::mt19937 random(11);
+  for (int line = 0; line < 500; ++line) {
+    std::wstring text(random() % 24, L' ');
+    for (wchar_t& character : text) character = alphabet[random() % alphabet.size()];
+    const LineLayout layout = backend->LayOut(text);
+    ASSERT_EQ(layout.extents.size(), text.size()) << EncodeUtf8(text);
+    std::vector<std::pair<int64_t, int64_t>> taken;
+    for (const LineLayout::Extent& extent : layout.extents) {
+      ASSERT_TRUE(extent.left >= 0 && extent.left <= extent.right && extent.right <= layout.width) << EncodeUtf8(text);
+      if (extent.right > extent.left) taken.emplace_back(extent.left, extent.right);
+    }
+    std::ranges::sort(taken);
+    int64_t x = 0;
+    for (const auto& [left, right] : taken) {
+      ASSERT_EQ(left, x) << EncodeUtf8(text);
+      x = right;
+    }
+    ASSERT_EQ(x, layout.width) << EncodeUtf8(text);
+  }
+}
+
+// Arabic letters take their joined forms, narrower than those that they have apart; Devanagari's consonants with a
+// virama between them become one conjunct, narrower than the two side by side.
+TEST_F(PlugIn, WordsTakeTheShapesOfTheirScript) {
+  VirtualDesktop desktop;
+  const std::shared_ptr<Backend> backend = MeasuringBackend();
+  const std::wstring salam = L"\u0633\u0644\u0627\u0645";
+  int64_t apart = 0;
+  for (const wchar_t letter : salam) apart += backend->TextWidth({&letter, 1});
+  EXPECT_LT(backend->TextWidth(salam), apart);
+  EXPECT_LT(backend->TextWidth(L"\u0915\u094D\u0937"), backend->TextWidth(L"\u0915\u0937"));
+}
+
+// What the name box shows: the picture once it differs from `before` in the box and holds still.
+VirtualDesktop::Picture ChangedPicture(const VirtualDesktop& desktop, const Rect& box,
+                                       const std::vector<uint8_t>& before) {
+  VirtualDesktop::Picture last = desktop.Screenshot();
+  for (int look = 0; look < 100; ++look) {
+    desktop.Do("sleep 0.05");
+    VirtualDesktop::Picture picture = desktop.Screenshot();
+    const std::vector<uint8_t> shown = AreaOf(picture, box);
+    const bool still = shown == AreaOf(last, box) && shown != before;
+    last = std::move(picture);
+    if (still) break;
+  }
+  return last;
+}
+
+// Across an area: the caret, a column dark from top to bottom, and the first and last columns of the other ink.
+struct Drawn {
+  int caret = -1;
+  int firstInk = -1;
+  int lastInk = -1;
+};
+
+Drawn DrawnIn(const VirtualDesktop::Picture& picture, const Rect& area) {
+  Drawn drawn;
+  for (int x = area.left; x < area.right; ++x) {
+    int dark = 0;
+    for (int y = area.top; y < area.bottom; ++y) dark += IsInked(picture, x, y) ? 1 : 0;
+    if (dark == area.Height()) {
+      drawn.caret = x;
+    } else if (dark > 0) {
+      if (drawn.firstInk < 0) drawn.firstInk = x;
+      drawn.lastInk = x;
+    }
+  }
+  return drawn;
+}
+
+const Rect kNameArea = Rect::At(96, 286, 319, 17);  // inside the name box, behind its padding
+
+// Makes a folder the working one while it lives, so that a dialog starts in it and its name box holds only the name.
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& folder) : before_(fs::current_path()) { fs::current_path(folder); }
+  ~InFolder() { fs::current_path(before_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  fs::path before_;
+};
+
+// Waits until the name box is drawn empty, with its caret, and returns what it shows.
+std::vector<uint8_t> EmptyNameBox(const VirtualDesktop& desktop) {
+  VirtualDesktop::Picture picture = desktop.Screenshot();
+  for (int look = 0; look < 100; ++look) {
+    const Drawn drawn = DrawnIn(picture, kNameArea);
+    if (drawn.caret >= 0 && drawn.firstInk < 0) break;
+    desktop.Do("sleep 0.05");
+    picture = desktop.Screenshot();
+  }
+  return AreaOf(picture, kNameArea);
+}
+
+void TypeShalom(VirtualDesktop& desktop, const std::function<void()>& afterEachKey = nullptr) {
+  VirtualDesktop::Shell("setxkbmap il");
+  for (const char* key : {"hebrew_shin", "hebrew_lamed", "hebrew_waw", "hebrew_finalmem"}) {
+    desktop.Do("key " + std::string(key));
+    if (afterEachKey) afterEachKey();
+  }
+  VirtualDesktop::Shell("setxkbmap us");
+}
+
+// A Hebrew name typed on its own keyboard is drawn from right to left: after each letter the caret stands at the left
+// end of what is drawn, and the first letter stays at the right end.
+TEST_F(PlugIn, TheNameBoxDrawsARightToLeftNameFromTheRight) {
+  VirtualDesktop desktop;
+  const test::TemporaryFolder folder;
+  const InFolder inFolder(folder.Path());
+  std::vector<VirtualDesktop::Picture> pictures;
+  desktop.Run(
+      [&] {
+        EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Open", kModels}), std::nullopt);
+      },
+      [&] {
+        desktop.TurnTo("Open");
+        // Each key changes what the box shows once.
+        std::vector<uint8_t> shown = EmptyNameBox(desktop);
+        TypeShalom(desktop, [&] {
+          pictures.push_back(ChangedPicture(desktop, kNameArea, shown));
+          shown = AreaOf(pictures.back(), kNameArea);
+        });
+        desktop.Do("key Escape");
+      });
+  ASSERT_EQ(pictures.size(), 4U);
+  for (size_t letters = 1; letters <= pictures.size(); ++letters) {
+    const Drawn drawn = DrawnIn(pictures[letters - 1], kNameArea);
+    EXPECT_GE(drawn.firstInk, 0) << letters << " letters";
+    EXPECT_GE(drawn.caret, 0) << letters << " letters";
+    EXPECT_LE(drawn.caret, drawn.firstInk) << letters << " letters";
+  }
+  const Drawn first = DrawnIn(pictures.front(), kNameArea);
+  const Drawn whole = DrawnIn(pictures.back(), kNameArea);
+  const int letterWidth = first.lastInk - first.firstInk + 1;
+  EXPECT_EQ(AreaOf(pictures.front(), Rect::At(first.firstInk, kNameArea.top, letterWidth, kNameArea.Height())),
+            AreaOf(pictures.back(),
+                   Rect::At(whole.lastInk - letterWidth + 1, kNameArea.top, letterWidth, kNameArea.Height())))
+      << "the first letter is drawn rightmost";
+}
+
+// A click puts the caret at the position between whole characters whose caret is drawn nearest: the right end of a
+// Hebrew name is its start, and its left end is its end.
+TEST_F(PlugIn, AClickInARightToLeftNamePlacesTheCaretWhereThatPositionIsDrawn) {
+  VirtualDesktop desktop;
+  const test::TemporaryFolder folder;
+  const InFolder inFolder(folder.Path());
+  const std::shared_ptr<Backend> backend = MeasuringBackend();
+  // Hebrew letters do not change their shapes: they stand side by side, the first rightmost.
+  const std::wstring_view shalom = kShalom;
+  const int64_t width = backend->TextWidth(shalom);
+  const struct {
+    int64_t x;
+    std::wstring name;
+  } kClicks[] = {
+      {width - 1, L"a\u05E9\u05DC\u05D5\u05DD"},
+      {width - backend->TextWidth(shalom.substr(0, 1)) + 1, L"\u05E9a\u05DC\u05D5\u05DD"},
+      {backend->TextWidth(shalom.substr(3)) + 1, L"\u05E9\u05DC\u05D5a\u05DD"},
+      {1, L"\u05E9\u05DC\u05D5\u05DDa"},
+  };
+  for (const auto& click : kClicks) {
+    const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
+      TypeShalom(desktop);
+      desktop.Click(kNameArea.left + static_cast<int>(click.x), kNameArea.top + kNameArea.Height() / 2);
+      desktop.Do("key a Return");
+      VirtualDesktop::WaitUntilGone("Save");
+    });
+    EXPECT_EQ(chosen, folder.Path().wstring() + L"/" + click.name + L".mod") << "clicked at " << click.x;
+  }
+  // Just before the middle of a flag, which is drawn as one, the caret goes before the flag, never between its halves.
+  const std::wstring flags = L"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7";
+  const int64_t middle = backend->TextWidth(L"ab") + backend->TextWidth(flags.substr(0, 2)) / 2 - 1;
+  const std::optional<std::wstring> chosen = NameSaved(desktop, [&] {
+    desktop.CopyText(EncodeUtf8(L"ab" + flags));
+    desktop.Do("key ctrl+v");
+    desktop.Click(kNameArea.left + static_cast<int>(middle), kNameArea.top + kNameArea.Height() / 2);
+    desktop.Do("key x Return");
+    VirtualDesktop::WaitUntilGone("Save");
+  });
+  EXPECT_EQ(chosen, folder.Path().wstring() + L"/abx" + flags + L".mod");
+}
+
+// The stretches of the selection along the top row of the name box, which no letter reaches, and the caret there.
+struct SelectionDrawn {
+  std::vector<std::pair<int64_t, int64_t>> stretches;
+  int64_t caret = -1;
+
+  friend bool operator==(const SelectionDrawn&, const SelectionDrawn&) = default;
+};
+
+SelectionDrawn SelectionIn(const VirtualDesktop::Picture& picture) {
+  SelectionDrawn drawn;
+  const size_t planeSize = static_cast<size_t>(picture.width) * picture.height;
+  for (int x = kNameArea.left; x < kNameArea.right; ++x) {
+    const size_t at = static_cast<size_t>(kNameArea.top) * picture.width + x;
+    const Colour colour = Colour{picture.planes[at]} << 16 | Colour{picture.planes[planeSize + at]} << 8 |
+                          Colour{picture.planes[2 * planeSize + at]};
+    const int64_t inBox = x - kNameArea.left;
+    if (colour == theme::kText) drawn.caret = inBox;
+    if (colour != theme::kPressed) continue;
+    if (drawn.stretches.empty() || drawn.stretches.back().second != inBox) drawn.stretches.emplace_back(inBox, 0);
+    drawn.stretches.back().second = inBox + 1;
+  }
+  return drawn;
+}
+
+// A selection from Latin into Hebrew is drawn where its characters are: in two stretches, the Latin one from the left
+// end, and the first Hebrew letter at the right end of its word. The caret, before the second Hebrew letter, stands at
+// that letter's right side, which is the first one's left.
+TEST_F(PlugIn, ASelectionInBothDirectionsIsDrawnWhereItsCharactersAre) {
+  VirtualDesktop desktop;
+  const test::TemporaryFolder folder;
+  const InFolder inFolder(folder.Path());
+  const std::shared_ptr<Backend> backend = MeasuringBackend();
+  const std::wstring_view shalom = kShalom;
+  const int64_t latin = backend->TextWidth(L"gear ");
+  const int64_t hebrewEnd = latin + backend->TextWidth(shalom);
+  const int64_t secondLetterEnd = hebrewEnd - backend->TextWidth(shalom.substr(0, 1));
+  const SelectionDrawn expected{{{0, latin}, {secondLetterEnd + 1, hebrewEnd}}, secondLetterEnd};
+  SelectionDrawn drawn;
+  desktop.Run(
+      [&] {
+        EXPECT_EQ(RunFileDialog({FileDialogMode::kOpen, L"Open", kModels}), std::nullopt);
+      },
+      [&] {
+        desktop.TurnTo("Open");
+        desktop.CopyText(EncodeUtf8(L"gear " + std::wstring(shalom) + L" x"));
+        desktop.Do("key ctrl+v Home shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right");
+        // The keys are painted one after the other: the picture is looked at until the last has been.
+        for (int look = 0; look < 100 && drawn != expected; ++look) {
+          desktop.Do("sleep 0.05");
+          drawn = SelectionIn(desktop.Screenshot());
+        }
+        desktop.Do("key Escape");
+      });
+  EXPECT_EQ(drawn.stretches, expected.stretches);
+  EXPECT_EQ(drawn.caret, expected.caret);
 }
 
 // With 600,000 characters in it, the box still takes a click, and keeps them all.

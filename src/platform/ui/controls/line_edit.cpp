@@ -1,6 +1,7 @@
 #include "platform/ui/controls/line_edit.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/ui/dialog.h"
@@ -44,10 +45,11 @@ bool IsRegionalIndicator(wchar_t character) {
   return character >= kFirstRegionalIndicator && character <= kLastRegionalIndicator;
 }
 
-bool SplitsAFlag(std::wstring_view text, size_t cut) {
+// The regional indicators that stand just before `cut`.
+size_t IndicatorsBefore(std::wstring_view text, size_t cut) {
   size_t before = 0;
   while (before < cut && IsRegionalIndicator(text[cut - before - 1])) ++before;
-  return before % 2 == 1 && IsRegionalIndicator(text[cut]);
+  return before;
 }
 
 // A Hangul syllable may be written as conjoining jamo: leading consonants, then vowels, then trailing consonants, each
@@ -92,10 +94,16 @@ bool SplitsASyllable(wchar_t before, wchar_t after) {
   }
 }
 
-// Whether a cut before `cut` would change the character that the code point there belongs to.
-bool SplitsACharacter(std::wstring_view text, size_t cut) {
-  return IsAttached(text[cut]) || text[cut - 1] == kZeroWidthJoiner || SplitsAFlag(text, cut) ||
+// Whether a cut before `cut` would change the character that the code point there belongs to, given the regional
+// indicators that stand just before it.
+bool SplitsACharacter(std::wstring_view text, size_t cut, size_t indicatorsBefore) {
+  const bool splitsAFlag = indicatorsBefore % 2 == 1 && IsRegionalIndicator(text[cut]);
+  return IsAttached(text[cut]) || text[cut - 1] == kZeroWidthJoiner || splitsAFlag ||
          SplitsASyllable(text[cut - 1], text[cut]);
+}
+
+bool SplitsACharacter(std::wstring_view text, size_t cut) {
+  return SplitsACharacter(text, cut, IndicatorsBefore(text, cut));
 }
 
 // The longest start of `text`, of no more than `most` code points, that ends between whole characters.
@@ -127,16 +135,45 @@ int64_t LineEdit::WidthBetween(size_t first, size_t beyond) const {
 void LineEdit::MeasureAgainIfNeeded() const {
   if (measuredWith_ == &Measure()) return;
   measuredWith_ = &Measure();
-  textWidth_ = WidthBetween(0, Text().size());
+  layout_.reset();
+  if (Measure().NeedsLayout(Text())) layout_.emplace();
+  MeasureWhole();
+}
+
+// The text's width and the offsets of the places kept, measured from the start of the text.
+void LineEdit::MeasureWhole() const {
+  if (layout_) *layout_ = Measure().LayOut(Text());
+  textWidth_ = layout_ ? layout_->width : WidthBetween(0, Text().size());
   for (Place* place : {&caret_, &anchor_}) {
     place->position = std::min(place->position, Text().size());
-    place->offset = WidthBetween(0, place->position);
+    place->offset = layout_ ? layout_->CaretAt(place->position) : WidthBetween(0, place->position);
   }
+}
+
+bool LineEdit::IsStop(size_t position) const {
+  return position == 0 || position >= Text().size() || !SplitsACharacter(Text(), position);
+}
+
+size_t LineEdit::PreviousStop(size_t position) const {
+  if (position == 0) return 0;
+  do {
+    --position;
+  } while (!IsStop(position));
+  return position;
+}
+
+size_t LineEdit::NextStop(size_t position) const {
+  if (position >= Text().size()) return Text().size();
+  do {
+    ++position;
+  } while (!IsStop(position));
+  return position;
 }
 
 // Measured from the nearest of the places whose offsets are known, since the width of a text is that of its parts.
 int64_t LineEdit::OffsetOf(size_t position) const {
   MeasureAgainIfNeeded();
+  if (layout_) return layout_->CaretAt(position);
   const Place known[] = {{}, caret_, anchor_, {Text().size(), textWidth_}};
   const auto distance = [&](const Place& place) {
     return place.position < position ? position - place.position : place.position - position;
@@ -193,13 +230,27 @@ LineEdit::Place LineEdit::LastPlaceUpTo(int64_t offset, Place from) const {
   return {from.position + fitting, from.offset + fittingWidth};
 }
 
-// The position whose caret lies nearest to the point.
+// The stop whose caret lies nearest to the point. In a text laid out whole, carets need not grow along the text, so
+// each stop is looked at, the regional indicators before it counted on the way.
 size_t LineEdit::PositionAt(Point point) const {
   const int64_t offset = point.x - TextBox().left + scroll_;
+  MeasureAgainIfNeeded();
+  if (layout_) {
+    const auto distance = [&](size_t position) { return std::abs(layout_->CaretAt(position) - offset); };
+    size_t nearest = 0;
+    size_t indicators = 0;
+    for (size_t position = 1; position <= Text().size(); ++position) {
+      indicators = IsRegionalIndicator(Text()[position - 1]) ? indicators + 1 : 0;
+      const bool stop = position == Text().size() || !SplitsACharacter(Text(), position, indicators);
+      if (stop && distance(position) < distance(nearest)) nearest = position;
+    }
+    return nearest;
+  }
   const Place before = LastPlaceUpTo(offset, PlaceNear(offset));
   if (before.position == Text().size()) return before.position;
   const int64_t next = before.offset + WidthBetween(before.position, before.position + 1);
-  return next - offset < offset - before.offset ? before.position + 1 : before.position;
+  const size_t nearest = next - offset < offset - before.offset ? before.position + 1 : before.position;
+  return IsStop(nearest) ? nearest : PreviousStop(nearest);
 }
 
 // An offset in the text as an x in the text box. What lies far outside is drawn just outside.
@@ -216,13 +267,22 @@ void LineEdit::OnPaint(Painter& painter) {
   const int height = TextBox().Height();
   MeasureAgainIfNeeded();
   const int caretX = InTextBox(caret_.offset);
-  const int anchorX = InTextBox(anchor_.offset);
-  if (HasFocus()) inside.Fill({std::min(caretX, anchorX), 0, std::max(caretX, anchorX), height}, theme::kPressed);
-  // Only the characters that reach into the box are drawn, so that no coordinate outgrows an int.
-  const Place first = LastPlaceUpTo(scroll_, PlaceNear(scroll_));
-  const size_t beyond = std::min(LastPlaceUpTo(scroll_ + TextBox().Width(), first).position + 1, Text().size());
-  const std::wstring_view shown = std::wstring_view(Text()).substr(first.position, beyond - first.position);
-  inside.Text(Rect::At(InTextBox(first.offset), 0, Measure().LayoutWidth(shown), height), shown, theme::kText);
+  if (layout_) {
+    // A selection of text in both directions may be drawn in several stretches.
+    const auto [first, beyond] = std::minmax(caret_.position, anchor_.position);
+    for (const auto& [left, right] : layout_->Stretches(first, HasFocus() ? beyond : first)) {
+      inside.Fill({InTextBox(left), 0, InTextBox(right), height}, theme::kPressed);
+    }
+    inside.Text(Rect::At(InTextBox(0), 0, Measure().LayoutWidth(Text()), height), Text(), theme::kText);
+  } else {
+    const int anchorX = InTextBox(anchor_.offset);
+    if (HasFocus()) inside.Fill({std::min(caretX, anchorX), 0, std::max(caretX, anchorX), height}, theme::kPressed);
+    // Only the characters that reach into the box are drawn, so that no coordinate outgrows an int.
+    const Place first = LastPlaceUpTo(scroll_, PlaceNear(scroll_));
+    const size_t beyond = std::min(LastPlaceUpTo(scroll_ + TextBox().Width(), first).position + 1, Text().size());
+    const std::wstring_view shown = std::wstring_view(Text()).substr(first.position, beyond - first.position);
+    inside.Text(Rect::At(InTextBox(first.offset), 0, Measure().LayoutWidth(shown), height), shown, theme::kText);
+  }
   if (HasFocus()) inside.Fill(Rect::At(caretX, 0, 1, height), theme::kText);
 }
 
@@ -266,10 +326,10 @@ bool LineEdit::OnKeyDown(const KeyEvent& event) {
     case Key::kCharacter:
       return Type(event);
     case Key::kLeft:
-      MoveCaret(Previous(), extend);
+      MoveCaret(PreviousStop(caret_.position), extend);
       return true;
     case Key::kRight:
-      MoveCaret(caret_.position + 1, extend);
+      MoveCaret(NextStop(caret_.position), extend);
       return true;
     case Key::kHome:
       MoveCaret(0, extend);
@@ -277,11 +337,12 @@ bool LineEdit::OnKeyDown(const KeyEvent& event) {
     case Key::kEnd:
       MoveCaret(Text().size(), extend);
       return true;
+    // Backspace takes back the last code point typed, a mark without its letter; Delete takes a whole character.
     case Key::kBackspace:
-      EraseSelectionOrTo(Previous());
+      EraseSelectionOrTo(caret_.position == 0 ? 0 : caret_.position - 1);
       return true;
     case Key::kDelete:
-      EraseSelectionOrTo(caret_.position + 1);
+      EraseSelectionOrTo(NextStop(caret_.position));
       return true;
     default:
       return false;
@@ -317,7 +378,8 @@ void LineEdit::SelectAll() {
   MoveCaret(Text().size(), true);
 }
 
-// Only what changes is measured: the text's width and the caret's offset follow from those kept.
+// Only what changes is measured: the text's width and the caret's offset follow from those kept, unless the text is
+// laid out whole.
 void LineEdit::ReplaceSelection(std::wstring_view text) {
   MeasureAgainIfNeeded();
   const Place start = std::min(caret_, anchor_, [](const Place& a, const Place& b) { return a.position < b.position; });
@@ -328,11 +390,19 @@ void LineEdit::ReplaceSelection(std::wstring_view text) {
     text = text.substr(0, CutBetweenCharacters(text, room));
     if (Dialog* dialog = Root()) dialog->Bell();
   }
-  const int64_t insertedWidth = Measure().TextWidth(text);
   const bool changed = Text().compare(start.position, selected, text) != 0;
   ReplaceText(start.position, selected, text);
-  textWidth_ += insertedWidth - selectedWidth;
-  caret_ = anchor_ = {start.position + text.size(), start.offset + insertedWidth};
+  const size_t end = start.position + text.size();
+  const bool laidOut = Measure().NeedsLayout(text) || (layout_ && Measure().NeedsLayout(Text()));
+  if (laidOut || layout_) {
+    layout_ = laidOut ? std::optional<LineLayout>(std::in_place) : std::nullopt;
+    caret_ = anchor_ = {end, 0};
+    MeasureWhole();
+  } else {
+    const int64_t insertedWidth = Measure().TextWidth(text);
+    textWidth_ += insertedWidth - selectedWidth;
+    caret_ = anchor_ = {end, start.offset + insertedWidth};
+  }
   ScrollToCaret();
   if (changed && onChange) onChange();
 }

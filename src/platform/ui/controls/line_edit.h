@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "platform/ui/window.h"
@@ -43,12 +44,16 @@ class LineEdit : public Window {
   Rect TextBox() const;
   int64_t WidthBetween(size_t first, size_t beyond) const;
   void MeasureAgainIfNeeded() const;
+  void MeasureWhole() const;
   int64_t OffsetOf(size_t position) const;
   Place PlaceNear(int64_t offset) const;
   Place LastPlaceUpTo(int64_t offset, Place from) const;
   size_t PositionAt(Point point) const;
   int InTextBox(int64_t offset) const;
-  size_t Previous() const { return caret_.position == 0 ? 0 : caret_.position - 1; }
+  // The caret stops between whole characters.
+  bool IsStop(size_t position) const;
+  size_t PreviousStop(size_t position) const;
+  size_t NextStop(size_t position) const;
   void MoveCaret(size_t position, bool extendSelection);
   void ScrollToCaret();
   void SelectAll();
@@ -66,7 +71,9 @@ class LineEdit : public Window {
   mutable Place anchor_;
   mutable int64_t textWidth_ = 0;
   mutable const Metrics* measuredWith_ = nullptr;  // what the offsets kept hold for
-  int64_t scroll_ = 0;                             // pixels of text hidden on the left
+  // A text that needs laying out is measured whole, from the layout that it is drawn by, after each change.
+  mutable std::optional<LineLayout> layout_;
+  int64_t scroll_ = 0;  // pixels of text hidden on the left
 };
 
 }  // namespace kov::pat::ui
