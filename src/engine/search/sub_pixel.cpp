@@ -75,14 +75,6 @@ struct PixelSums {
   int64_t targetSquares = 0;
   int64_t products = 0;
 
-  void Add(int64_t pattern, int64_t image) {
-    ++count;
-    model += pattern;
-    modelSquares += pattern * pattern;
-    target += image;
-    targetSquares += image * image;
-    products += pattern * image;
-  }
   // 100 r^2 in raw units; 0 where the two do not rise together.
   int Score() const {
     const auto n = static_cast<double>(count);
@@ -118,35 +110,45 @@ int64_t InnerPartStride(int64_t columns, int64_t rows) {
   return stride;
 }
 
-// The sums of the cared pixels of a part of the model, taking every `stride`-th row and column from its first; and the
-// view through which a position kernel sums the image under the same pixels.
+// The sums of the cared pixels of a part of the model, taking every `stride`-th row and column from its first; the view
+// through which a position kernel sums the image under the same pixels; and that kernel.
 struct ModelPart {
   PixelSums sums;
   ModelView view;
+  PositionSumsFn kernel = nullptr;
 };
 
 ModelPart ModelPartOf(const LevelPlacement& placement, const PixelRect& part, int64_t stride) {
   const ImageView& model = placement.model;
   const ImageView& careMask = placement.careMask;
-  ModelPart result;
-  int64_t sampled = 0;
-  for (int64_t row = part.y; row < part.y + part.height; row += stride) {
-    const uint8_t* pattern = model.Row(row);
-    const uint8_t* care = careMask.data != nullptr ? careMask.Row(row) : nullptr;
-    for (int64_t column = part.x; column < part.x + part.width; column += stride) {
-      ++sampled;
-      if (care == nullptr || care[column] != kDontCare) result.sums.Add(pattern[column], 0);
+  const auto sampledAlong = [&](int64_t size) { return (size + stride - 1) / stride; };
+  // Only the sampled pixels count, so their don't-care count chooses the kernel at any step.
+  int64_t dontCare = 0;
+  if (careMask.data != nullptr) {
+    for (int64_t row = part.y; row < part.y + part.height; row += stride) {
+      const uint8_t* care = careMask.Row(row);
+      for (int64_t column = part.x; column < part.x + part.width; column += stride) {
+        dontCare += care[column] == kDontCare ? 1 : 0;
+      }
     }
   }
   const auto within = [&](const ImageView& view) {
     return view.data == nullptr ? ImageView{} : view.Window(part.x, part.y, part.width, part.height);
   };
-  // Only the sampled pixels count, so their don't-care count chooses the kernel at any step.
-  const int64_t dontCare = sampled - result.sums.count;
+  ModelPart result;
   result.view = {.pixels = within(model),
                  .careMask = dontCare != 0 ? within(careMask) : ImageView{},
                  .dontCareCount = dontCare,
                  .dontCareCount2 = dontCare};
+  result.kernel = SelectModelSumKernel(WindowSumsSource::kKernel, result.view, stride, placement.pathFlags);
+  result.sums.count = sampledAlong(part.width) * sampledAlong(part.height) - dontCare;
+  // The kernel sums the image under the model's pixels and reads nothing beyond the rows of the part, so laid over the
+  // model itself it gives the sum of the part's pixels and of their squares.
+  PositionSums own = {
+      .image = model.Row(part.y) + part.x, .imagePitch = model.pitch, .model = &result.view, .step = stride};
+  result.kernel(own);
+  result.sums.model = static_cast<int64_t>(own.s1);
+  result.sums.modelSquares = static_cast<int64_t>(own.s2);
   return result;
 }
 
@@ -163,7 +165,6 @@ std::optional<std::array<int, 9>> InnerPartScoresAround(const LevelPlacement& pl
   const int64_t stride = InnerPartStride(right - left, bottom - top);
   const ModelPart part = ModelPartOf(placement, {left, top, right - left, bottom - top}, stride);
   if (part.sums.count < kLeastInnerPart) return std::nullopt;
-  const PositionSumsFn kernel = SelectModelSumKernel(WindowSumsSource::kKernel, part.view, stride, placement.pathFlags);
   std::array<int, 9> scores{};
   auto score = scores.begin();
   for (int64_t dy = -1; dy <= 1; ++dy) {
@@ -172,7 +173,7 @@ std::optional<std::array<int, 9>> InnerPartScoresAround(const LevelPlacement& pl
                                .imagePitch = target.pitch,
                                .model = &part.view,
                                .step = stride};
-      kernel(position);
+      part.kernel(position);
       PixelSums sums = part.sums;
       sums.target = static_cast<int64_t>(position.s1);
       sums.targetSquares = static_cast<int64_t>(position.s2);
