@@ -169,7 +169,9 @@ struct SecondMap {
 void ClimbToPeak(const PositionScorer& scorer, const ScoredBox& scores, const ClimbStartList& starts,
                  CandidateList& list) {
   const ClimbEnd first = ClimbFrom(scorer, scores, starts.points[0]);
-  if (starts.count == 1) return RecordPeakForModel(scores, first.peak, first.converged, list);
+  if (starts.count == 1 || ScoreInPercent(first.peak.score) >= starts.secondOnlyBelow) {
+    return RecordPeakForModel(scores, first.peak, first.converged, list);
+  }
   const SecondMap other(scores);
   const ClimbEnd second = ClimbFrom(scorer, other.scores, starts.points[1]);
   const bool isSecondHigher = second.peak.score > first.peak.score;

@@ -511,5 +511,45 @@ TEST(FindAtEdges, FindsACopyThatAStrongerPeakOfTheTopLevelHides) {
   }
 }
 
+// A texture striped across x every three pixels scores a lesser top a step beside a copy. At the level above the
+// last, the neighbour beyond the edge scores the black there and moves a copy flush with a corner inward, so that the
+// last level's climb from that place settles on such a top; the copy is found where it lies at every accuracy.
+TEST(FindAtEdges, FindsAnExactCopyFlushWithACornerThatTheLevelAbovePutsInward) {
+  struct Case {
+    uint32_t seed;
+    double stripes;  // the stripes' amplitude in grey levels
+    int corner;      // 0 top left, 1 top right, 2 bottom left
+  };
+  constexpr Case kCases[] = {{47, 30, 2}, {1, 60, 0}, {1, 60, 1}};
+  constexpr PixelSize kSize = {15, 15};
+  constexpr double kTau = 2 * std::numbers::pi;
+  for (const Case& one : kCases) {
+    Picture texture = RenderBackground(120, 120, one.seed);
+    for (int64_t y = 0; y < texture.height; ++y) {
+      for (int64_t x = 0; x < texture.width; ++x) {
+        const double grey = texture.At(x, y) / 2.0 + 64 + one.stripes * std::sin(kTau * static_cast<double>(x) / 3);
+        texture.At(x, y) = static_cast<uint8_t>(std::clamp(grey, 0.0, 255.0));
+      }
+    }
+    const Picture pattern = texture.Crop(30 + one.seed % 40, 20 + one.seed % 50, kSize.width, kSize.height);
+    Picture scene = RenderBackground(40, 19, one.seed + 100);
+    const PixelPoint copy = {one.corner % 2 == 0 ? 0 : scene.width - kSize.width,
+                             one.corner / 2 == 0 ? 0 : scene.height - kSize.height};
+    Paste(scene, pattern, copy.x, copy.y);
+    const HostImage image = ToImage(scene);
+    const Pose pose = {static_cast<double>(copy.x) + CentreCoordinate(kSize.width),
+                       static_cast<double>(copy.y) + CentreCoordinate(kSize.height)};
+    const Model model(pattern);
+    for (const int16_t accuracy : {K_ACCURACY_COARSE, K_ACCURACY_NORMAL, K_ACCURACY_FINE}) {
+      model->settings.accuracy = accuracy;
+      model.Preprocess();
+      const std::vector<Found> found = Find(image, model);
+      EXPECT_TRUE(found.size() == 1 && found[0].DistanceTo(pose) < 0.5)
+          << "seed " << one.seed << ", corner " << one.corner << ", accuracy " << accuracy << ": "
+          << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kov::test
