@@ -551,5 +551,45 @@ TEST(FindAtEdges, FindsAnExactCopyFlushWithACornerThatTheLevelAbovePutsInward) {
   }
 }
 
+// At coarse accuracy a reduced last level, whose positions fall between those of the full size, put copies flush with
+// a corner of a barely larger target up to two and a half pixels beyond the last place where the model fits. No report
+// lies more than one pixel beyond it, and the copy is still found.
+TEST(FindAtEdges, ReportsACopyAtMostOnePixelBeyondTheLastPlaceWhereTheModelFits) {
+  struct Case {
+    uint32_t seed;
+    PixelSize size;
+    PixelSize room;  // how much larger the target is
+    int corner;      // 0 top left, 1 top right, 2 bottom left, 3 bottom right
+  };
+  constexpr Case kCases[] = {{209, {26, 24}, {5, 12}, 2},
+                             {192, {15, 15}, {25, 4}, 1},
+                             {232, {26, 24}, {25, 4}, 3},
+                             {272, {26, 24}, {5, 12}, 2}};
+  for (const Case& one : kCases) {
+    const Picture pattern = RenderBackground(120, 120, one.seed)
+                                .Crop(30 + one.seed % 40, 20 + one.seed % 50, one.size.width, one.size.height);
+    Picture scene =
+        RenderBackground(one.size.width + one.room.width, one.size.height + one.room.height, one.seed + 100);
+    const PixelPoint copy = {one.corner % 2 == 0 ? 0 : one.room.width, one.corner / 2 == 0 ? 0 : one.room.height};
+    Paste(scene, pattern, copy.x, copy.y);
+    const HostImage image = ToImage(scene);
+    const Pose pose = {static_cast<double>(copy.x) + CentreCoordinate(one.size.width),
+                       static_cast<double>(copy.y) + CentreCoordinate(one.size.height)};
+    const Model model(pattern);
+    model->settings.accuracy = K_ACCURACY_COARSE;
+    model.Preprocess();
+    const std::vector<Found> found = Find(image, model);
+    ASSERT_EQ(found.size(), 1u) << "seed " << one.seed;
+    // How far a position lies beyond the places where the model fits along one axis.
+    const auto beyond = [](double at, int64_t size, int64_t room) {
+      const double first = CentreCoordinate(size);
+      return std::max(first - at, at - (first + static_cast<double>(room)));
+    };
+    EXPECT_LE(beyond(found[0].x, one.size.width, one.room.width), 1) << "seed " << one.seed << ": " << found[0];
+    EXPECT_LE(beyond(found[0].y, one.size.height, one.room.height), 1) << "seed " << one.seed << ": " << found[0];
+    EXPECT_LT(found[0].DistanceTo(pose), 2) << "seed " << one.seed << ": " << found[0];
+  }
+}
+
 }  // namespace
 }  // namespace kov::test
