@@ -101,11 +101,12 @@ void NoteRunnerUp(const SearchContext& search, const CandidateList& list, Result
 }
 
 // Keeps each position at most `reach` pixels beyond the places where the model's cared pixels lie wholly inside the
-// target.
-void KeepModelsNearInside(const SearchContext& search, CandidateList& list, double reach) {
+// target; where `onlyPeaksThatFit`, only that of a candidate whose model fitted its level at the peak.
+void KeepModelsNearInside(const SearchContext& search, CandidateList& list, double reach, bool onlyPeaksThatFit) {
   const ImageView& target = search.target.levels[0].pixels;
   const LevelParams& params = search.plan.levels[0].params;
   for (CandidateRecord& candidate : list.candidates) {
+    if (onlyPeaksThatFit && !candidate.peakFits) continue;
     const PixelRect cared = CaredArea(search.ModelLevel(candidate.modelIndex, 0));
     const auto near = [reach](double& position, int64_t centre, int64_t first, int64_t extent, int64_t size) {
       const auto lowest = static_cast<double>(centre - first);
@@ -119,16 +120,17 @@ void KeepModelsNearInside(const SearchContext& search, CandidateList& list, doub
 
 // Where the model must stay inside the target, a position carried down from a coarser level, or moved by its sub-pixel
 // fit, may still put it a little beyond the edge; it is kept where the model's cared pixels lie inside. Otherwise an
-// unturned model is reported at most one pixel beyond the last place where it fits: beyond that, the part of it that
-// lies inside cannot tell how far a copy overhangs, and a reduced last level, whose positions fall between those of
-// the full size, puts a copy flush with the edge up to two pixels further out.
+// unturned model whose peak lay where it fits its last level is reported at most one pixel beyond the last place where
+// it fits the target: the sub-pixel fit moves it no further, but a reduced last level, whose positions fall between
+// those of the full size, put copies flush with the edge up to two and a half pixels beyond. A peak that lay further
+// out, where the model's own outer pixels match the black beyond the edge, stays where it is.
 void CarryToFullSize(const SearchContext& search, CandidateList& list) {
   constexpr double kFurthestBeyond = 1;
   PromoteCandidateList(search, search.plan.last, list);
   if (search.plan.keepsModelInside) {
-    KeepModelsNearInside(search, list, 0);
+    KeepModelsNearInside(search, list, 0, false);
   } else if (!search.plan.isTurned) {
-    KeepModelsNearInside(search, list, kFurthestBeyond);
+    KeepModelsNearInside(search, list, kFurthestBeyond, true);
   }
 }
 
