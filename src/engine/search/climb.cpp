@@ -169,9 +169,12 @@ struct SecondMap {
 void ClimbToPeak(const PositionScorer& scorer, const ScoredBox& scores, const ClimbStartList& starts,
                  CandidateList& list) {
   const ClimbEnd first = ClimbFrom(scorer, scores, starts.points[0]);
-  if (starts.count == 1) return RecordPeakForModel(scores, first.peak, first.converged, list);
+  // A first climb that scanned the whole box in full stands on its highest score, which a second one cannot beat.
+  const bool hasHighest = !first.converged && scores.search.plan.levels[scores.level].evaluation == Evaluation::kFull;
+  if (starts.count == 1 || hasHighest) return RecordPeakForModel(scores, first.peak, first.converged, list);
   const SecondMap other(scores);
-  const ClimbEnd second = ClimbFrom(scorer, other.scores, starts.points[1]);
+  // The second climb reads the scores of the positions that the first one scored, which are the same in its map.
+  const ClimbEnd second = ClimbFrom(scorer.ReadingKnownScores(scores.map), other.scores, starts.points[1]);
   const bool isSecondHigher = second.peak.score > first.peak.score;
   const ClimbEnd& best = isSecondHigher ? second : first;
   RecordPeakForModel(isSecondHigher ? other.scores : scores, best.peak, best.converged, list);
@@ -182,7 +185,7 @@ void ClimbThoroughly(const PositionScorer& scorer, const ScoredBox& scores, cons
   ClimbThoroughlyFrom(scorer, scores, starts.points[0], list);
   if (starts.count == 1) return;
   const SecondMap other(scores);
-  ClimbThoroughlyFrom(scorer, other.scores, starts.points[1], list);
+  ClimbThoroughlyFrom(scorer.ReadingKnownScores(scores.map), other.scores, starts.points[1], list);
 }
 
 }  // namespace kov::pat

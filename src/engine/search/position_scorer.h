@@ -72,6 +72,7 @@ class PositionScorer {
   }
   template <typename Sum>
   RawScore Score(int64_t x, int64_t y) const {
+    if (known_.data != nullptr && ScoreAt(known_, x, y) != kNotScored) return ScoreAt(known_, x, y);
     return ScoreFromSums(SumsAt<Sum>(x, y), step_ == 2 ? model_.step2 : model_.step1, scoreSignMode_);
   }
   PositionSums SumsAt(int64_t x, int64_t y) const {
@@ -84,6 +85,14 @@ class PositionScorer {
   int64_t ModelArea() const { return model_.pixels.width * model_.pixels.height; }
   int64_t Step() const { return step_; }
 
+  // The same scorer, which takes the score of a position from `known` where that holds one instead of computing it
+  // again. `known` is a map of the same positions, scored in full, so that no score changes.
+  PositionScorer ReadingKnownScores(const ScoreMap& known) const {
+    PositionScorer scorer = *this;
+    scorer.known_ = known;
+    return scorer;
+  }
+
  private:
   ImageView area_;
   ModelView model_;
@@ -91,6 +100,7 @@ class PositionScorer {
   int16_t scoreSignMode_;
   const WindowSums* windowSums_;
   PositionSumsFn kernel_;
+  ScoreMap known_;
 };
 
 void MarkNotScored(const ScoreMap& map);
