@@ -121,6 +121,18 @@ bool Climb(const PositionScorer& scorer, const ScoreMap& map, MapPeak& best) {
   return false;
 }
 
+// Scans the whole box, with S1 and S2 from the window sums of its area where the model allows them and the search has
+// room for them: those cost less than the kernel's own sums at each position, and give the same scores.
+void ScanWholeBoxOf(const PositionScorer& scorer, const ScoredBox& scores, MapPeak& best) {
+  const Evaluation evaluation = scores.search.plan.levels[scores.level].evaluation;
+  WindowSums& sums = scores.search.workspace.climbSums;
+  if (!scorer.CanTakeWindowSums() || !sums.squares.IsAllocated()) {
+    return ScanWholeBox(scorer, scores.map, evaluation, best);
+  }
+  ComputeWindowSums(scorer.Area(), scorer.Model(), scorer.Flags(), sums);
+  ScanWholeBox(scorer.WithWindowSums(sums), scores.map, evaluation, best);
+}
+
 // Where a climb ended, and whether it ended on a local maximum without a scan of the whole box.
 struct ClimbEnd {
   MapPeak peak;
@@ -136,7 +148,7 @@ ClimbEnd ClimbFrom(const PositionScorer& scorer, const ScoredBox& scores, PixelP
   if (converged && stayed && scorer.Step() > 1 && MovesAlongRidge(scorer, scores.map, best)) {
     converged = Climb(scorer, scores.map, best);
   }
-  if (!converged) ScanWholeBox(scorer, scores.map, scores.search.plan.levels[scores.level].evaluation, best);
+  if (!converged) ScanWholeBoxOf(scorer, scores, best);
   return {best, converged};
 }
 
