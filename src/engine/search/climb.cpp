@@ -121,6 +121,18 @@ bool Climb(const PositionScorer& scorer, const ScoreMap& map, MapPeak& best) {
   return false;
 }
 
+// Scans the whole box, with S1 and S2 from the window sums of its area where the model allows them and the search has
+// room for them: those cost less than the kernel's own sums at each position, and give the same scores.
+void ScanWholeBoxOf(const PositionScorer& scorer, const ScoredBox& scores, MapPeak& best) {
+  const Evaluation evaluation = scores.search.plan.levels[scores.level].evaluation;
+  WindowSums& sums = scores.search.workspace.climbSums;
+  if (!scorer.CanTakeWindowSums() || !sums.squares.IsAllocated()) {
+    return ScanWholeBox(scorer, scores.map, evaluation, best);
+  }
+  ComputeWindowSums(scorer.Area(), scorer.Model(), scorer.Flags(), sums);
+  ScanWholeBox(scorer.WithWindowSums(sums), scores.map, evaluation, best);
+}
+
 // Where a climb ended, and whether it ended on a local maximum without a scan of the whole box.
 struct ClimbEnd {
   MapPeak peak;
@@ -136,7 +148,7 @@ ClimbEnd ClimbFrom(const PositionScorer& scorer, const ScoredBox& scores, PixelP
   if (converged && stayed && scorer.Step() > 1 && MovesAlongRidge(scorer, scores.map, best)) {
     converged = Climb(scorer, scores.map, best);
   }
-  if (!converged) ScanWholeBox(scorer, scores.map, scores.search.plan.levels[scores.level].evaluation, best);
+  if (!converged) ScanWholeBoxOf(scorer, scores, best);
   return {best, converged};
 }
 
@@ -169,11 +181,14 @@ struct SecondMap {
 void ClimbToPeak(const PositionScorer& scorer, const ScoredBox& scores, const ClimbStartList& starts,
                  CandidateList& list) {
   const ClimbEnd first = ClimbFrom(scorer, scores, starts.points[0]);
-  if (starts.count == 1 || ScoreInPercent(first.peak.score) >= starts.secondOnlyBelow) {
+  // A first climb that scanned the whole box in full stands on its highest score, which a second one cannot beat.
+  const bool hasHighest = !first.converged && scores.search.plan.levels[scores.level].evaluation == Evaluation::kFull;
+  if (starts.count == 1 || hasHighest || ScoreInPercent(first.peak.score) >= starts.secondOnlyBelow) {
     return RecordPeakForModel(scores, first.peak, first.converged, list);
   }
   const SecondMap other(scores);
-  const ClimbEnd second = ClimbFrom(scorer, other.scores, starts.points[1]);
+  // The second climb reads the scores of the positions that the first one scored, which are the same in its map.
+  const ClimbEnd second = ClimbFrom(scorer.ReadingKnownScores(scores.map), other.scores, starts.points[1]);
   const bool isSecondHigher = second.peak.score > first.peak.score;
   const ClimbEnd& best = isSecondHigher ? second : first;
   RecordPeakForModel(isSecondHigher ? other.scores : scores, best.peak, best.converged, list);
@@ -184,7 +199,7 @@ void ClimbThoroughly(const PositionScorer& scorer, const ScoredBox& scores, cons
   ClimbThoroughlyFrom(scorer, scores, starts.points[0], list);
   if (starts.count == 1) return;
   const SecondMap other(scores);
-  ClimbThoroughlyFrom(scorer, other.scores, starts.points[1], list);
+  ClimbThoroughlyFrom(scorer.ReadingKnownScores(scores.map), other.scores, starts.points[1], list);
 }
 
 }  // namespace kov::pat

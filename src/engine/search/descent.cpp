@@ -91,6 +91,15 @@ ClimbStartList ClimbStarts(const PositionBox& box, Point2D position, const Secon
   return starts;
 }
 
+// The room for the window sums of a box that a climb scans whole, which the search keeps for all its boxes.
+Status EnsureClimbSums(SearchWorkspace& workspace) {
+  Status status = Status::kOk;
+  if (!workspace.climbSums.squares.IsAllocated()) {
+    AllocWindowSums(workspace.climbSums, kMaxClimbBoxSide, kMaxClimbBoxSide, status);
+  }
+  return status;
+}
+
 // Takes a candidate of the level above.
 Status SearchAroundCandidate(const SearchContext& search, int level, CandidateRecord candidate, CandidateList& to) {
   PromoteCandidate(search, candidate.modelIndex, level, candidate);
@@ -99,6 +108,7 @@ Status SearchAroundCandidate(const SearchContext& search, int level, CandidateRe
     return status;
   }
 
+  if (const Status status = EnsureClimbSums(search.workspace); Failed(status)) return status;
   std::array<uint16_t, kMaxClimbBoxSide * kMaxClimbBoxSide> elements;
   const ScoreMap map = {elements.data(), area.box.Width(), area.box.Height(), kMaxClimbBoxSide};
   MarkNotScored(map);

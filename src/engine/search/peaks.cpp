@@ -143,12 +143,12 @@ bool IsLocalMaximum(const ScoreMap& map, int64_t x, int64_t y) {
 
 // Keeps, before a peak's neighbourhood is cleared, the local maxima in it that the box of the peak's descent does not
 // reach, so that they can stand in for the peak if its descent finds nothing.
-void KeepClearedPeaks(const ScoredBox& scores, const MapPeak& peak, RawScore threshold, const PositionBox& box,
-                      const RemainingScores& remaining, CandidateList& list) {
+// `topPeak` is the peak's own position on the top level.
+void KeepClearedPeaks(const ScoredBox& scores, const MapPeak& peak, Point2D topPeak, RawScore threshold,
+                      const PositionBox& box, const RemainingScores& remaining, CandidateList& list) {
   const ScoreMap& map = scores.map;
   const int64_t first = std::max<int64_t>(box.x0, 0);
   const int64_t end = std::min(box.x1 + 1, map.width);
-  const Point2D topPeak = scores.CandidateAt(peak).peak;
   const auto keep = [&](int64_t x, int64_t y) {
     const MapPeak cleared = {x, y, ScoreAt(map, x, y)};
     if (cleared.score < threshold || !IsLocalMaximum(map, x, y) || !CheckCandidatePosition(scores, cleared)) return;
@@ -182,8 +182,9 @@ void ClearNeighbourhood(const ScoredBox& scores, const MapPeak& peak, RawScore l
   // hides it would not be followed either if it stood alone.
   const auto keptFrom = std::max(leastKept, static_cast<RawScore>(std::ceil(peak.score / kSharpDrop)));
   if (scores.Params().finalLevel == 0 && scores.search.plan.number != kAllOccurrences) {
+    const Point2D topPeak = scores.CandidateAt(peak).peak;
     ForEachNeighbourhoodBox(scores, peak, remaining, [&](const PositionBox& box) {
-      KeepClearedPeaks(scores, peak, keptFrom, box, remaining, list);
+      KeepClearedPeaks(scores, peak, topPeak, keptFrom, box, remaining, list);
     });
   }
   ForEachNeighbourhoodBox(scores, peak, remaining, [&](const PositionBox& box) { remaining.Clear(box); });

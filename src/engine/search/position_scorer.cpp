@@ -106,6 +106,7 @@ PositionScorer::PositionScorer(const ImageView& area, const LevelRecord& model, 
       model_(model.AsModelView()),
       step_(plan.params.stepX),
       scoreSignMode_(plan.scoreSignMode),
+      flags_(flags),
       windowSums_(windowSums),
       kernel_(SelectModelSumKernel(windowSums != nullptr ? WindowSumsSource::kPreset : WindowSumsSource::kKernel,
                                    model_, step_, flags)) {}

@@ -72,6 +72,7 @@ class PositionScorer {
   }
   template <typename Sum>
   RawScore Score(int64_t x, int64_t y) const {
+    if (known_.data != nullptr && ScoreAt(known_, x, y) != kNotScored) return ScoreAt(known_, x, y);
     return ScoreFromSums(SumsAt<Sum>(x, y), step_ == 2 ? model_.step2 : model_.step1, scoreSignMode_);
   }
   PositionSums SumsAt(int64_t x, int64_t y) const {
@@ -84,13 +85,39 @@ class PositionScorer {
   int64_t ModelArea() const { return model_.pixels.width * model_.pixels.height; }
   int64_t Step() const { return step_; }
 
+  // Whether window sums of the area could give the kernel S1 and S2: every pixel under the model counts, and the scorer
+  // has none yet.
+  bool CanTakeWindowSums() const {
+    return windowSums_ == nullptr && step_ == 1 && model_.dontCareCount == 0 && model_.wide.data != nullptr;
+  }
+  const ImageView& Area() const { return area_; }
+  const ModelView& Model() const { return model_; }
+  ProcessingPathFlags Flags() const { return flags_; }
+  // The same scorer, which takes S1 and S2 from `windowSums`, those of its area and model, so that no score changes.
+  PositionScorer WithWindowSums(const WindowSums& windowSums) const {
+    PositionScorer scorer = *this;
+    scorer.windowSums_ = &windowSums;
+    scorer.kernel_ = SelectModelSumKernel(WindowSumsSource::kPreset, model_, step_, flags_);
+    return scorer;
+  }
+
+  // The same scorer, which takes the score of a position from `known` where that holds one instead of computing it
+  // again. `known` is a map of the same positions, scored in full, so that no score changes.
+  PositionScorer ReadingKnownScores(const ScoreMap& known) const {
+    PositionScorer scorer = *this;
+    scorer.known_ = known;
+    return scorer;
+  }
+
  private:
   ImageView area_;
   ModelView model_;
   int64_t step_;
   int16_t scoreSignMode_;
+  ProcessingPathFlags flags_;
   const WindowSums* windowSums_;
   PositionSumsFn kernel_;
+  ScoreMap known_;
 };
 
 void MarkNotScored(const ScoreMap& map);

@@ -11,6 +11,7 @@
 #include "engine/search/level_sums_cache.h"
 #include "engine/search/search_plan.h"
 #include "engine/search/target_cache.h"
+#include "kernels/window_sums.h"
 #include "kernels/work_image.h"
 
 namespace kov::pat {
@@ -22,6 +23,7 @@ struct SearchWorkspace {
   WorkImage areaCopy;                // the pixels under a box that overhangs its level
   std::vector<WorkImage> scoreMaps;  // of the top level, one for each model scored at once
   WorkImage rescores;                // new scores of positions of the top level that pruning skipped
+  WindowSums climbSums;              // those of a candidate's box that its climb scans whole
 };
 
 struct SearchContext {

@@ -311,6 +311,33 @@ TEST_F(Peaks, ScoreAlikeWhetherTheirWindowSumsAreNarrowWideGivenByHandOrLeftToTh
   }
 }
 
+// A climb that scans its whole box takes S1 and S2 from window sums where the model has no mask and the search has room
+// for them; every element is then what the kernel gives for that position alone, and the same peak is recorded.
+TEST_F(Peaks, OfAClimbThatScansTheWholeBoxScoreAsTheKernelScoresEachPosition) {
+  Replan({.firstLevel = 0});
+  const Picture area = Render({.width = 40, .height = 39, .grain = 16});
+  const Model model(area.Crop(7, 2, 32, 30));
+  const PositionScorer scorer(ViewOf(area), model.Level(0), plan_.levels[0], GetSimdFlags());
+  ASSERT_TRUE(scorer.CanTakeWindowSums());
+  ScoredBox box = Box(0);
+  box.map = box.map.Window(0, 0, kMaxClimbBoxSide, kMaxClimbBoxSide - 1);
+  const auto climb = [&] {
+    list_ = {};
+    MarkNotScored(box.map);
+    ClimbToPeak(scorer, box, {{PixelPoint{0, 8}}}, list_);
+    return Candidates();
+  };
+  const Places byKernel = climb();
+  Status status = Status::kOk;
+  AllocWindowSums(workspace_.climbSums, kMaxClimbBoxSide, kMaxClimbBoxSide, status);
+  ASSERT_EQ(status, Status::kOk);
+  EXPECT_EQ(climb(), byKernel);
+  EXPECT_EQ(byKernel, (Places{{7, 2}}));
+  for (int64_t y = 0; y < box.map.height; ++y) {
+    for (int64_t x = 0; x < box.map.width; ++x) ASSERT_EQ(ScoreAt(box.map, x, y), scorer.Score(x, y)) << x << ", " << y;
+  }
+}
+
 TEST_F(Peaks, PrunedScanSkipsWhatFollowsAZeroButKeepsTheScoresItHas) {
   Replan({.firstLevel = 0});
   Picture stripes(10, 10);  // on which a model of them scores only in the odd columns
