@@ -41,6 +41,7 @@ struct CandidateRecord {
   CandidateState state = CandidateState::kNew;
   int64_t modelIndex = kOnlyModel;
   bool climbConverged = false;  // its climb ended on a local maximum, without a scan of the whole box
+  bool peakFits = false;        // the model's cared pixels lie wholly inside its level at the peak
 };
 
 // The candidates of one level.

@@ -183,7 +183,9 @@ void ClimbToPeak(const PositionScorer& scorer, const ScoredBox& scores, const Cl
   const ClimbEnd first = ClimbFrom(scorer, scores, starts.points[0]);
   // A first climb that scanned the whole box in full stands on its highest score, which a second one cannot beat.
   const bool hasHighest = !first.converged && scores.search.plan.levels[scores.level].evaluation == Evaluation::kFull;
-  if (starts.count == 1 || hasHighest) return RecordPeakForModel(scores, first.peak, first.converged, list);
+  if (starts.count == 1 || hasHighest || ScoreInPercent(first.peak.score) >= starts.secondOnlyBelow) {
+    return RecordPeakForModel(scores, first.peak, first.converged, list);
+  }
   const SecondMap other(scores);
   // The second climb reads the scores of the positions that the first one scored, which are the same in its map.
   const ClimbEnd second = ClimbFrom(scorer.ReadingKnownScores(scores.map), other.scores, starts.points[1]);

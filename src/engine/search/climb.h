@@ -18,6 +18,9 @@ inline constexpr int64_t kMaxClimbBoxSide = 4 * kCandidateReach + 1;
 struct ClimbStartList {
   std::array<PixelPoint, 2> points;
   int64_t count = 1;
+  // A climb to the highest peak climbs from the second start only where the first one ends below this score in
+  // percent; a thorough climb climbs from both.
+  double secondOnlyBelow = kFullScorePercent + 1;
 
   std::span<const PixelPoint> Points() const { return {points.data(), static_cast<size_t>(count)}; }
 };

@@ -30,21 +30,43 @@ PixelPoint NearestElement(const PositionBox& box, Point2D position) {
   return {nearest(position.x, box.x0, box.Width()), nearest(position.y, box.y0, box.Height())};
 }
 
-// The candidate's position, but no further than one element beyond the positions at which the model's cared pixels
-// lie wholly inside the level, so that the first neighbourhood holds one of them. The level above can put a copy flush
-// with the far edge more than an element beyond it, where the model overhangs into the black and nothing that it
-// scores leads back to the copy.
-Point2D NearInside(const SearchContext& search, int level, const CandidateRecord& candidate) {
+// Where a second climb may start: the candidate's position, but no further than one element beyond the positions at
+// which the model's cared pixels lie wholly inside the level, so that the first neighbourhood holds one of them. The
+// level above can put a copy flush with the far edge more than an element beyond it, where the model overhangs into
+// the black and nothing that it scores leads back to the copy. At the last level, a candidate that lies less than
+// kDrawnToTheEnd elements inside the first or the last of those positions is drawn to it: at the level above, the
+// neighbour that overhung scored the black beyond the edge and moved a copy flush with the edge inward, and a climb
+// from there can settle on a lesser top beside the copy.
+struct SecondStart {
+  Point2D position;
+  bool isDrawnToTheEnd = false;
+};
+
+SecondStart NearInside(const SearchContext& search, int level, const CandidateRecord& candidate) {
+  constexpr double kDrawnToTheEnd = 3;
   const ImageView& target = search.target.levels[level].pixels;
   const LevelRecord& model = search.ModelLevel(candidate.modelIndex, level);
   const LevelParams& params = search.plan.levels[level].params;
   const PixelRect cared = CaredArea(model);
-  const auto near = [](double position, int64_t first, int64_t extent, int64_t size) {
+  const bool drawsToTheEnd = level == search.plan.last;
+  bool isDrawn = false;
+  const auto near = [&](double position, int64_t first, int64_t extent, int64_t size) {
     const auto lowest = static_cast<double>(first - 1);
-    return std::clamp(position, lowest, std::max(lowest, static_cast<double>(size - extent + 2) + lowest));
+    const double highest = std::max(lowest, static_cast<double>(size - extent + 2) + lowest);
+    const double kept = std::clamp(position, lowest, highest);
+    // The ends lie one element inside those two, where the model fits at all.
+    if (!drawsToTheEnd || highest - lowest < 2) return kept;
+    const double end = position <= lowest + kDrawnToTheEnd    ? lowest + 1
+                       : position >= highest - kDrawnToTheEnd ? highest - 1
+                                                              : kept;
+    const bool isInRange = position >= lowest && position <= highest;
+    if (!isInRange || end == kept) return kept;
+    isDrawn = true;
+    return end;
   };
-  return {near(candidate.position.x, params.referenceX - cared.x, cared.width, target.width),
-          near(candidate.position.y, params.referenceY - cared.y, cared.height, target.height)};
+  const Point2D position = {near(candidate.position.x, params.referenceX - cared.x, cared.width, target.width),
+                            near(candidate.position.y, params.referenceY - cared.y, cared.height, target.height)};
+  return {position, isDrawn};
 }
 
 // Whether the position rounds to an element of the box.
@@ -57,11 +79,15 @@ bool Contains(const PositionBox& box, Point2D position) {
 // A climb starts where the candidate lies: a copy that overhangs an edge has its peak there, and a candidate that the
 // level above placed beside a copy climbs to it. Where the candidate lies more than an element beyond the positions at
 // which the model fits, and its box reaches back to them, a second climb starts from the nearest of them, since a copy
-// flush with the edge may lie there, and the climb that reaches the higher peak wins.
-ClimbStartList ClimbStarts(const PositionBox& box, Point2D position, Point2D nearInside) {
+// flush with the edge may lie there, and the climb that reaches the higher peak wins. A start drawn to the end of
+// those positions is climbed from only where the first climb ends below kDrawnClimbBelow: a climb that ends higher
+// stands on the copy or a close look-alike.
+ClimbStartList ClimbStarts(const PositionBox& box, Point2D position, const SecondStart& near) {
+  constexpr double kDrawnClimbBelow = 90;
   ClimbStartList starts = {{NearestElement(box, position)}, 1};
-  const PixelPoint second = NearestElement(box, nearInside);
-  if (second != starts.points[0] && Contains(box, nearInside)) starts.points[starts.count++] = second;
+  const PixelPoint second = NearestElement(box, near.position);
+  if (second != starts.points[0] && Contains(box, near.position)) starts.points[starts.count++] = second;
+  if (near.isDrawnToTheEnd) starts.secondOnlyBelow = kDrawnClimbBelow;
   return starts;
 }
 

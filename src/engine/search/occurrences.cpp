@@ -100,25 +100,38 @@ void NoteRunnerUp(const SearchContext& search, const CandidateList& list, Result
   result.nextY = position.y;
 }
 
-// Where the model must stay inside the target, a position carried down from a coarser level, or moved by its sub-pixel
-// fit, may still put it a little beyond the edge; it is kept where the model's cared pixels lie inside.
-void KeepModelsInside(const SearchContext& search, CandidateList& list) {
+// Keeps each position at most `reach` pixels beyond the places where the model's cared pixels lie wholly inside the
+// target; where `onlyPeaksThatFit`, only that of a candidate whose model fitted its level at the peak.
+void KeepModelsNearInside(const SearchContext& search, CandidateList& list, double reach, bool onlyPeaksThatFit) {
   const ImageView& target = search.target.levels[0].pixels;
   const LevelParams& params = search.plan.levels[0].params;
   for (CandidateRecord& candidate : list.candidates) {
+    if (onlyPeaksThatFit && !candidate.peakFits) continue;
     const PixelRect cared = CaredArea(search.ModelLevel(candidate.modelIndex, 0));
-    const auto inside = [](double& position, int64_t centre, int64_t first, int64_t extent, int64_t size) {
+    const auto near = [reach](double& position, int64_t centre, int64_t first, int64_t extent, int64_t size) {
       const auto lowest = static_cast<double>(centre - first);
-      position = std::clamp(position, lowest, std::max(lowest, static_cast<double>(size - extent) + lowest));
+      const double highest = std::max(lowest, static_cast<double>(size - extent) + lowest);
+      position = std::clamp(position, lowest - reach, highest + reach);
     };
-    inside(candidate.position.x, params.referenceX, cared.x, cared.width, target.width);
-    inside(candidate.position.y, params.referenceY, cared.y, cared.height, target.height);
+    near(candidate.position.x, params.referenceX, cared.x, cared.width, target.width);
+    near(candidate.position.y, params.referenceY, cared.y, cared.height, target.height);
   }
 }
 
+// Where the model must stay inside the target, a position carried down from a coarser level, or moved by its sub-pixel
+// fit, may still put it a little beyond the edge; it is kept where the model's cared pixels lie inside. Otherwise an
+// unturned model whose peak lay where it fits its last level is reported at most one pixel beyond the last place where
+// it fits the target: the sub-pixel fit moves it no further, but a reduced last level, whose positions fall between
+// those of the full size, put copies flush with the edge up to two and a half pixels beyond. A peak that lay further
+// out, where the model's own outer pixels match the black beyond the edge, stays where it is.
 void CarryToFullSize(const SearchContext& search, CandidateList& list) {
+  constexpr double kFurthestBeyond = 1;
   PromoteCandidateList(search, search.plan.last, list);
-  if (search.plan.keepsModelInside) KeepModelsInside(search, list);
+  if (search.plan.keepsModelInside) {
+    KeepModelsNearInside(search, list, 0, false);
+  } else if (!search.plan.isTurned) {
+    KeepModelsNearInside(search, list, kFurthestBeyond, true);
+  }
 }
 
 // Takes a list at full size.

@@ -332,6 +332,8 @@ Vertex2D FitQuadratic3x3(const std::array<int, 9>& scores) {
 void RefineSubPixel(const ScoreMap& map, int64_t x, int64_t y, RawScore leastScore, CandidateRecord& candidate,
                     const LevelPlacement& placement) {
   const PositionBox& inside = placement.inside;
+  candidate.peakFits =
+      placement.target.data != nullptr && x >= inside.x0 && x <= inside.x1 && y >= inside.y0 && y <= inside.y1;
   const AxisScores row = ScoresAlong(map, {x, y}, {1, 0}, inside.x0, inside.x1, leastScore);
   const AxisScores column = ScoresAlong(map, {x, y}, {0, 1}, inside.y0, inside.y1, leastScore);
 

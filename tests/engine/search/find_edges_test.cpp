@@ -511,5 +511,85 @@ TEST(FindAtEdges, FindsACopyThatAStrongerPeakOfTheTopLevelHides) {
   }
 }
 
+// A texture striped across x every three pixels scores a lesser top a step beside a copy. At the level above the
+// last, the neighbour beyond the edge scores the black there and moves a copy flush with a corner inward, so that the
+// last level's climb from that place settles on such a top; the copy is found where it lies at every accuracy.
+TEST(FindAtEdges, FindsAnExactCopyFlushWithACornerThatTheLevelAbovePutsInward) {
+  struct Case {
+    uint32_t seed;
+    double stripes;  // the stripes' amplitude in grey levels
+    int corner;      // 0 top left, 1 top right, 2 bottom left
+  };
+  constexpr Case kCases[] = {{47, 30, 2}, {1, 60, 0}, {1, 60, 1}};
+  constexpr PixelSize kSize = {15, 15};
+  constexpr double kTau = 2 * std::numbers::pi;
+  for (const Case& one : kCases) {
+    Picture texture = RenderBackground(120, 120, one.seed);
+    for (int64_t y = 0; y < texture.height; ++y) {
+      for (int64_t x = 0; x < texture.width; ++x) {
+        const double grey = texture.At(x, y) / 2.0 + 64 + one.stripes * std::sin(kTau * static_cast<double>(x) / 3);
+        texture.At(x, y) = static_cast<uint8_t>(std::clamp(grey, 0.0, 255.0));
+      }
+    }
+    const Picture pattern = texture.Crop(30 + one.seed % 40, 20 + one.seed % 50, kSize.width, kSize.height);
+    Picture scene = RenderBackground(40, 19, one.seed + 100);
+    const PixelPoint copy = {one.corner % 2 == 0 ? 0 : scene.width - kSize.width,
+                             one.corner / 2 == 0 ? 0 : scene.height - kSize.height};
+    Paste(scene, pattern, copy.x, copy.y);
+    const HostImage image = ToImage(scene);
+    const Pose pose = {static_cast<double>(copy.x) + CentreCoordinate(kSize.width),
+                       static_cast<double>(copy.y) + CentreCoordinate(kSize.height)};
+    const Model model(pattern);
+    for (const int16_t accuracy : {K_ACCURACY_COARSE, K_ACCURACY_NORMAL, K_ACCURACY_FINE}) {
+      model->settings.accuracy = accuracy;
+      model.Preprocess();
+      const std::vector<Found> found = Find(image, model);
+      EXPECT_TRUE(found.size() == 1 && found[0].DistanceTo(pose) < 0.5)
+          << "seed " << one.seed << ", corner " << one.corner << ", accuracy " << accuracy << ": "
+          << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
+    }
+  }
+}
+
+// At coarse accuracy a reduced last level, whose positions fall between those of the full size, put copies flush with
+// a corner of a barely larger target up to two and a half pixels beyond the last place where the model fits. No report
+// lies more than one pixel beyond it, and the copy is still found.
+TEST(FindAtEdges, ReportsACopyAtMostOnePixelBeyondTheLastPlaceWhereTheModelFits) {
+  struct Case {
+    uint32_t seed;
+    PixelSize size;
+    PixelSize room;  // how much larger the target is
+    int corner;      // 0 top left, 1 top right, 2 bottom left, 3 bottom right
+  };
+  constexpr Case kCases[] = {{209, {26, 24}, {5, 12}, 2},
+                             {192, {15, 15}, {25, 4}, 1},
+                             {232, {26, 24}, {25, 4}, 3},
+                             {272, {26, 24}, {5, 12}, 2}};
+  for (const Case& one : kCases) {
+    const Picture pattern = RenderBackground(120, 120, one.seed)
+                                .Crop(30 + one.seed % 40, 20 + one.seed % 50, one.size.width, one.size.height);
+    Picture scene =
+        RenderBackground(one.size.width + one.room.width, one.size.height + one.room.height, one.seed + 100);
+    const PixelPoint copy = {one.corner % 2 == 0 ? 0 : one.room.width, one.corner / 2 == 0 ? 0 : one.room.height};
+    Paste(scene, pattern, copy.x, copy.y);
+    const HostImage image = ToImage(scene);
+    const Pose pose = {static_cast<double>(copy.x) + CentreCoordinate(one.size.width),
+                       static_cast<double>(copy.y) + CentreCoordinate(one.size.height)};
+    const Model model(pattern);
+    model->settings.accuracy = K_ACCURACY_COARSE;
+    model.Preprocess();
+    const std::vector<Found> found = Find(image, model);
+    ASSERT_EQ(found.size(), 1u) << "seed " << one.seed;
+    // How far a position lies beyond the places where the model fits along one axis.
+    const auto beyond = [](double at, int64_t size, int64_t room) {
+      const double first = CentreCoordinate(size);
+      return std::max(first - at, at - (first + static_cast<double>(room)));
+    };
+    EXPECT_LE(beyond(found[0].x, one.size.width, one.room.width), 1) << "seed " << one.seed << ": " << found[0];
+    EXPECT_LE(beyond(found[0].y, one.size.height, one.room.height), 1) << "seed " << one.seed << ": " << found[0];
+    EXPECT_LT(found[0].DistanceTo(pose), 2) << "seed " << one.seed << ": " << found[0];
+  }
+}
+
 }  // namespace
 }  // namespace kov::test
