@@ -87,6 +87,7 @@ template <typename Isa, RowUse kUse>
   const ImageView& model = around.model->pixels;
   const Vector ones = Isa::template LoadPixels<uint16_t>(kOnes.data());
   const uint8_t* image = around.image + first * around.imagePitch + x;
+#pragma GCC unroll 3
   for (int64_t row = first; row < end; ++row, image += around.imagePitch) {
     // The model row below this image row is read here, for the first image row that meets it.
     if constexpr (Serves(kUse, -1)) {
