@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "kernels/position_sums.h"
 #include "kernels/simd/position_sums_template.h"
@@ -111,26 +112,16 @@ template <typename Isa, RowUse kUse>
   }
 }
 
+// The same for a use known only at run time.
 template <typename Isa>
 [[gnu::always_inline]] inline void AddColumnRowsOfUse(RowUse use, const PositionSumsAround& around, int64_t x,
                                                       typename Isa::Vector counted, int64_t first, int64_t end,
                                                       MetRows<Isa>& met, AroundLanes<Isa>& lanes) {
-  switch (use) {
-    case 1:
-      return AddColumnRows<Isa, 1>(around, x, counted, first, end, met, lanes);
-    case 2:
-      return AddColumnRows<Isa, 2>(around, x, counted, first, end, met, lanes);
-    case 3:
-      return AddColumnRows<Isa, 3>(around, x, counted, first, end, met, lanes);
-    case 4:
-      return AddColumnRows<Isa, 4>(around, x, counted, first, end, met, lanes);
-    case 5:
-      return AddColumnRows<Isa, 5>(around, x, counted, first, end, met, lanes);
-    case 6:
-      return AddColumnRows<Isa, 6>(around, x, counted, first, end, met, lanes);
-    default:
-      return AddColumnRows<Isa, kEveryRowUse>(around, x, counted, first, end, met, lanes);
-  }
+  const auto addRowsOfUse = [&]<RowUse... kUses>(std::integer_sequence<RowUse, kUses...>)
+      __attribute__((always_inline)) {
+    ((use == kUses ? AddColumnRows<Isa, kUses>(around, x, counted, first, end, met, lanes) : void()), ...);
+  };
+  addRowsOfUse(std::integer_sequence<RowUse, 1, 2, 3, 4, 5, 6, kEveryRowUse>{});
 }
 
 // The use of the image rows changes only at these; a later one that is not beyond the one before it changes nothing.
