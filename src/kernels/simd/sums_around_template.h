@@ -223,32 +223,30 @@ void StoreAround(const AroundTotals& totals, PositionSumsAround& around) {
   }
 }
 
+// The model laid on the image at `image`.
+Placement ModelOn(const uint8_t* image, int64_t imagePitch, const ImageView& model) {
+  return {.image = image,
+          .imagePitch = imagePitch,
+          .model = model.data,
+          .modelPitch = model.pitch,
+          .width = model.width,
+          .height = model.height};
+}
+
 // Models narrower than a vector of 16-bit lanes are summed position by position.
 void FillSumsAroundEachPixel(PositionSumsAround& around) {
   const ImageView& model = around.model->pixels;
   for (int64_t dy = -1; dy <= 1; ++dy) {
     for (int64_t dx = -1; dx <= 1; ++dx) {
       const auto position = static_cast<size_t>((dy + 1) * 3 + dx + 1);
-      const CorrelationTotals totals =
-          SumEachPixel<CorrelationTotals>({.image = around.image + dy * around.imagePitch + dx,
-                                           .imagePitch = around.imagePitch,
-                                           .model = model.data,
-                                           .modelPitch = model.pitch,
-                                           .width = model.width,
-                                           .height = model.height},
-                                          kStep1);
+      const CorrelationTotals totals = SumEachPixel<CorrelationTotals>(
+          ModelOn(around.image + dy * around.imagePitch + dx, around.imagePitch, model), kStep1);
       around.s1[position] = totals.s1;
       around.s2[position] = totals.s2;
       around.s12[position] = totals.s12;
     }
   }
-  const CorrelationTotals own = SumEachPixel<CorrelationTotals>({.image = model.data,
-                                                                 .imagePitch = model.pitch,
-                                                                 .model = model.data,
-                                                                 .modelPitch = model.pitch,
-                                                                 .width = model.width,
-                                                                 .height = model.height},
-                                                                kStep1);
+  const CorrelationTotals own = SumEachPixel<CorrelationTotals>(ModelOn(model.data, model.pitch, model), kStep1);
   around.modelSum = own.s1;
   around.modelSquares = own.s2;
 }
