@@ -53,6 +53,13 @@ PositionSumsFn SelectModelSumKernel(WindowSumsSource source, const ModelView& mo
   return model.dontCareCount != 0 ? PositionSumsAnyStepMaskedC : PositionSumsAnyStepC;
 }
 
+PositionSumsAroundFn SelectSumsAroundKernel(const ModelView& model, int64_t step, ProcessingPathFlags flags) {
+  const bool fits = step == 1 && model.dontCareCount == 0 && !model.NeedsWideSums();
+  if (fits && Allows(flags, ProcessingPathFlags::kAvx2)) return PositionSumsAroundAvx2;
+  if (fits && Allows(flags, ProcessingPathFlags::kSse)) return PositionSumsAroundSse;
+  return nullptr;
+}
+
 PositionSumsFn SelectPositionKernelC(WindowSumsSource source, const ModelView& model, int64_t step) {
   return Select(kPlain, source, model, step);
 }

@@ -1,6 +1,7 @@
 // The three correlation sums of a model at one position of an image. All kernels are exact and serve any width.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "kernels/views.h"
@@ -23,6 +24,23 @@ struct PositionSums {
 
 using PositionSumsFn = void (*)(PositionSums& position);
 
+// The sums of a model at a position and at its eight neighbours, one pixel apart, and the model's own: what a position
+// kernel gives at each of the nine and laid over the model itself. The caller fills in where to look.
+struct PositionSumsAround {
+  const uint8_t* image = nullptr;  // the pixel under the model's top-left pixel at the middle position
+  int64_t imagePitch = 0;
+  const ModelView* model = nullptr;
+
+  // Row by row, from the position one pixel up and one to the left.
+  std::array<uint64_t, 9> s1{};
+  std::array<uint64_t, 9> s2{};
+  std::array<uint64_t, 9> s12{};
+  uint64_t modelSum = 0;
+  uint64_t modelSquares = 0;
+};
+
+using PositionSumsAroundFn = void (*)(PositionSumsAround& around);
+
 // kPreset: the caller takes S1 and S2 from the window sums and wants only S12.
 enum class WindowSumsSource { kKernel, kPreset };
 
@@ -30,6 +48,11 @@ enum class WindowSumsSource { kKernel, kPreset };
 // preset is computed again, and steps other than 1 and 2 get an any-step kernel.
 PositionSumsFn SelectModelSumKernel(WindowSumsSource source, const ModelView& model, int64_t step,
                                     ProcessingPathFlags flags);
+
+// The kernel that sums the nine positions in one pass, for a model of at most kMaxPixelsFor32BitSums pixels that all
+// count, read at every pixel; null for any other model, or where the flags allow no vectors. It reads the image only
+// under the model at the nine positions.
+PositionSumsAroundFn SelectSumsAroundKernel(const ModelView& model, int64_t step, ProcessingPathFlags flags);
 
 // One family's kernel, or null in the two cases above. The 32-bit families are for at most kMaxPixelsFor32BitSums
 // pixels that are cared for.
@@ -48,6 +71,9 @@ void PositionSumsStep2C(PositionSums& position);
 void PositionSumsStep2MaskedC(PositionSums& position);
 void PositionSumsAnyStepC(PositionSums& position);
 void PositionSumsAnyStepMaskedC(PositionSums& position);
+
+void PositionSumsAroundSse(PositionSumsAround& around);
+void PositionSumsAroundAvx2(PositionSumsAround& around);
 
 void PositionCrossSum32Sse(PositionSums& position);
 void PositionCrossSum32SseNarrow(PositionSums& position);  // models up to 8 wide

@@ -173,6 +173,65 @@ TEST(SinglePositionSums, EveryDifferenceMemberIsExact) {
   });
 }
 
+constexpr Member<PositionSumsAroundFn> kAroundKernels[] = {
+    {PositionSumsAroundSse, kSsePath, kSmall},
+    {PositionSumsAroundAvx2, kAvx2Path, kSmall},
+};
+
+// The nine positions of a model round the middle of an image one pixel larger on every side, and the model's own sums:
+// every tail of both vector lengths and the narrow models, short and tall ones, and the largest model that 32 bits
+// serve, at full brightness.
+TEST(PositionSumsAround, EveryKernelGivesTheNinePositionSumsAndStaysInsideTheirWindows) {
+  std::vector<Window> windows;
+  for (int64_t width = 1; width <= 70; ++width) {
+    windows.push_back({width, 1 + width % 4});
+    windows.push_back({.width = width, .height = 7, .guard = GuardedBuffer::Guard::kBefore});
+  }
+  windows.push_back({128, 128, Noise(7), Noise(8)});
+  windows.push_back({300, 9, Noise(9), Noise(10)});
+  windows.push_back({369, 179, Flat(255), Flat(255)});
+  for (const Window& window : windows) {
+    const GuardedImage image(window.width + 2, window.height + 2, window.image, 0, window.guard);
+    const TestModel model(window.width, window.height, window.model);
+    for (const Member<PositionSumsAroundFn>& member : kAroundKernels) {
+      if (!Runs(member.path)) continue;
+      SCOPED_TRACE(testing::Message() << "member " << &member - kAroundKernels << ", " << window.width << " x "
+                                      << window.height);
+      PositionSumsAround around{
+          .image = &image.View().At(1, 1), .imagePitch = image.View().pitch, .model = &model.View()};
+      member.kernel(around);
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+          const ExactSums exact = SumsAt(image.View(), 1 + dx, 1 + dy, model.View());
+          const auto position = static_cast<size_t>((dy + 1) * 3 + dx + 1);
+          EXPECT_EQ(std::tie(around.s1[position], around.s2[position], around.s12[position]),
+                    (std::tuple<uint64_t, uint64_t, uint64_t>(exact.s1, exact.s2, exact.s12)))
+              << "at " << dx << ", " << dy;
+          if (position == 0) {
+            EXPECT_EQ(std::tie(around.modelSum, around.modelSquares),
+                      (std::tuple<uint64_t, uint64_t>(exact.modelSum, exact.modelSquares)));
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(PositionSumsAround, OnlyModelsThatAllCountAtEveryPixelAndFit32BitsHaveAKernel) {
+  const TestModel plain(20, 4, Noise(1));
+  const TestModel holed(20, 4, Noise(1), [](int64_t x, int64_t) { return x == 3 ? 0 : 255; });
+  EXPECT_EQ(SelectSumsAroundKernel(plain.View(), 1, kSsePath | kAvx2Path), PositionSumsAroundAvx2);
+  EXPECT_EQ(SelectSumsAroundKernel(plain.View(), 1, kSsePath), PositionSumsAroundSse);
+  EXPECT_EQ(SelectSumsAroundKernel(plain.View(), 1, kPlainPath), nullptr);
+  EXPECT_EQ(SelectSumsAroundKernel(plain.View(), 2, kSsePath | kAvx2Path), nullptr);
+  EXPECT_EQ(SelectSumsAroundKernel(holed.View(), 1, kSsePath | kAvx2Path), nullptr);
+
+  ModelView large{.pixels = {nullptr, 369, 179}};
+  EXPECT_EQ(SelectSumsAroundKernel(large, 1, kAvx2Path), PositionSumsAroundAvx2);
+  large.pixels.height += 1;
+  EXPECT_EQ(SelectSumsAroundKernel(large, 1, kAvx2Path), nullptr);
+}
+
 TEST(PositionSums, SelectorsGoByPresetStepAndTheSampledDontCarePixels) {
   using enum WindowSumsSource;
   const TestModel narrow(8, 4, Noise(1));

@@ -110,12 +110,15 @@ int64_t InnerPartStride(int64_t columns, int64_t rows) {
   return stride;
 }
 
-// The sums of the cared pixels of a part of the model, taking every `stride`-th row and column from its first; the view
-// through which a position kernel sums the image under the same pixels; and that kernel.
+// A part of the model, taking every `stride`-th row and column from its first: the number of its cared pixels; the view
+// through which a kernel sums the image under them; the kernel for one position; and that for nine at once, if one
+// serves the part.
 struct ModelPart {
-  PixelSums sums;
+  int64_t count = 0;
   ModelView view;
+  int64_t stride = 1;
   PositionSumsFn kernel = nullptr;
+  PositionSumsAroundFn aroundKernel = nullptr;
 };
 
 ModelPart ModelPartOf(const LevelPlacement& placement, const PixelRect& part, int64_t stride) {
@@ -136,20 +139,54 @@ ModelPart ModelPartOf(const LevelPlacement& placement, const PixelRect& part, in
     return view.data == nullptr ? ImageView{} : view.Window(part.x, part.y, part.width, part.height);
   };
   ModelPart result;
+  result.count = sampledAlong(part.width) * sampledAlong(part.height) - dontCare;
   result.view = {.pixels = within(model),
                  .careMask = dontCare != 0 ? within(careMask) : ImageView{},
                  .dontCareCount = dontCare,
                  .dontCareCount2 = dontCare};
+  result.stride = stride;
   result.kernel = SelectModelSumKernel(WindowSumsSource::kKernel, result.view, stride, placement.pathFlags);
-  result.sums.count = sampledAlong(part.width) * sampledAlong(part.height) - dontCare;
+  result.aroundKernel = SelectSumsAroundKernel(result.view, stride, placement.pathFlags);
+  return result;
+}
+
+// The sums of the part at the position whose first pixel lies on `image` and at its eight neighbours, in the order of
+// ScoresAround.
+std::array<PixelSums, 9> PartSumsAround(const ModelPart& part, const uint8_t* image, int64_t imagePitch) {
+  std::array<PixelSums, 9> sums{};
+  if (part.aroundKernel != nullptr) {
+    PositionSumsAround around = {.image = image, .imagePitch = imagePitch, .model = &part.view};
+    part.aroundKernel(around);
+    for (size_t position = 0; position < sums.size(); ++position) {
+      sums[position] = {.count = part.count,
+                        .model = static_cast<int64_t>(around.modelSum),
+                        .modelSquares = static_cast<int64_t>(around.modelSquares),
+                        .target = static_cast<int64_t>(around.s1[position]),
+                        .targetSquares = static_cast<int64_t>(around.s2[position]),
+                        .products = static_cast<int64_t>(around.s12[position])};
+    }
+    return sums;
+  }
   // The kernel sums the image under the model's pixels and reads nothing beyond the rows of the part, so laid over the
   // model itself it gives the sum of the part's pixels and of their squares.
-  PositionSums own = {
-      .image = model.Row(part.y) + part.x, .imagePitch = model.pitch, .model = &result.view, .step = stride};
-  result.kernel(own);
-  result.sums.model = static_cast<int64_t>(own.s1);
-  result.sums.modelSquares = static_cast<int64_t>(own.s2);
-  return result;
+  const ImageView& model = part.view.pixels;
+  PositionSums own = {.image = model.data, .imagePitch = model.pitch, .model = &part.view, .step = part.stride};
+  part.kernel(own);
+  auto sum = sums.begin();
+  for (int64_t dy = -1; dy <= 1; ++dy) {
+    for (int64_t dx = -1; dx <= 1; ++dx) {
+      PositionSums position = {
+          .image = image + dy * imagePitch + dx, .imagePitch = imagePitch, .model = &part.view, .step = part.stride};
+      part.kernel(position);
+      *sum++ = {.count = part.count,
+                .model = static_cast<int64_t>(own.s1),
+                .modelSquares = static_cast<int64_t>(own.s2),
+                .target = static_cast<int64_t>(position.s1),
+                .targetSquares = static_cast<int64_t>(position.s2),
+                .products = static_cast<int64_t>(position.s12)};
+    }
+  }
+  return sums;
 }
 
 // The scores at the peak and its eight neighbours, in the order of ScoresAround, each over the same cared pixels of
@@ -164,23 +201,10 @@ std::optional<std::array<int, 9>> InnerPartScoresAround(const LevelPlacement& pl
 
   const int64_t stride = InnerPartStride(right - left, bottom - top);
   const ModelPart part = ModelPartOf(placement, {left, top, right - left, bottom - top}, stride);
-  if (part.sums.count < kLeastInnerPart) return std::nullopt;
+  if (part.count < kLeastInnerPart) return std::nullopt;
+  const std::array<PixelSums, 9> sums = PartSumsAround(part, target.Row(first.y + top) + first.x + left, target.pitch);
   std::array<int, 9> scores{};
-  auto score = scores.begin();
-  for (int64_t dy = -1; dy <= 1; ++dy) {
-    for (int64_t dx = -1; dx <= 1; ++dx) {
-      PositionSums position = {.image = target.Row(first.y + dy + top) + first.x + dx + left,
-                               .imagePitch = target.pitch,
-                               .model = &part.view,
-                               .step = stride};
-      part.kernel(position);
-      PixelSums sums = part.sums;
-      sums.target = static_cast<int64_t>(position.s1);
-      sums.targetSquares = static_cast<int64_t>(position.s2);
-      sums.products = static_cast<int64_t>(position.s12);
-      *score++ = sums.Score();
-    }
-  }
+  std::ranges::transform(sums, scores.begin(), [](const PixelSums& position) { return position.Score(); });
   return scores;
 }
 

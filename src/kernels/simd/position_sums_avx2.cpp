@@ -1,7 +1,10 @@
 #include "kernels/simd/avx2_traits.h"
 #include "kernels/simd/position_sums_template.h"
+#include "kernels/simd/sums_around_template.h"
 
 namespace kov::pat {
+
+void PositionSumsAroundAvx2(PositionSumsAround& around) { FillSumsAround<Avx2>(around); }
 
 void PositionCrossSum32Avx2(PositionSums& position) { FillCrossSum<Avx2, uint32_t>(position); }
 void PositionSums32Step1Avx2(PositionSums& position) { FillSums<Avx2, uint32_t, kStep1>(position); }

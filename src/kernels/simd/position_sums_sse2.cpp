@@ -1,7 +1,10 @@
 #include "kernels/simd/position_sums_template.h"
 #include "kernels/simd/sse2_traits.h"
+#include "kernels/simd/sums_around_template.h"
 
 namespace kov::pat {
+
+void PositionSumsAroundSse(PositionSumsAround& around) { FillSumsAround<Sse2>(around); }
 
 void PositionCrossSum32Sse(PositionSums& position) { FillCrossSum<Sse2, uint32_t>(position); }
 void PositionCrossSum32SseNarrow(PositionSums& position) { PositionCrossSum32Sse(position); }
