@@ -81,7 +81,7 @@ bool Contains(const PositionBox& box, Point2D position) {
 // which the model fits, and its box reaches back to them, a second climb starts from the nearest of them, since a copy
 // flush with the edge may lie there, and the climb that reaches the higher peak wins. A start drawn to the end of
 // those positions is climbed from only where the first climb ends below kDrawnClimbBelow: a climb that ends higher
-// stands on the copy or a close look-alike.
+// stands on the copy or a close look-alike. A turned model climbs only from where the candidate lies.
 ClimbStartList ClimbStarts(const PositionBox& box, Point2D position, const SecondStart& near) {
   constexpr double kDrawnClimbBelow = 90;
   ClimbStartList starts = {{NearestElement(box, position)}, 1};
@@ -117,7 +117,10 @@ Status SearchAroundCandidate(const SearchContext& search, int level, CandidateRe
   const ScoredBox scores = {
       search, level, candidate.modelIndex, map, {area.box.x0, area.box.y0}, search.Margins(model), candidate.topPeak};
   const auto climb = search.plan.thorough ? ClimbThoroughly : ClimbToPeak;
-  climb(scorer, scores, ClimbStarts(area.box, candidate.position, NearInside(search, level, candidate)), to);
+  // The places where a turned model fits are not those of the unturned box that NearInside measures.
+  const SecondStart near =
+      search.plan.isTurned ? SecondStart{candidate.position} : NearInside(search, level, candidate);
+  climb(scorer, scores, ClimbStarts(area.box, candidate.position, near), to);
   return Status::kOk;
 }
 
