@@ -113,9 +113,27 @@ Status SearchAroundCandidate(const SearchContext& search, int level, CandidateRe
   const ScoreMap map = {elements.data(), area.box.Width(), area.box.Height(), kMaxClimbBoxSide};
   MarkNotScored(map);
   const LevelRecord& model = search.ModelLevel(candidate.modelIndex, level);
-  const PositionScorer scorer(area.pixels, model, search.plan.levels[level], search.options.pathFlags);
-  const ScoredBox scores = {
-      search, level, candidate.modelIndex, map, {area.box.x0, area.box.y0}, search.Margins(model), candidate.topPeak};
+  PositionScorer scorer(area.pixels, model, search.plan.levels[level], search.options.pathFlags);
+  // The last level keeps the sums of what it scores, from which the fit beside an edge takes those of a large model's
+  // inner part.
+  std::array<KeptSums::Sums, kMaxClimbBoxSide * kMaxClimbBoxSide> keptSums;
+  std::array<uint8_t, kMaxClimbBoxSide * kMaxClimbBoxSide> isKept;
+  KeptSums kept;
+  if (level == search.plan.last && KeepsWholeSums(model, search.plan.levels[level].params)) {
+    isKept.fill(0);
+    kept = {.sums = {keptSums.data(), map.width, map.height, kMaxClimbBoxSide},
+            .isKept = {isKept.data(), map.width, map.height, kMaxClimbBoxSide}};
+    scorer = scorer.KeepingSums(kept);
+  }
+  const ScoredBox scores = {.search = search,
+                            .level = level,
+                            .modelIndex = candidate.modelIndex,
+                            .map = map,
+                            .origin = {area.box.x0, area.box.y0},
+                            .margins = search.Margins(model),
+                            .topPeak = candidate.topPeak,
+                            .kept = kept,
+                            .area = area.pixels};
   const auto climb = search.plan.thorough ? ClimbThoroughly : ClimbToPeak;
   // The places where a turned model fits are not those of the unturned box that NearInside measures.
   const SecondStart near =

@@ -56,6 +56,18 @@ inline RawScore ScoreFromSumsB(const PositionSums& position, uint64_t s1, uint64
   return ScoreFromSums(SumsWithPresets(position, s1, s2, kernel), model, scoreSignMode);
 }
 
+// The sums of the positions that a scorer scored, beside a score map of the same elements: where `isKept` is set, the
+// element's S1, S2 and S12 over the whole model.
+struct KeptSums {
+  struct Sums {
+    uint64_t s1;
+    uint64_t s2;
+    uint64_t s12;
+  };
+  View<Sums> sums;
+  View<uint8_t> isKept;
+};
+
 // Position (x, y) puts the model's top-left pixel on that pixel of the area. Threads may share a scorer.
 class PositionScorer {
  public:
@@ -73,7 +85,12 @@ class PositionScorer {
   template <typename Sum>
   RawScore Score(int64_t x, int64_t y) const {
     if (known_.data != nullptr && ScoreAt(known_, x, y) != kNotScored) return ScoreAt(known_, x, y);
-    return ScoreFromSums(SumsAt<Sum>(x, y), step_ == 2 ? model_.step2 : model_.step1, scoreSignMode_);
+    const PositionSums sums = SumsAt<Sum>(x, y);
+    if (kept_.sums.data != nullptr) {
+      kept_.sums.At(x, y) = {sums.s1, sums.s2, sums.s12};
+      kept_.isKept.At(x, y) = 1;
+    }
+    return ScoreFromSums(sums, step_ == 2 ? model_.step2 : model_.step1, scoreSignMode_);
   }
   PositionSums SumsAt(int64_t x, int64_t y) const {
     return HasNarrowSums() ? SumsAt<uint32_t>(x, y) : SumsAt<uint64_t>(x, y);
@@ -109,6 +126,14 @@ class PositionScorer {
     return scorer;
   }
 
+  // The same scorer, which keeps the sums of every position that it scores in `kept`, whose elements are those of the
+  // positions. A position whose score it reads from a known map keeps what its first scoring kept.
+  PositionScorer KeepingSums(const KeptSums& kept) const {
+    PositionScorer scorer = *this;
+    scorer.kept_ = kept;
+    return scorer;
+  }
+
  private:
   ImageView area_;
   ModelView model_;
@@ -118,6 +143,7 @@ class PositionScorer {
   const WindowSums* windowSums_;
   PositionSumsFn kernel_;
   ScoreMap known_;
+  KeptSums kept_;
 };
 
 void MarkNotScored(const ScoreMap& map);
