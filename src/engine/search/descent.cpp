@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/model/level_record.h"
@@ -113,18 +114,20 @@ Status SearchAroundCandidate(const SearchContext& search, int level, CandidateRe
   const ScoreMap map = {elements.data(), area.box.Width(), area.box.Height(), kMaxClimbBoxSide};
   MarkNotScored(map);
   const LevelRecord& model = search.ModelLevel(candidate.modelIndex, level);
-  PositionScorer scorer(area.pixels, model, search.plan.levels[level], search.options.pathFlags);
   // The last level keeps the sums of what it scores, from which the fit beside an edge takes those of a large model's
   // inner part.
   std::array<KeptSums::Sums, kMaxClimbBoxSide * kMaxClimbBoxSide> keptSums;
   std::array<uint8_t, kMaxClimbBoxSide * kMaxClimbBoxSide> isKept;
-  KeptSums kept;
+  std::optional<KeptSums> kept;
   if (level == search.plan.last && KeepsWholeSums(model, search.plan.levels[level].params)) {
     isKept.fill(0);
     kept = {.sums = {keptSums.data(), map.width, map.height, kMaxClimbBoxSide},
-            .isKept = {isKept.data(), map.width, map.height, kMaxClimbBoxSide}};
-    scorer = scorer.KeepingSums(kept);
+            .isKept = {isKept.data(), map.width, map.height, kMaxClimbBoxSide},
+            .area = area.pixels};
   }
+  const KeptSums* keptSumsOfBox = kept ? &*kept : nullptr;
+  const PositionScorer scorer(area.pixels, model, search.plan.levels[level], search.options.pathFlags, nullptr,
+                              keptSumsOfBox);
   const ScoredBox scores = {.search = search,
                             .level = level,
                             .modelIndex = candidate.modelIndex,
@@ -132,8 +135,7 @@ Status SearchAroundCandidate(const SearchContext& search, int level, CandidateRe
                             .origin = {area.box.x0, area.box.y0},
                             .margins = search.Margins(model),
                             .topPeak = candidate.topPeak,
-                            .kept = kept,
-                            .area = area.pixels};
+                            .kept = keptSumsOfBox};
   const auto climb = search.plan.thorough ? ClimbThoroughly : ClimbToPeak;
   // The places where a turned model fits are not those of the unturned box that NearInside measures.
   const SecondStart near =

@@ -84,7 +84,6 @@ LevelPlacement ScoredBox::Placement() const {
   const LevelParams& params = Params();
   const int64_t left = params.referenceX - cared.x - origin.x;
   const int64_t top = params.referenceY - cared.y - origin.y;
-  const bool keepsWholeSums = kept.sums.data != nullptr && KeepsWholeSums(model, params);
   return {.inside = {left, top, left + target.width - cared.width, top + target.height - cared.height},
           .target = target,
           .model = model.Pixels(),
@@ -93,8 +92,7 @@ LevelPlacement ScoredBox::Placement() const {
           .fitsInnerPart = params.finalLevel != 0,
           .isFullSize = level == 0,
           .pathFlags = search.options.pathFlags,
-          .kept = keepsWholeSums ? kept : KeptSums{},
-          .keptArea = keepsWholeSums ? area : ImageView{}};
+          .kept = kept};
 }
 
 CandidateRecord ScoredBox::RefinedCandidateAt(const MapPeak& peak) const {

@@ -57,7 +57,8 @@ inline RawScore ScoreFromSumsB(const PositionSums& position, uint64_t s1, uint64
 }
 
 // The sums of the positions that a scorer scored, beside a score map of the same elements: where `isKept` is set, the
-// element's S1, S2 and S12 over the whole model.
+// element's S1, S2 and S12 over the whole model on `area`, the scorer's, whose pixel (x, y) lies under the model's
+// top-left pixel at element (x, y).
 struct KeptSums {
   struct Sums {
     uint64_t s1;
@@ -66,14 +67,16 @@ struct KeptSums {
   };
   View<Sums> sums;
   View<uint8_t> isKept;
+  ImageView area;
 };
 
 // Position (x, y) puts the model's top-left pixel on that pixel of the area. Threads may share a scorer.
 class PositionScorer {
  public:
-  // `windowSums`, if given, are those of this area and model, and save the kernel two of its three sums.
+  // `windowSums`, if given, are those of this area and model, and save the kernel two of its three sums. `kept`, if
+  // given, keeps the sums of every position that the scorer scores.
   PositionScorer(const ImageView& area, const LevelRecord& model, const LevelPlan& plan, ProcessingPathFlags flags,
-                 const WindowSums* windowSums = nullptr);
+                 const WindowSums* windowSums = nullptr, const KeptSums* kept = nullptr);
 
   // `Sum` is the element type of the window sums, if there are any: uint32_t where HasNarrowSums.
   template <typename Sum>
@@ -86,9 +89,9 @@ class PositionScorer {
   RawScore Score(int64_t x, int64_t y) const {
     if (known_.data != nullptr && ScoreAt(known_, x, y) != kNotScored) return ScoreAt(known_, x, y);
     const PositionSums sums = SumsAt<Sum>(x, y);
-    if (kept_.sums.data != nullptr) {
-      kept_.sums.At(x, y) = {sums.s1, sums.s2, sums.s12};
-      kept_.isKept.At(x, y) = 1;
+    if (kept_ != nullptr) {
+      kept_->sums.At(x, y) = {sums.s1, sums.s2, sums.s12};
+      kept_->isKept.At(x, y) = 1;
     }
     return ScoreFromSums(sums, step_ == 2 ? model_.step2 : model_.step1, scoreSignMode_);
   }
@@ -126,14 +129,6 @@ class PositionScorer {
     return scorer;
   }
 
-  // The same scorer, which keeps the sums of every position that it scores in `kept`, whose elements are those of the
-  // positions. A position whose score it reads from a known map keeps what its first scoring kept.
-  PositionScorer KeepingSums(const KeptSums& kept) const {
-    PositionScorer scorer = *this;
-    scorer.kept_ = kept;
-    return scorer;
-  }
-
  private:
   ImageView area_;
   ModelView model_;
@@ -143,7 +138,8 @@ class PositionScorer {
   const WindowSums* windowSums_;
   PositionSumsFn kernel_;
   ScoreMap known_;
-  KeptSums kept_;
+  // A position whose score the scorer reads from a known map keeps what its first scoring kept.
+  const KeptSums* kept_;
 };
 
 void MarkNotScored(const ScoreMap& map);

@@ -242,8 +242,8 @@ void AddFrameSums(const ImageView& model, const PixelRect& strip, const uint8_t*
 // pixels that the part leaves out. Nothing where the climb did not score all nine.
 std::optional<std::array<PixelSums, 9>> KeptPartSums(const LevelPlacement& placement, const ModelPart& part,
                                                      const PixelRect& inner, PixelPoint peak) {
-  const KeptSums& kept = placement.kept;
-  if (kept.sums.data == nullptr || part.stride != 1) return std::nullopt;
+  if (placement.kept == nullptr || part.stride != 1) return std::nullopt;
+  const KeptSums& kept = *placement.kept;
   if (peak.x < 1 || peak.y < 1 || peak.x + 1 >= kept.sums.width || peak.y + 1 >= kept.sums.height) return std::nullopt;
   for (int64_t y = peak.y - 1; y <= peak.y + 1; ++y) {
     for (int64_t x = peak.x - 1; x <= peak.x + 1; ++x) {
@@ -256,10 +256,10 @@ std::optional<std::array<PixelSums, 9>> KeptPartSums(const LevelPlacement& place
                               {0, inner.y + inner.height, model.width, model.height - inner.y - inner.height},
                               {0, inner.y, inner.x, inner.height},
                               {inner.x + inner.width, inner.y, model.width - inner.x - inner.width, inner.height}};
-  const uint8_t* underFirst = &placement.keptArea.At(peak.x, peak.y);
+  const uint8_t* underFirst = &kept.area.At(peak.x, peak.y);
   for (const PixelRect& strip : strips) {
     if (strip.width > 0 && strip.height > 0) {
-      AddFrameSums(model, strip, underFirst, placement.keptArea.pitch, placement.pathFlags, frame);
+      AddFrameSums(model, strip, underFirst, kept.area.pitch, placement.pathFlags, frame);
     }
   }
   const ImageView& pixels = part.view.pixels;

@@ -55,11 +55,8 @@ struct LevelPlacement {
   bool isFullSize = false;
   // The instruction sets that the inner part's sums may use; every one gives the same sums.
   ProcessingPathFlags pathFlags = ProcessingPathFlags::kPlain;
-  // The sums that the level's climb kept of the map's elements, over the area that it scored, whose pixel (x, y) lies
-  // under the model's top-left pixel at element (x, y). None where the level does not score every pixel of the model
-  // at step 1, or the model has a mask.
-  KeptSums kept;
-  ImageView keptArea;
+  // The sums that the level's climb kept of the map's elements, where KeepsWholeSums; else none.
+  const KeptSums* kept = nullptr;
 };
 
 // Whether the inner part of a model beside an edge is summed from the sums of the whole model at the nine positions,

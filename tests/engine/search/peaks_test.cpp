@@ -495,10 +495,11 @@ TEST(SubPixel, FitsBesideAnEdgeAlikeFromTheWholeModelsKeptSums) {
     }
   }
   const KeptSums kept = {.sums = {whole.data(), mapSize.width, mapSize.height, mapSize.width},
-                         .isKept = {isKept.data(), mapSize.width, mapSize.height, mapSize.width}};
+                         .isKept = {isKept.data(), mapSize.width, mapSize.height, mapSize.width},
+                         .area = {area.data(), areaSize.width, areaSize.height, areaSize.width}};
   const int64_t last = kBorder + level.width - model.width;
   const int64_t lastRow = kBorder + level.height - model.height;
-  const auto refined = [&](PixelPoint peak, const KeptSums& sums, ProcessingPathFlags flags) {
+  const auto refined = [&](PixelPoint peak, const KeptSums* sums, ProcessingPathFlags flags) {
     std::vector<uint16_t> elements(static_cast<size_t>(mapSize.width * mapSize.height));
     for (int64_t y = 0; y < mapSize.height; ++y) {
       for (int64_t x = 0; x < mapSize.width; ++x) {
@@ -513,8 +514,7 @@ TEST(SubPixel, FitsBesideAnEdgeAlikeFromTheWholeModelsKeptSums) {
                                       .fitsInnerPart = true,
                                       .isFullSize = true,
                                       .pathFlags = flags,
-                                      .kept = sums,
-                                      .keptArea = {area.data(), areaSize.width, areaSize.height, areaSize.width}};
+                                      .kept = sums};
     CandidateRecord candidate = {.position = {static_cast<double>(peak.x), static_cast<double>(peak.y)}, .score = -1};
     RefineSubPixel({elements.data(), mapSize.width, mapSize.height, mapSize.width}, peak.x, peak.y, 1, candidate,
                    placement);
@@ -525,12 +525,12 @@ TEST(SubPixel, FitsBesideAnEdgeAlikeFromTheWholeModelsKeptSums) {
       {4, kBorder},       {4, lastRow},    {kBorder - 1, lastRow - 1}, {last + 1, kBorder}};
   for (const ProcessingPathFlags flags : {ProcessingPathFlags::kPlain, GetSimdFlags()}) {
     for (const PixelPoint& peak : peaks) {
-      EXPECT_EQ(refined(peak, kept, flags), refined(peak, KeptSums{}, flags)) << peak.x << ", " << peak.y;
+      EXPECT_EQ(refined(peak, &kept, flags), refined(peak, nullptr, flags)) << peak.x << ", " << peak.y;
     }
   }
   // The kept sums are what the fit reads: a wrong one moves the peak.
   whole[kBorder * mapSize.width + kBorder].s12 -= whole[kBorder * mapSize.width + kBorder].s12 / 10;
-  EXPECT_NE(refined({kBorder, kBorder}, kept, GetSimdFlags()), refined({kBorder, kBorder}, KeptSums{}, GetSimdFlags()));
+  EXPECT_NE(refined({kBorder, kBorder}, &kept, GetSimdFlags()), refined({kBorder, kBorder}, nullptr, GetSimdFlags()));
 }
 
 TEST(SubPixel, FallsBackToOneParabolaForEachAxisThatHasAPeak) {
