@@ -111,8 +111,8 @@ Status SearchAroundCandidate(const SearchContext& search, int level, CandidateRe
 
   if (const Status status = EnsureClimbSums(search.workspace); Failed(status)) return status;
   std::array<uint16_t, kMaxClimbBoxSide * kMaxClimbBoxSide> elements;
+  elements.fill(static_cast<uint16_t>(kNotScored));
   const ScoreMap map = {elements.data(), area.box.Width(), area.box.Height(), kMaxClimbBoxSide};
-  MarkNotScored(map);
   const LevelRecord& model = search.ModelLevel(candidate.modelIndex, level);
   // The last level keeps the sums of what it scores, from which the fit beside an edge takes those of a large model's
   // inner part.
