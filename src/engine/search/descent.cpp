@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/model/level_record.h"
@@ -110,12 +111,31 @@ Status SearchAroundCandidate(const SearchContext& search, int level, CandidateRe
 
   if (const Status status = EnsureClimbSums(search.workspace); Failed(status)) return status;
   std::array<uint16_t, kMaxClimbBoxSide * kMaxClimbBoxSide> elements;
+  elements.fill(static_cast<uint16_t>(kNotScored));
   const ScoreMap map = {elements.data(), area.box.Width(), area.box.Height(), kMaxClimbBoxSide};
-  MarkNotScored(map);
   const LevelRecord& model = search.ModelLevel(candidate.modelIndex, level);
-  const PositionScorer scorer(area.pixels, model, search.plan.levels[level], search.options.pathFlags);
-  const ScoredBox scores = {
-      search, level, candidate.modelIndex, map, {area.box.x0, area.box.y0}, search.Margins(model), candidate.topPeak};
+  // The last level keeps the sums of what it scores, from which the fit beside an edge takes those of a large model's
+  // inner part.
+  std::array<KeptSums::Sums, kMaxClimbBoxSide * kMaxClimbBoxSide> keptSums;
+  std::array<uint8_t, kMaxClimbBoxSide * kMaxClimbBoxSide> isKept;
+  std::optional<KeptSums> kept;
+  if (level == search.plan.last && KeepsWholeSums(model, search.plan.levels[level].params)) {
+    isKept.fill(0);
+    kept = {.sums = {keptSums.data(), map.width, map.height, kMaxClimbBoxSide},
+            .isKept = {isKept.data(), map.width, map.height, kMaxClimbBoxSide},
+            .area = area.pixels};
+  }
+  const KeptSums* keptSumsOfBox = kept ? &*kept : nullptr;
+  const PositionScorer scorer(area.pixels, model, search.plan.levels[level], search.options.pathFlags, nullptr,
+                              keptSumsOfBox);
+  const ScoredBox scores = {.search = search,
+                            .level = level,
+                            .modelIndex = candidate.modelIndex,
+                            .map = map,
+                            .origin = {area.box.x0, area.box.y0},
+                            .margins = search.Margins(model),
+                            .topPeak = candidate.topPeak,
+                            .kept = keptSumsOfBox};
   const auto climb = search.plan.thorough ? ClimbThoroughly : ClimbToPeak;
   // The places where a turned model fits are not those of the unturned box that NearInside measures.
   const SecondStart near =

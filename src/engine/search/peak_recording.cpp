@@ -91,7 +91,8 @@ LevelPlacement ScoredBox::Placement() const {
           .modelAtFirstElement = {origin.x - params.referenceX, origin.y - params.referenceY},
           .fitsInnerPart = params.finalLevel != 0,
           .isFullSize = level == 0,
-          .pathFlags = search.options.pathFlags};
+          .pathFlags = search.options.pathFlags,
+          .kept = kept};
 }
 
 CandidateRecord ScoredBox::RefinedCandidateAt(const MapPeak& peak) const {

@@ -22,6 +22,8 @@ struct ScoredBox {
   // Whether pruning scored the map, which then holds kPrunedScore where it skipped a position. Only the top level may
   // be pruned.
   bool hasSkips = false;
+  // The sums of the elements that the climb scored, where it keeps them.
+  const KeptSums* kept = nullptr;
 
   const LevelParams& Params() const { return search.plan.levels[level].params; }
   // The least element that is a score.

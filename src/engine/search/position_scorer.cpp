@@ -101,7 +101,7 @@ RawScore ScoreFromSums(const PositionSums& sums, const ModelConstants& model, in
 }
 
 PositionScorer::PositionScorer(const ImageView& area, const LevelRecord& model, const LevelPlan& plan,
-                               ProcessingPathFlags flags, const WindowSums* windowSums)
+                               ProcessingPathFlags flags, const WindowSums* windowSums, const KeptSums* kept)
     : area_(area),
       model_(model.AsModelView()),
       step_(plan.params.stepX),
@@ -109,7 +109,8 @@ PositionScorer::PositionScorer(const ImageView& area, const LevelRecord& model, 
       flags_(flags),
       windowSums_(windowSums),
       kernel_(SelectModelSumKernel(windowSums != nullptr ? WindowSumsSource::kPreset : WindowSumsSource::kKernel,
-                                   model_, step_, flags)) {}
+                                   model_, step_, flags)),
+      kept_(kept) {}
 
 void MarkNotScored(const ScoreMap& map) {
   for (int64_t y = 0; y < map.height; ++y) std::fill_n(map.Row(y), map.width, static_cast<uint16_t>(kNotScored));

@@ -56,12 +56,27 @@ inline RawScore ScoreFromSumsB(const PositionSums& position, uint64_t s1, uint64
   return ScoreFromSums(SumsWithPresets(position, s1, s2, kernel), model, scoreSignMode);
 }
 
+// The sums of the positions that a scorer scored, beside a score map of the same elements: where `isKept` is set, the
+// element's S1, S2 and S12 over the whole model on `area`, the scorer's, whose pixel (x, y) lies under the model's
+// top-left pixel at element (x, y).
+struct KeptSums {
+  struct Sums {
+    uint64_t s1;
+    uint64_t s2;
+    uint64_t s12;
+  };
+  View<Sums> sums;
+  View<uint8_t> isKept;
+  ImageView area;
+};
+
 // Position (x, y) puts the model's top-left pixel on that pixel of the area. Threads may share a scorer.
 class PositionScorer {
  public:
-  // `windowSums`, if given, are those of this area and model, and save the kernel two of its three sums.
+  // `windowSums`, if given, are those of this area and model, and save the kernel two of its three sums. `kept`, if
+  // given, keeps the sums of every position that the scorer scores.
   PositionScorer(const ImageView& area, const LevelRecord& model, const LevelPlan& plan, ProcessingPathFlags flags,
-                 const WindowSums* windowSums = nullptr);
+                 const WindowSums* windowSums = nullptr, const KeptSums* kept = nullptr);
 
   // `Sum` is the element type of the window sums, if there are any: uint32_t where HasNarrowSums.
   template <typename Sum>
@@ -73,7 +88,12 @@ class PositionScorer {
   template <typename Sum>
   RawScore Score(int64_t x, int64_t y) const {
     if (known_.data != nullptr && ScoreAt(known_, x, y) != kNotScored) return ScoreAt(known_, x, y);
-    return ScoreFromSums(SumsAt<Sum>(x, y), step_ == 2 ? model_.step2 : model_.step1, scoreSignMode_);
+    const PositionSums sums = SumsAt<Sum>(x, y);
+    if (kept_ != nullptr) {
+      kept_->sums.At(x, y) = {sums.s1, sums.s2, sums.s12};
+      kept_->isKept.At(x, y) = 1;
+    }
+    return ScoreFromSums(sums, step_ == 2 ? model_.step2 : model_.step1, scoreSignMode_);
   }
   PositionSums SumsAt(int64_t x, int64_t y) const {
     return HasNarrowSums() ? SumsAt<uint32_t>(x, y) : SumsAt<uint64_t>(x, y);
@@ -118,6 +138,8 @@ class PositionScorer {
   const WindowSums* windowSums_;
   PositionSumsFn kernel_;
   ScoreMap known_;
+  // A position whose score the scorer reads from a known map keeps what its first scoring kept.
+  const KeptSums* kept_;
 };
 
 void MarkNotScored(const ScoreMap& map);

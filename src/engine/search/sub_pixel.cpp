@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/model/level_record.h"
+#include "engine/model/model_pyramid.h"
 #include "engine/search/position_scorer.h"
 #include "kernels/position_sums.h"
 
@@ -189,6 +190,95 @@ std::array<PixelSums, 9> PartSumsAround(const ModelPart& part, const uint8_t* im
   return sums;
 }
 
+// The least number of pixels of a model whose inner part is summed from the whole model's sums: a part has a frame of
+// a few rows and columns, each summed at nine positions, so that this is cheaper only for a large part.
+constexpr int64_t kLeastPixelsFromWholeSums = 8192;
+
+// A line of pixels copied one after the other, so that a kernel sums it as a model or image of one row.
+constexpr int64_t kLinePixels = 256;
+
+// Adds to `frame`, at the nine positions, the sums of the model's pixels in `strip` against the area under them. Rows
+// are summed where they lie; a strip of columns is copied a column at a time into a row, with the area's three columns
+// under it at the three positions across, one pixel longer at each end.
+void AddFrameSums(const ImageView& model, const PixelRect& strip, const uint8_t* underFirst, int64_t areaPitch,
+                  ProcessingPathFlags flags, std::array<PixelSums, 9>& frame) {
+  const auto add = [&](const ImageView& pixels, const uint8_t* image, int64_t pitch, size_t position) {
+    const ModelView line = {.pixels = pixels};
+    PositionSums sums = {.image = image, .imagePitch = pitch, .model = &line};
+    SelectModelSumKernel(WindowSumsSource::kKernel, line, 1, flags)(sums);
+    frame[position].target += static_cast<int64_t>(sums.s1);
+    frame[position].targetSquares += static_cast<int64_t>(sums.s2);
+    frame[position].products += static_cast<int64_t>(sums.s12);
+  };
+  const uint8_t* first = underFirst + strip.y * areaPitch + strip.x;
+  if (strip.width >= strip.height) {
+    const ImageView pixels = model.Window(strip.x, strip.y, strip.width, strip.height);
+    for (int64_t dy = -1; dy <= 1; ++dy) {
+      for (int64_t dx = -1; dx <= 1; ++dx) {
+        add(pixels, first + dy * areaPitch + dx, areaPitch, static_cast<size_t>((dy + 1) * 3 + dx + 1));
+      }
+    }
+    return;
+  }
+  std::array<uint8_t, kLinePixels> column{};
+  std::array<uint8_t, kLinePixels + 2> under{};
+  for (int64_t x = 0; x < strip.width; ++x) {
+    for (int64_t y = 0; y < strip.height; y += kLinePixels) {
+      const int64_t count = std::min(kLinePixels, strip.height - y);
+      for (int64_t k = 0; k < count; ++k) column[k] = model.At(strip.x + x, strip.y + y + k);
+      const ImageView pixels = {column.data(), count, 1, kLinePixels};
+      for (int64_t dx = -1; dx <= 1; ++dx) {
+        const uint8_t* image = first + (y - 1) * areaPitch + x + dx;
+        for (int64_t k = 0; k < count + 2; ++k) under[k] = image[k * areaPitch];
+        for (int64_t dy = -1; dy <= 1; ++dy) {
+          add(pixels, under.data() + dy + 1, kLinePixels + 2, static_cast<size_t>((dy + 1) * 3 + dx + 1));
+        }
+      }
+    }
+  }
+}
+
+// The part's sums at the nine positions from those that the climb kept of the whole model there, less those of the
+// pixels that the part leaves out. Nothing where the climb did not score all nine.
+std::optional<std::array<PixelSums, 9>> KeptPartSums(const LevelPlacement& placement, const ModelPart& part,
+                                                     const PixelRect& inner, PixelPoint peak) {
+  if (placement.kept == nullptr || part.stride != 1) return std::nullopt;
+  const KeptSums& kept = *placement.kept;
+  if (peak.x < 1 || peak.y < 1 || peak.x + 1 >= kept.sums.width || peak.y + 1 >= kept.sums.height) return std::nullopt;
+  for (int64_t y = peak.y - 1; y <= peak.y + 1; ++y) {
+    for (int64_t x = peak.x - 1; x <= peak.x + 1; ++x) {
+      if (kept.isKept.At(x, y) == 0) return std::nullopt;
+    }
+  }
+  const ImageView& model = placement.model;
+  std::array<PixelSums, 9> frame{};
+  const PixelRect strips[] = {{0, 0, model.width, inner.y},
+                              {0, inner.y + inner.height, model.width, model.height - inner.y - inner.height},
+                              {0, inner.y, inner.x, inner.height},
+                              {inner.x + inner.width, inner.y, model.width - inner.x - inner.width, inner.height}};
+  const uint8_t* underFirst = &kept.area.At(peak.x, peak.y);
+  for (const PixelRect& strip : strips) {
+    if (strip.width > 0 && strip.height > 0) {
+      AddFrameSums(model, strip, underFirst, kept.area.pitch, placement.pathFlags, frame);
+    }
+  }
+  const ImageView& pixels = part.view.pixels;
+  PositionSums own = {.image = pixels.data, .imagePitch = pixels.pitch, .model = &part.view, .step = 1};
+  part.kernel(own);
+  std::array<PixelSums, 9> sums{};
+  for (size_t position = 0; position < sums.size(); ++position) {
+    const KeptSums::Sums& whole =
+        kept.sums.At(peak.x + static_cast<int64_t>(position % 3) - 1, peak.y + static_cast<int64_t>(position / 3) - 1);
+    sums[position] = {.count = part.count,
+                      .model = static_cast<int64_t>(own.s1),
+                      .modelSquares = static_cast<int64_t>(own.s2),
+                      .target = static_cast<int64_t>(whole.s1) - frame[position].target,
+                      .targetSquares = static_cast<int64_t>(whole.s2) - frame[position].targetSquares,
+                      .products = static_cast<int64_t>(whole.s12) - frame[position].products};
+  }
+  return sums;
+}
+
 // The scores at the peak and its eight neighbours, in the order of ScoresAround, each over the same cared pixels of
 // the model: those that lie inside the level at all nine places, with as many left out at the other end of an axis as
 // the edge cuts off at one. Nothing where too little of the model is left.
@@ -200,9 +290,12 @@ std::optional<std::array<int, 9>> InnerPartScoresAround(const LevelPlacement& pl
   if (right - left < kLeastInnerPart || bottom - top < kLeastInnerPart) return std::nullopt;
 
   const int64_t stride = InnerPartStride(right - left, bottom - top);
-  const ModelPart part = ModelPartOf(placement, {left, top, right - left, bottom - top}, stride);
+  const PixelRect inner = {left, top, right - left, bottom - top};
+  const ModelPart part = ModelPartOf(placement, inner, stride);
   if (part.count < kLeastInnerPart) return std::nullopt;
-  const std::array<PixelSums, 9> sums = PartSumsAround(part, target.Row(first.y + top) + first.x + left, target.pitch);
+  const std::optional<std::array<PixelSums, 9>> kept = KeptPartSums(placement, part, inner, peak);
+  const std::array<PixelSums, 9> sums =
+      kept ? *kept : PartSumsAround(part, target.Row(first.y + top) + first.x + left, target.pitch);
   std::array<int, 9> scores{};
   std::ranges::transform(sums, scores.begin(), [](const PixelSums& position) { return position.Score(); });
   return scores;
@@ -323,6 +416,10 @@ void SetScore(double rawScore, CandidateRecord& candidate) {
 }
 
 }  // namespace
+
+bool KeepsWholeSums(const LevelRecord& model, const LevelParams& params) {
+  return params.stepX == 1 && model.dontCareCount == 0 && model.width * model.height >= kLeastPixelsFromWholeSums;
+}
 
 Vertex1D FitParabola1D(int before, int middle, int after) {
   const int curvature = before - 2 * middle + after;

@@ -13,6 +13,9 @@
 
 namespace kov::pat {
 
+struct LevelParams;
+struct LevelRecord;
+
 // Offsets count from the middle sample.
 struct Vertex1D {
   double offset = 0;
@@ -52,7 +55,14 @@ struct LevelPlacement {
   bool isFullSize = false;
   // The instruction sets that the inner part's sums may use; every one gives the same sums.
   ProcessingPathFlags pathFlags = ProcessingPathFlags::kPlain;
+  // The sums that the level's climb kept of the map's elements, where KeepsWholeSums; else none.
+  const KeptSums* kept = nullptr;
 };
+
+// Whether the inner part of a model beside an edge is summed from the sums of the whole model at the nine positions,
+// less those of the pixels that it leaves out, where a climb kept them: for a large model that the level scores at
+// every pixel and that has no mask, where that costs less than summing the part.
+bool KeepsWholeSums(const LevelRecord& model, const LevelParams& params);
 
 // Moves a candidate that lies on element (x, y) of the map to the peak between its neighbours, and gives it the score
 // there. An axis along which a neighbour has no score or is higher is left as it is. Elements below `leastScore` hold

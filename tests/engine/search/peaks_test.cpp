@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "engine/engine_fixture.h"
 #include "engine/search/candidate_pool.h"
 #include "engine/search/climb.h"
 #include "engine/search/descent.h"
 #include "engine/search/sub_pixel.h"
+#include "kernels/processor_info.h"
 #include "support/host_scopes.h"
 
 namespace kov::test {
@@ -442,6 +445,92 @@ TEST(SubPixel, FitsAnAxisBesideTheMapFromTheElementsOnItsInnerSide) {
   const std::array<uint16_t, kSide> column = {5000, 29500, 30000, 29000, 24000};
   EXPECT_EQ(refined(column, 2, 3), refined(column, 2, 0));
   EXPECT_NEAR(refined(column, 2, 0).y, 2 - 1.0 / 6, 1e-12);
+}
+
+// Beside an edge the inner part's sums may come from the whole model's sums that the climb kept, less those of the
+// pixels that the part leaves out: the fit is the same, whatever lies beyond the level, for every instruction set.
+TEST(SubPixel, FitsBesideAnEdgeAlikeFromTheWholeModelsKeptSums) {
+  constexpr int64_t kBorder = 2;
+  const PixelSize level = {46, 41};
+  const PixelSize model = {40, 35};
+  std::mt19937 random(11);
+  const auto randomPixels = [&](int64_t count) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(count));
+    for (uint8_t& pixel : pixels) pixel = static_cast<uint8_t>(random() % 256);
+    return pixels;
+  };
+  // A smooth texture, of which the model is the top-left corner, so that the nine scores rise and fall around a copy.
+  std::vector<uint8_t> target = randomPixels(level.width * level.height);
+  for (int64_t y = 0; y < level.height; ++y) {
+    for (int64_t x = 0; x < level.width; ++x) {
+      const double wave = 60 * std::sin(0.3 * x + 0.2 * y) + 40 * std::cos(0.17 * x - 0.25 * y);
+      target[y * level.width + x] = static_cast<uint8_t>(std::lround(128 + wave) + target[y * level.width + x] % 16);
+    }
+  }
+  std::vector<uint8_t> pixels(static_cast<size_t>(model.width * model.height));
+  for (int64_t y = 0; y < model.height; ++y) {
+    std::copy_n(&target[y * level.width], model.width, &pixels[y * model.width]);
+  }
+  // The area that a climb scores: the level, with anything at all beyond it.
+  const PixelSize areaSize = {level.width + 2 * kBorder, level.height + 2 * kBorder};
+  std::vector<uint8_t> area = randomPixels(areaSize.width * areaSize.height);
+  for (int64_t y = 0; y < level.height; ++y) {
+    std::copy_n(&target[y * level.width], level.width, &area[(y + kBorder) * areaSize.width + kBorder]);
+  }
+  const PixelSize mapSize = {areaSize.width - model.width + 1, areaSize.height - model.height + 1};
+  std::vector<KeptSums::Sums> whole(static_cast<size_t>(mapSize.width * mapSize.height));
+  std::vector<uint8_t> isKept(whole.size(), 1);
+  for (int64_t y = 0; y < mapSize.height; ++y) {
+    for (int64_t x = 0; x < mapSize.width; ++x) {
+      KeptSums::Sums sums = {0, 0, 0};
+      for (int64_t row = 0; row < model.height; ++row) {
+        for (int64_t column = 0; column < model.width; ++column) {
+          const uint64_t image = area[(y + row) * areaSize.width + x + column];
+          sums.s1 += image;
+          sums.s2 += image * image;
+          sums.s12 += image * pixels[row * model.width + column];
+        }
+      }
+      whole[y * mapSize.width + x] = sums;
+    }
+  }
+  const KeptSums kept = {.sums = {whole.data(), mapSize.width, mapSize.height, mapSize.width},
+                         .isKept = {isKept.data(), mapSize.width, mapSize.height, mapSize.width},
+                         .area = {area.data(), areaSize.width, areaSize.height, areaSize.width}};
+  const int64_t last = kBorder + level.width - model.width;
+  const int64_t lastRow = kBorder + level.height - model.height;
+  const auto refined = [&](PixelPoint peak, const KeptSums* sums, ProcessingPathFlags flags) {
+    std::vector<uint16_t> elements(static_cast<size_t>(mapSize.width * mapSize.height));
+    for (int64_t y = 0; y < mapSize.height; ++y) {
+      for (int64_t x = 0; x < mapSize.width; ++x) {
+        const int64_t away = std::abs(x - peak.x) + std::abs(y - peak.y);
+        elements[y * mapSize.width + x] = static_cast<uint16_t>(std::max<int64_t>(30000 - 2000 * away, 1));
+      }
+    }
+    const LevelPlacement placement = {.inside = {kBorder, kBorder, last, lastRow},
+                                      .target = {target.data(), level.width, level.height, level.width},
+                                      .model = {pixels.data(), model.width, model.height, model.width},
+                                      .modelAtFirstElement = {-kBorder, -kBorder},
+                                      .fitsInnerPart = true,
+                                      .isFullSize = true,
+                                      .pathFlags = flags,
+                                      .kept = sums};
+    CandidateRecord candidate = {.position = {static_cast<double>(peak.x), static_cast<double>(peak.y)}, .score = -1};
+    RefineSubPixel({elements.data(), mapSize.width, mapSize.height, mapSize.width}, peak.x, peak.y, 1, candidate,
+                   placement);
+    return std::pair{candidate.position, candidate.score};
+  };
+  const PixelPoint peaks[] = {
+      {kBorder, kBorder}, {last, kBorder}, {kBorder, lastRow},         {last, lastRow},    {kBorder, 3}, {last, 3},
+      {4, kBorder},       {4, lastRow},    {kBorder - 1, lastRow - 1}, {last + 1, kBorder}};
+  for (const ProcessingPathFlags flags : {ProcessingPathFlags::kPlain, GetSimdFlags()}) {
+    for (const PixelPoint& peak : peaks) {
+      EXPECT_EQ(refined(peak, &kept, flags), refined(peak, nullptr, flags)) << peak.x << ", " << peak.y;
+    }
+  }
+  // The kept sums are what the fit reads: a wrong one moves the peak.
+  whole[kBorder * mapSize.width + kBorder].s12 -= whole[kBorder * mapSize.width + kBorder].s12 / 10;
+  EXPECT_NE(refined({kBorder, kBorder}, &kept, GetSimdFlags()), refined({kBorder, kBorder}, nullptr, GetSimdFlags()));
 }
 
 TEST(SubPixel, FallsBackToOneParabolaForEachAxisThatHasAPeak) {
