@@ -29,6 +29,8 @@ struct Avx2 {
     if constexpr (sizeof(Lane) == 8) return _mm256_cvtepu8_epi64(_mm_loadu_si32(pixels));
   }
 
+  static __m128i BytesAsInts(__m128i v) { return _mm_cvtepu8_epi32(v); }
+
   template <typename Lane>
   static Vector Add(Vector a, Vector b) {
     if constexpr (sizeof(Lane) == 2) return _mm256_add_epi16(a, b);

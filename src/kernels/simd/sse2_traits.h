@@ -37,6 +37,9 @@ struct Sse2 {
     if constexpr (sizeof(Lane) == 8) return _mm_set_epi64x(pixels[1], pixels[0]);
   }
 
+  // The four low bytes, zero-extended to 32-bit lanes.
+  static __m128i BytesAsInts(__m128i v) { return _mm_unpacklo_epi16(_mm_unpacklo_epi8(v, Zero()), Zero()); }
+
   template <typename Lane>
   static Vector Add(Vector a, Vector b) {
     if constexpr (sizeof(Lane) == 2) return _mm_add_epi16(a, b);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -127,47 +128,107 @@ template <typename Isa>
 // The use of the image rows changes only at these; a later one that is not beyond the one before it changes nothing.
 std::array<int64_t, 6> UseChanges(int64_t height) { return {-1, 0, 1, height - 1, height, height + 1}; }
 
+// The sums of pixels, in 64-bit lanes, and of their squares, in 32-bit lanes, over the columns [0, width) of rows.
+template <typename Isa>
+struct WindowLanes {
+  using Vector = typename Isa::Vector;
+  using Plus = typename CorrelationTotals::template Lanes<Isa>;
+  Vector sum = Isa::Zero();
+  Vector squares = Isa::Zero();
+
+  [[gnu::always_inline]] void Add(Vector pixels) {
+    sum = Isa::template Add<uint64_t>(sum, Isa::SumBytes(pixels));
+    squares = Plus::Plus(squares, Isa::MultiplyPairs(pixels, pixels));
+  }
+
+  uint64_t Sum() const { return Isa::template Total<uint64_t>(sum); }
+  uint32_t Squares() const { return Plus::Total(squares); }
+};
+
+// The columns [0, width) of a row: whole vectors, then the rest from the vector that ends with the row, without the
+// pixels that those already have.
+template <typename Isa>
+class WindowColumns {
+ public:
+  using Vector = typename Isa::Vector;
+
+  explicit WindowColumns(int64_t width)
+      : width_(width), whole_(width / kPixels * kPixels), uncounted_(LastBytes<Isa>(2 * (width - whole_))) {}
+
+  [[gnu::always_inline]] void AddRow(const uint8_t* row, WindowLanes<Isa>& lanes) const {
+    if (whole_ < width_) lanes.Add(Isa::And(uncounted_, Isa::template LoadPixels<uint16_t>(row + width_ - kPixels)));
+    const auto add = [&](int64_t x) __attribute__((always_inline)) {
+      lanes.Add(Isa::template LoadPixels<uint16_t>(row + x));
+    };
+    // Two vectors at a time, after the first if their number is odd.
+    int64_t x = whole_ / kPixels % 2 * kPixels;
+    if (x != 0) add(0);
+    for (; x < whole_; x += 2 * kPixels) {
+      add(x);
+      add(x + kPixels);
+    }
+  }
+
+ private:
+  static constexpr int64_t kPixels = WordLanes<Isa>();
+
+  int64_t width_;
+  int64_t whole_;
+  Vector uncounted_;
+};
+
+// The pixels of a row in the columns one before the window, its first, its last and one after it, summed in the four
+// 32-bit lanes of a vector, they and their squares.
+template <typename Isa>
+class EdgeLanes {
+ public:
+  explicit EdgeLanes(int64_t width) : width_(width) {}
+
+  // Reads the columns -1 to 2 and `width` - 1 to `width` only, all of them columns of the nine windows, since a model
+  // here has at least a vector of 16-bit lanes in a row.
+  [[gnu::always_inline]] void AddRow(const uint8_t* row) {
+    uint16_t last = 0;
+    std::memcpy(&last, row + width_ - 1, sizeof(last));
+    const __m128i pixels = Isa::BytesAsInts(_mm_insert_epi16(_mm_loadu_si32(row - 1), last, 1));
+    sum_ = _mm_add_epi32(sum_, pixels);
+    squares_ = _mm_add_epi32(squares_, _mm_madd_epi16(pixels, pixels));
+  }
+
+  void AddTo(std::array<int64_t, 4>& sums, std::array<int64_t, 4>& squares) const {
+    std::array<uint32_t, 4> lanes{};
+    const auto addLanes = [&](__m128i from, std::array<int64_t, 4>& to) {
+      Sse2::Store(lanes.data(), from);
+      for (size_t column = 0; column < lanes.size(); ++column) to[column] += lanes[column];
+    };
+    addLanes(sum_, sums);
+    addLanes(squares_, squares);
+  }
+
+ private:
+  int64_t width_;
+  __m128i sum_ = Sse2::Zero();
+  __m128i squares_ = Sse2::Zero();
+};
+
 // Adds the image's sums over the middle column's window, and its pixels in the four edge columns, row by row.
 template <typename Isa>
 void AddImageSums(const PositionSumsAround& around, AroundTotals& totals) {
-  using Vector = typename Isa::Vector;
-  using Plus = typename CorrelationTotals::template Lanes<Isa>;
-  constexpr int64_t kPixels = WordLanes<Isa>();
   const ImageView& model = around.model->pixels;
-  const int64_t width = model.width;
-  const int64_t whole = width / kPixels * kPixels;
-  const Vector uncounted = LastBytes<Isa>(2 * (width - whole));
-  const Vector ones = Isa::template LoadPixels<uint16_t>(kOnes.data());
+  const WindowColumns<Isa> columns(model.width);
   int64_t first = -1;
   for (const int64_t change : UseChanges(model.height)) {
     if (change <= first) continue;
-    RowSums& rows = totals.rows[UseOfRow(first, model.height)];
-    Vector sum = Isa::Zero();
-    Vector squares = Isa::Zero();
-    const auto add = [&](Vector pixels) __attribute__((always_inline)) {
-      sum = Plus::Plus(sum, Isa::MultiplyPairs(pixels, ones));
-      squares = Plus::Plus(squares, Isa::MultiplyPairs(pixels, pixels));
-    };
-    std::array<int64_t, 4> edge{};
-    std::array<int64_t, 4> edgeSquares{};
+    WindowLanes<Isa> window;
+    EdgeLanes<Isa> edges(model.width);
     for (int64_t row = first; row < change; ++row) {
       const uint8_t* image = around.image + row * around.imagePitch;
-#pragma GCC unroll 2
-      for (int64_t x = 0; x < whole; x += kPixels) add(Isa::template LoadPixels<uint16_t>(image + x));
-      if (whole < width) add(Isa::And(uncounted, Isa::template LoadPixels<uint16_t>(image + width - kPixels)));
-      const std::array<int64_t, 4> pixels = {image[-1], image[0], image[width - 1], image[width]};
-#pragma GCC unroll 4
-      for (size_t column = 0; column < edge.size(); ++column) {
-        edge[column] += pixels[column];
-        edgeSquares[column] += pixels[column] * pixels[column];
-      }
+      columns.AddRow(image, window);
+      edges.AddRow(image);
     }
-    rows.sum += Plus::Total(sum);
-    rows.squares += Plus::Total(squares);
-    for (size_t column = 0; column < edge.size(); ++column) {
-      rows.edge[column] += edge[column];
-      rows.edgeSquares[column] += edgeSquares[column];
-    }
+    RowSums& rows = totals.rows[UseOfRow(first, model.height)];
+    rows.sum += window.Sum();
+    rows.squares += window.Squares();
+    edges.AddTo(rows.edge, rows.edgeSquares);
     first = change;
   }
 }
