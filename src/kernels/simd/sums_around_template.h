@@ -36,6 +36,15 @@ constexpr RowUse UseOfRow(int64_t row, int64_t height) {
   return use;
 }
 
+// From two rows on, the frame row above, the first row, the last row and the frame row below have these uses, and
+// the rows between them serve all three rows of positions.
+constexpr RowUse kUseAbove = UseOfRow(-1, 2);
+constexpr RowUse kUseOfFirst = UseOfRow(0, 2);
+constexpr RowUse kUseOfLast = UseOfRow(1, 2);
+constexpr RowUse kUseBelow = UseOfRow(2, 2);
+static_assert(kUseAbove == UseOfRow(-1, 9) && kUseOfFirst == UseOfRow(0, 9) && kUseOfLast == UseOfRow(8, 9) &&
+              kUseBelow == UseOfRow(9, 9) && UseOfRow(1, 9) == kEveryRowUse);
+
 // The pixels that a vector holds in 16-bit lanes.
 template <typename Isa>
 constexpr int64_t WordLanes() {
@@ -78,6 +87,37 @@ struct MetRows {
   typename Isa::Vector above = Isa::Zero();
 };
 
+// Ends what the compiler may regroup: without it, it adds the products of several image rows together before adding
+// them to a total, which takes more registers than there are.
+template <typename Vector>
+[[gnu::always_inline]] inline void KeepTotal(Vector& total) {
+  Vector kept = total;
+  asm("" : "+x"(kept));
+  total = kept;
+}
+
+// Multiplies one image row with the model rows that it meets, at the three columns of positions, for the rows of
+// positions that `kUse` names: `below`, `own` and `above` are the model rows one below it, its own and one above it.
+template <typename Isa, RowUse kUse>
+[[gnu::always_inline]] inline void AddImageRow(const uint8_t* image, typename Isa::Vector below,
+                                               typename Isa::Vector own, typename Isa::Vector above,
+                                               AroundLanes<Isa>& lanes) {
+  using Vector = typename Isa::Vector;
+  using Plus = typename CorrelationTotals::template Lanes<Isa>;
+#pragma GCC unroll 3
+  for (int64_t dx = -1; dx <= 1; ++dx) {
+    const Vector pixels = Isa::template LoadPixels<uint16_t>(image + dx);
+    const auto add = [&](int64_t dy, Vector modelWords) __attribute__((always_inline)) {
+      Vector& total = lanes.products[(dy + 1) * 3 + dx + 1];
+      total = Plus::Plus(total, Isa::MultiplyPairs(pixels, modelWords));
+      KeepTotal(total);
+    };
+    if constexpr (Serves(kUse, -1)) add(-1, below);
+    if constexpr (Serves(kUse, 0)) add(0, own);
+    if constexpr (Serves(kUse, 1)) add(1, above);
+  }
+}
+
 // Adds the image rows [first, end), which all have the same use, in one vector of columns: the model's columns
 // [x, x + lanes), of which `counted` keeps those that no other vector has.
 template <typename Isa, RowUse kUse>
@@ -87,27 +127,36 @@ template <typename Isa, RowUse kUse>
   using Vector = typename Isa::Vector;
   using Plus = typename CorrelationTotals::template Lanes<Isa>;
   const ImageView& model = around.model->pixels;
-  const Vector ones = Isa::template LoadPixels<uint16_t>(kOnes.data());
-  const uint8_t* image = around.image + first * around.imagePitch + x;
-#pragma GCC unroll 3
-  for (int64_t row = first; row < end; ++row, image += around.imagePitch) {
-    // The model row below this image row is read here, for the first image row that meets it.
-    if constexpr (Serves(kUse, -1)) {
-      met.below = Isa::And(counted, Isa::template LoadPixels<uint16_t>(model.Row(row + 1) + x));
-      lanes.modelSum = Plus::Plus(lanes.modelSum, Isa::MultiplyPairs(met.below, ones));
-      lanes.modelSquares = Plus::Plus(lanes.modelSquares, Isa::MultiplyPairs(met.below, met.below));
+  const int64_t imagePitch = around.imagePitch;
+  const uint8_t* image = around.image + first * imagePitch + x;
+  // The model row below an image row, read, and added to the model's sums, for the first image row that meets it.
+  const uint8_t* below = model.Row(first + 1) + x;
+  const auto readBelow = [&](int64_t offset) __attribute__((always_inline)) {
+    const Vector words = Isa::And(counted, Isa::template LoadPixels<uint16_t>(below + offset));
+    lanes.modelSum =
+        Plus::Plus(lanes.modelSum, Isa::MultiplyPairs(words, Isa::template LoadPixels<uint16_t>(kOnes.data())));
+    lanes.modelSquares = Plus::Plus(lanes.modelSquares, Isa::MultiplyPairs(words, words));
+    KeepTotal(lanes.modelSum);
+    KeepTotal(lanes.modelSquares);
+    return words;
+  };
+  int64_t rows = end - first;
+  if constexpr (kUse == kEveryRowUse) {
+    // Three rows at a time, so that the three model rows take their turns without being moved.
+    for (; rows >= 3; rows -= 3, image += 3 * imagePitch, below += 3 * model.pitch) {
+      const Vector one = readBelow(0);
+      AddImageRow<Isa, kUse>(image, one, met.own, met.above, lanes);
+      const Vector two = readBelow(model.pitch);
+      AddImageRow<Isa, kUse>(image + imagePitch, two, one, met.own, lanes);
+      const Vector three = readBelow(2 * model.pitch);
+      AddImageRow<Isa, kUse>(image + 2 * imagePitch, three, two, one, lanes);
+      met.above = two;
+      met.own = three;
     }
-#pragma GCC unroll 3
-    for (int64_t dx = -1; dx <= 1; ++dx) {
-      const Vector pixels = Isa::template LoadPixels<uint16_t>(image + dx);
-      const auto add = [&](int64_t dy, Vector modelWords) __attribute__((always_inline)) {
-        Vector& total = lanes.products[(dy + 1) * 3 + dx + 1];
-        total = Plus::Plus(total, Isa::MultiplyPairs(pixels, modelWords));
-      };
-      if constexpr (Serves(kUse, -1)) add(-1, met.below);
-      if constexpr (Serves(kUse, 0)) add(0, met.own);
-      if constexpr (Serves(kUse, 1)) add(1, met.above);
-    }
+  }
+  for (; rows > 0; --rows, image += imagePitch, below += model.pitch) {
+    if constexpr (Serves(kUse, -1)) met.below = readBelow(0);
+    AddImageRow<Isa, kUse>(image, met.below, met.own, met.above, lanes);
     met.above = met.own;
     met.own = met.below;
   }
@@ -242,14 +291,26 @@ void AddProducts(PositionSumsAround& around, AroundTotals& totals) {
   const ImageView& model = around.model->pixels;
   const int64_t whole = model.width / kPixels * kPixels;
   AroundLanes<Isa> lanes;
+  const int64_t height = model.height;
   const auto addColumns = [&](int64_t x, Vector counted) __attribute__((always_inline)) {
     MetRows<Isa> met;
-    int64_t first = -1;
-    for (const int64_t change : UseChanges(model.height)) {
-      if (change <= first) continue;
-      AddColumnRowsOfUse<Isa>(UseOfRow(first, model.height), around, x, counted, first, change, met, lanes);
-      first = change;
+    const auto add = [&]<RowUse kUse>(int64_t first, int64_t end) __attribute__((always_inline)) {
+      AddColumnRows<Isa, kUse>(around, x, counted, first, end, met, lanes);
+    };
+    if (height < 2) {
+      int64_t first = -1;
+      for (const int64_t change : UseChanges(height)) {
+        if (change <= first) continue;
+        AddColumnRowsOfUse<Isa>(UseOfRow(first, height), around, x, counted, first, change, met, lanes);
+        first = change;
+      }
+      return;
     }
+    add.template operator()<kUseAbove>(-1, 0);
+    add.template operator()<kUseOfFirst>(0, 1);
+    add.template operator()<kEveryRowUse>(1, height - 1);
+    add.template operator()<kUseOfLast>(height - 1, height);
+    add.template operator()<kUseBelow>(height, height + 1);
   };
   for (int64_t x = 0; x < whole; x += kPixels) addColumns(x, LastBytes<Isa>(Isa::kBytes));
   if (whole < model.width) addColumns(model.width - kPixels, LastBytes<Isa>(2 * (model.width - whole)));
