@@ -38,6 +38,12 @@ struct Avx2 {
     if constexpr (sizeof(Lane) == 8) return _mm256_add_epi64(a, b);
   }
 
+  static void AddInPlace(Vector& total, Vector v) {
+    Vector sum = total;
+    asm("vpaddd %1, %0, %0" : "+x"(sum) : "x"(v));
+    total = sum;
+  }
+
   template <typename Lane>
   static Vector Subtract(Vector a, Vector b) {
     return sizeof(Lane) == 4 ? _mm256_sub_epi32(a, b) : _mm256_sub_epi64(a, b);

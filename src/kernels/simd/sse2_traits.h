@@ -47,6 +47,18 @@ struct Sse2 {
     if constexpr (sizeof(Lane) == 8) return _mm_add_epi64(a, b);
   }
 
+  // total += v in 32-bit lanes, as an instruction that the compiler leaves as it stands: it neither adds several such
+  // terms together before adding them to the total, which takes registers, nor moves the total to another register.
+  static void AddInPlace(Vector& total, Vector v) {
+    Vector sum = total;
+#ifdef __AVX__
+    asm("vpaddd %1, %0, %0" : "+x"(sum) : "x"(v));
+#else
+    asm("paddd %1, %0" : "+x"(sum) : "x"(v));
+#endif
+    total = sum;
+  }
+
   template <typename Lane>
   static Vector Subtract(Vector a, Vector b) {
     return sizeof(Lane) == 4 ? _mm_sub_epi32(a, b) : _mm_sub_epi64(a, b);

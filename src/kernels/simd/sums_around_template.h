@@ -87,15 +87,6 @@ struct MetRows {
   typename Isa::Vector above = Isa::Zero();
 };
 
-// Ends what the compiler may regroup: without it, it adds the products of several image rows together before adding
-// them to a total, which takes more registers than there are.
-template <typename Vector>
-[[gnu::always_inline]] inline void KeepTotal(Vector& total) {
-  Vector kept = total;
-  asm("" : "+x"(kept));
-  total = kept;
-}
-
 // Multiplies one image row with the model rows that it meets, at the three columns of positions, for the rows of
 // positions that `kUse` names: `below`, `own` and `above` are the model rows one below it, its own and one above it.
 template <typename Isa, RowUse kUse>
@@ -103,14 +94,11 @@ template <typename Isa, RowUse kUse>
                                                typename Isa::Vector own, typename Isa::Vector above,
                                                AroundLanes<Isa>& lanes) {
   using Vector = typename Isa::Vector;
-  using Plus = typename CorrelationTotals::template Lanes<Isa>;
 #pragma GCC unroll 3
   for (int64_t dx = -1; dx <= 1; ++dx) {
     const Vector pixels = Isa::template LoadPixels<uint16_t>(image + dx);
     const auto add = [&](int64_t dy, Vector modelWords) __attribute__((always_inline)) {
-      Vector& total = lanes.products[(dy + 1) * 3 + dx + 1];
-      total = Plus::Plus(total, Isa::MultiplyPairs(pixels, modelWords));
-      KeepTotal(total);
+      Isa::AddInPlace(lanes.products[(dy + 1) * 3 + dx + 1], Isa::MultiplyPairs(pixels, modelWords));
     };
     if constexpr (Serves(kUse, -1)) add(-1, below);
     if constexpr (Serves(kUse, 0)) add(0, own);
@@ -118,58 +106,86 @@ template <typename Isa, RowUse kUse>
   }
 }
 
-// Adds the image rows [first, end), which all have the same use, in one vector of columns: the model's columns
-// [x, x + lanes), of which `counted` keeps those that no other vector has.
-template <typename Isa, RowUse kUse>
-[[gnu::always_inline]] inline void AddColumnRows(const PositionSumsAround& around, int64_t x,
-                                                 typename Isa::Vector counted, int64_t first, int64_t end,
-                                                 MetRows<Isa>& met, AroundLanes<Isa>& lanes) {
+// The model row below an image row, read, and added to the model's sums, for the first image row that meets it.
+template <typename Isa>
+[[gnu::always_inline]] inline typename Isa::Vector ReadModelRow(const uint8_t* row, typename Isa::Vector counted,
+                                                                AroundLanes<Isa>& lanes) {
+  const typename Isa::Vector words = Isa::And(counted, Isa::template LoadPixels<uint16_t>(row));
+  Isa::AddInPlace(lanes.modelSum, Isa::MultiplyPairs(words, Isa::template LoadPixels<uint16_t>(kOnes.data())));
+  Isa::AddInPlace(lanes.modelSquares, Isa::MultiplyPairs(words, words));
+  return words;
+}
+
+// Adds `rows` image rows that all serve the three rows of positions, from `image` on, in one vector of columns; `below`
+// is the model row below the first, and `counted` keeps the columns that no other vector has, all of them if
+// `kEveryColumn`. Three rows at a time, so that the three model rows take their turns without being moved. A function
+// of its own, with the totals in locals, so that the compiler keeps them in registers.
+template <typename Isa, bool kEveryColumn>
+[[gnu::noinline]] void AddInnerRows(const uint8_t* image, int64_t imagePitch, const uint8_t* below, int64_t modelPitch,
+                                    int64_t rows, typename Isa::Vector counted, MetRows<Isa>& rowsMet,
+                                    AroundLanes<Isa>& totals) {
   using Vector = typename Isa::Vector;
-  using Plus = typename CorrelationTotals::template Lanes<Isa>;
-  const ImageView& model = around.model->pixels;
-  const int64_t imagePitch = around.imagePitch;
-  const uint8_t* image = around.image + first * imagePitch + x;
-  // The model row below an image row, read, and added to the model's sums, for the first image row that meets it.
-  const uint8_t* below = model.Row(first + 1) + x;
-  const auto readBelow = [&](int64_t offset) __attribute__((always_inline)) {
-    const Vector words = Isa::And(counted, Isa::template LoadPixels<uint16_t>(below + offset));
-    lanes.modelSum =
-        Plus::Plus(lanes.modelSum, Isa::MultiplyPairs(words, Isa::template LoadPixels<uint16_t>(kOnes.data())));
-    lanes.modelSquares = Plus::Plus(lanes.modelSquares, Isa::MultiplyPairs(words, words));
-    KeepTotal(lanes.modelSum);
-    KeepTotal(lanes.modelSquares);
-    return words;
-  };
-  int64_t rows = end - first;
-  if constexpr (kUse == kEveryRowUse) {
-    // Three rows at a time, so that the three model rows take their turns without being moved.
-    for (; rows >= 3; rows -= 3, image += 3 * imagePitch, below += 3 * model.pitch) {
-      const Vector one = readBelow(0);
-      AddImageRow<Isa, kUse>(image, one, met.own, met.above, lanes);
-      const Vector two = readBelow(model.pitch);
-      AddImageRow<Isa, kUse>(image + imagePitch, two, one, met.own, lanes);
-      const Vector three = readBelow(2 * model.pitch);
-      AddImageRow<Isa, kUse>(image + 2 * imagePitch, three, two, one, lanes);
-      met.above = two;
-      met.own = three;
-    }
+  if constexpr (kEveryColumn) counted = LastBytes<Isa>(Isa::kBytes);
+  AroundLanes<Isa> lanes = totals;
+  MetRows<Isa> met = rowsMet;
+  for (; rows >= 3; rows -= 3, image += 3 * imagePitch, below += 3 * modelPitch) {
+    const Vector one = ReadModelRow<Isa>(below, counted, lanes);
+    AddImageRow<Isa, kEveryRowUse>(image, one, met.own, met.above, lanes);
+    const Vector two = ReadModelRow<Isa>(below + modelPitch, counted, lanes);
+    AddImageRow<Isa, kEveryRowUse>(image + imagePitch, two, one, met.own, lanes);
+    const Vector three = ReadModelRow<Isa>(below + 2 * modelPitch, counted, lanes);
+    AddImageRow<Isa, kEveryRowUse>(image + 2 * imagePitch, three, two, one, lanes);
+    met.above = two;
+    met.own = three;
   }
-  for (; rows > 0; --rows, image += imagePitch, below += model.pitch) {
-    if constexpr (Serves(kUse, -1)) met.below = readBelow(0);
-    AddImageRow<Isa, kUse>(image, met.below, met.own, met.above, lanes);
+  for (; rows > 0; --rows, image += imagePitch, below += modelPitch) {
+    met.below = ReadModelRow<Isa>(below, counted, lanes);
+    AddImageRow<Isa, kEveryRowUse>(image, met.below, met.own, met.above, lanes);
     met.above = met.own;
     met.own = met.below;
+  }
+  totals = lanes;
+  rowsMet = met;
+}
+
+// A vector of the model's columns: [x, x + lanes), of which `counted` keeps those that no other vector has.
+template <typename Isa>
+struct VectorOfColumns {
+  int64_t x;
+  typename Isa::Vector counted;
+  bool isEveryColumn;  // whether `counted` keeps them all
+};
+
+// Adds the image rows [first, end), which all have the same use, in one vector of columns.
+template <typename Isa, RowUse kUse>
+[[gnu::always_inline]] inline void AddColumnRows(const PositionSumsAround& around, const VectorOfColumns<Isa>& columns,
+                                                 int64_t first, int64_t end, MetRows<Isa>& met,
+                                                 AroundLanes<Isa>& lanes) {
+  const int64_t x = columns.x;
+  const typename Isa::Vector counted = columns.counted;
+  const ImageView& model = around.model->pixels;
+  const uint8_t* image = around.image + first * around.imagePitch + x;
+  if constexpr (kUse == kEveryRowUse) {
+    const auto addInnerRows = columns.isEveryColumn ? AddInnerRows<Isa, true> : AddInnerRows<Isa, false>;
+    addInnerRows(image, around.imagePitch, model.Row(first + 1) + x, model.pitch, end - first, counted, met, lanes);
+  } else {
+    for (int64_t row = first; row < end; ++row, image += around.imagePitch) {
+      if constexpr (Serves(kUse, -1)) met.below = ReadModelRow<Isa>(model.Row(row + 1) + x, counted, lanes);
+      AddImageRow<Isa, kUse>(image, met.below, met.own, met.above, lanes);
+      met.above = met.own;
+      met.own = met.below;
+    }
   }
 }
 
 // The same for a use known only at run time.
 template <typename Isa>
-[[gnu::always_inline]] inline void AddColumnRowsOfUse(RowUse use, const PositionSumsAround& around, int64_t x,
-                                                      typename Isa::Vector counted, int64_t first, int64_t end,
+[[gnu::always_inline]] inline void AddColumnRowsOfUse(RowUse use, const PositionSumsAround& around,
+                                                      const VectorOfColumns<Isa>& columns, int64_t first, int64_t end,
                                                       MetRows<Isa>& met, AroundLanes<Isa>& lanes) {
   const auto addRowsOfUse = [&]<RowUse... kUses>(std::integer_sequence<RowUse, kUses...>)
       __attribute__((always_inline)) {
-    ((use == kUses ? AddColumnRows<Isa, kUses>(around, x, counted, first, end, met, lanes) : void()), ...);
+    ((use == kUses ? AddColumnRows<Isa, kUses>(around, columns, first, end, met, lanes) : void()), ...);
   };
   addRowsOfUse(std::integer_sequence<RowUse, 1, 2, 3, 4, 5, 6, kEveryRowUse>{});
 }
@@ -285,23 +301,22 @@ void AddImageSums(const PositionSumsAround& around, AroundTotals& totals) {
 // Adds the products and the model's sums, a vector of columns at a time.
 template <typename Isa>
 void AddProducts(PositionSumsAround& around, AroundTotals& totals) {
-  using Vector = typename Isa::Vector;
   using Plus = typename CorrelationTotals::template Lanes<Isa>;
   constexpr int64_t kPixels = WordLanes<Isa>();
   const ImageView& model = around.model->pixels;
   const int64_t whole = model.width / kPixels * kPixels;
   AroundLanes<Isa> lanes;
   const int64_t height = model.height;
-  const auto addColumns = [&](int64_t x, Vector counted) __attribute__((always_inline)) {
+  const auto addColumns = [&](const VectorOfColumns<Isa>& columns) __attribute__((always_inline)) {
     MetRows<Isa> met;
     const auto add = [&]<RowUse kUse>(int64_t first, int64_t end) __attribute__((always_inline)) {
-      AddColumnRows<Isa, kUse>(around, x, counted, first, end, met, lanes);
+      AddColumnRows<Isa, kUse>(around, columns, first, end, met, lanes);
     };
     if (height < 2) {
       int64_t first = -1;
       for (const int64_t change : UseChanges(height)) {
         if (change <= first) continue;
-        AddColumnRowsOfUse<Isa>(UseOfRow(first, height), around, x, counted, first, change, met, lanes);
+        AddColumnRowsOfUse<Isa>(UseOfRow(first, height), around, columns, first, change, met, lanes);
         first = change;
       }
       return;
@@ -312,8 +327,10 @@ void AddProducts(PositionSumsAround& around, AroundTotals& totals) {
     add.template operator()<kUseOfLast>(height - 1, height);
     add.template operator()<kUseBelow>(height, height + 1);
   };
-  for (int64_t x = 0; x < whole; x += kPixels) addColumns(x, LastBytes<Isa>(Isa::kBytes));
-  if (whole < model.width) addColumns(model.width - kPixels, LastBytes<Isa>(2 * (model.width - whole)));
+  for (int64_t x = 0; x < whole; x += kPixels) addColumns({x, LastBytes<Isa>(Isa::kBytes), true});
+  if (whole < model.width) {
+    addColumns({model.width - kPixels, LastBytes<Isa>(2 * (model.width - whole)), false});
+  }
   for (int position = 0; position < kAround; ++position)
     totals.products[position] = Plus::Total(lanes.products[position]);
   around.modelSum = Plus::Total(lanes.modelSum);
