@@ -128,7 +128,7 @@ template <typename Isa, bool kEveryColumn>
   if constexpr (kEveryColumn) counted = LastBytes<Isa>(Isa::kBytes);
   AroundLanes<Isa> lanes = totals;
   MetRows<Isa> met = rowsMet;
-  for (; rows >= 3; rows -= 3, image += 3 * imagePitch, below += 3 * modelPitch) {
+  const auto addThreeRows = [&]() __attribute__((always_inline)) {
     const Vector one = ReadModelRow<Isa>(below, counted, lanes);
     AddImageRow<Isa, kEveryRowUse>(image, one, met.own, met.above, lanes);
     const Vector two = ReadModelRow<Isa>(below + modelPitch, counted, lanes);
@@ -137,7 +137,15 @@ template <typename Isa, bool kEveryColumn>
     AddImageRow<Isa, kEveryRowUse>(image + 2 * imagePitch, three, two, one, lanes);
     met.above = two;
     met.own = three;
+    rows -= 3;
+    image += 3 * imagePitch;
+    below += 3 * modelPitch;
+  };
+  while (rows >= 6) {
+    addThreeRows();
+    addThreeRows();
   }
+  if (rows >= 3) addThreeRows();
   for (; rows > 0; --rows, image += imagePitch, below += modelPitch) {
     met.below = ReadModelRow<Isa>(below, counted, lanes);
     AddImageRow<Isa, kEveryRowUse>(image, met.below, met.own, met.above, lanes);
@@ -220,10 +228,14 @@ class WindowColumns {
   explicit WindowColumns(int64_t width)
       : width_(width), whole_(width / kPixels * kPixels), uncounted_(LastBytes<Isa>(2 * (width - whole_))) {}
 
-  [[gnu::always_inline]] void AddRow(const uint8_t* row, WindowLanes<Isa>& lanes) const {
-    if (whole_ < width_) lanes.Add(Isa::And(uncounted_, Isa::template LoadPixels<uint16_t>(row + width_ - kPixels)));
+  // Adds rows to the lanes side by side, so that they share the work of going along them.
+  template <typename... Rows>
+  [[gnu::always_inline]] void AddRows(WindowLanes<Isa>& lanes, Rows... rows) const {
+    if (whole_ < width_) {
+      (lanes.Add(Isa::And(uncounted_, Isa::template LoadPixels<uint16_t>(rows + width_ - kPixels))), ...);
+    }
     const auto add = [&](int64_t x) __attribute__((always_inline)) {
-      lanes.Add(Isa::template LoadPixels<uint16_t>(row + x));
+      (lanes.Add(Isa::template LoadPixels<uint16_t>(rows + x)), ...);
     };
     // Two vectors at a time, after the first if their number is odd.
     int64_t x = whole_ / kPixels % 2 * kPixels;
@@ -285,9 +297,16 @@ void AddImageSums(const PositionSumsAround& around, AroundTotals& totals) {
     if (change <= first) continue;
     WindowLanes<Isa> window;
     EdgeLanes<Isa> edges(model.width);
-    for (int64_t row = first; row < change; ++row) {
-      const uint8_t* image = around.image + row * around.imagePitch;
-      columns.AddRow(image, window);
+    const uint8_t* image = around.image + first * around.imagePitch;
+    // Two rows at a time, then the last if their number is odd.
+    int64_t left = change - first;
+    for (; left >= 2; left -= 2, image += 2 * around.imagePitch) {
+      columns.AddRows(window, image, image + around.imagePitch);
+      edges.AddRow(image);
+      edges.AddRow(image + around.imagePitch);
+    }
+    if (left != 0) {
+      columns.AddRows(window, image);
       edges.AddRow(image);
     }
     RowSums& rows = totals.rows[UseOfRow(first, model.height)];
