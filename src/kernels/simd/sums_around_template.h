@@ -116,10 +116,22 @@ template <typename Isa>
   return words;
 }
 
+// Adds one image row of the use `kUse`, and passes the model rows on to the next: `below` is the model row below it,
+// read if the row serves the row of positions above the middle.
+template <typename Isa, RowUse kUse>
+[[gnu::always_inline]] inline void AddRowAndMoveOn(const uint8_t* image, const uint8_t* below,
+                                                   typename Isa::Vector counted, MetRows<Isa>& met,
+                                                   AroundLanes<Isa>& lanes) {
+  if constexpr (Serves(kUse, -1)) met.below = ReadModelRow<Isa>(below, counted, lanes);
+  AddImageRow<Isa, kUse>(image, met.below, met.own, met.above, lanes);
+  met.above = met.own;
+  met.own = met.below;
+}
+
 // Adds `rows` image rows that all serve the three rows of positions, from `image` on, in one vector of columns; `below`
 // is the model row below the first, and `counted` keeps the columns that no other vector has, all of them if
-// `kEveryColumn`. Three rows at a time, so that the three model rows take their turns without being moved. A function
-// of its own, with the totals in locals, so that the compiler keeps them in registers.
+// `kEveryColumn`. Rows go in turns of three, so that the three model rows take their turns without being moved, two
+// turns at a time. A function of its own, with the totals in locals, so that the compiler keeps them in registers.
 template <typename Isa, bool kEveryColumn>
 [[gnu::noinline]] void AddInnerRows(const uint8_t* image, int64_t imagePitch, const uint8_t* below, int64_t modelPitch,
                                     int64_t rows, typename Isa::Vector counted, MetRows<Isa>& rowsMet,
@@ -137,20 +149,19 @@ template <typename Isa, bool kEveryColumn>
     AddImageRow<Isa, kEveryRowUse>(image + 2 * imagePitch, three, two, one, lanes);
     met.above = two;
     met.own = three;
-    rows -= 3;
     image += 3 * imagePitch;
     below += 3 * modelPitch;
   };
-  while (rows >= 6) {
+  for (; rows >= 6; rows -= 6) {
     addThreeRows();
     addThreeRows();
   }
-  if (rows >= 3) addThreeRows();
+  if (rows >= 3) {
+    addThreeRows();
+    rows -= 3;
+  }
   for (; rows > 0; --rows, image += imagePitch, below += modelPitch) {
-    met.below = ReadModelRow<Isa>(below, counted, lanes);
-    AddImageRow<Isa, kEveryRowUse>(image, met.below, met.own, met.above, lanes);
-    met.above = met.own;
-    met.own = met.below;
+    AddRowAndMoveOn<Isa, kEveryRowUse>(image, below, counted, met, lanes);
   }
   totals = lanes;
   rowsMet = met;
@@ -178,10 +189,8 @@ template <typename Isa, RowUse kUse>
     addInnerRows(image, around.imagePitch, model.Row(first + 1) + x, model.pitch, end - first, counted, met, lanes);
   } else {
     for (int64_t row = first; row < end; ++row, image += around.imagePitch) {
-      if constexpr (Serves(kUse, -1)) met.below = ReadModelRow<Isa>(model.Row(row + 1) + x, counted, lanes);
-      AddImageRow<Isa, kUse>(image, met.below, met.own, met.above, lanes);
-      met.above = met.own;
-      met.own = met.below;
+      const uint8_t* below = Serves(kUse, -1) ? model.Row(row + 1) + x : nullptr;
+      AddRowAndMoveOn<Isa, kUse>(image, below, counted, met, lanes);
     }
   }
 }
