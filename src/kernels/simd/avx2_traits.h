@@ -29,11 +29,19 @@ struct Avx2 {
     if constexpr (sizeof(Lane) == 8) return _mm256_cvtepu8_epi64(_mm_loadu_si32(pixels));
   }
 
+  static __m128i BytesAsInts(__m128i v) { return _mm_cvtepu8_epi32(v); }
+
   template <typename Lane>
   static Vector Add(Vector a, Vector b) {
     if constexpr (sizeof(Lane) == 2) return _mm256_add_epi16(a, b);
     if constexpr (sizeof(Lane) == 4) return _mm256_add_epi32(a, b);
     if constexpr (sizeof(Lane) == 8) return _mm256_add_epi64(a, b);
+  }
+
+  static void AddInPlace(Vector& total, Vector v) {
+    Vector sum = total;
+    asm("vpaddd %1, %0, %0" : "+x"(sum) : "x"(v));
+    total = sum;
   }
 
   template <typename Lane>

@@ -37,11 +37,26 @@ struct Sse2 {
     if constexpr (sizeof(Lane) == 8) return _mm_set_epi64x(pixels[1], pixels[0]);
   }
 
+  // The four low bytes, zero-extended to 32-bit lanes.
+  static __m128i BytesAsInts(__m128i v) { return _mm_unpacklo_epi16(_mm_unpacklo_epi8(v, Zero()), Zero()); }
+
   template <typename Lane>
   static Vector Add(Vector a, Vector b) {
     if constexpr (sizeof(Lane) == 2) return _mm_add_epi16(a, b);
     if constexpr (sizeof(Lane) == 4) return _mm_add_epi32(a, b);
     if constexpr (sizeof(Lane) == 8) return _mm_add_epi64(a, b);
+  }
+
+  // total += v in 32-bit lanes, as an instruction that the compiler leaves as it stands: it neither adds several such
+  // terms together before adding them to the total, which takes registers, nor moves the total to another register.
+  static void AddInPlace(Vector& total, Vector v) {
+    Vector sum = total;
+#ifdef __AVX__
+    asm("vpaddd %1, %0, %0" : "+x"(sum) : "x"(v));
+#else
+    asm("paddd %1, %0" : "+x"(sum) : "x"(v));
+#endif
+    total = sum;
   }
 
   template <typename Lane>
