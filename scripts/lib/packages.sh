@@ -26,8 +26,9 @@ install_missing_packages() {
 
   echo "Installing missing packages: ${missing[*]}"
   ((EUID == 0)) || as_root=(sudo)
-  # Another script may be installing at the same time: wait for its lock rather than fail.
-  "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+  # Another script may be installing at the same time: wait up to ten minutes for its lock rather than fail.
+  local wait_for_lock=(-o DPkg::Lock::Timeout=600)
+  "${as_root[@]}" apt-get "${wait_for_lock[@]}" update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait_for_lock[@]}" install -y -qq \
     --no-install-recommends "${missing[@]}" >/dev/null
 }
