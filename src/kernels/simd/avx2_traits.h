@@ -19,6 +19,7 @@ struct Avx2 {
   static Vector Load(const void* source) { return _mm256_loadu_si256(static_cast<const Vector*>(source)); }
   static void Store(void* destination, Vector v) { _mm256_storeu_si256(static_cast<Vector*>(destination), v); }
   static Vector And(Vector a, Vector b) { return _mm256_and_si256(a, b); }
+  static Vector Combine(Sse2::Vector low, Sse2::Vector high) { return _mm256_set_m128i(high, low); }
   static __m128i LowHalf(Vector v) { return _mm256_castsi256_si128(v); }
   static __m128i HighHalf(Vector v) { return _mm256_extracti128_si256(v, 1); }
 

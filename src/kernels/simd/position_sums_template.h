@@ -110,9 +110,10 @@ typename Isa::Vector LastBytes(int64_t count) {
 }
 
 // Needs rows of at least one vector. The rest of a row is taken from the vector that ends with it, without the bytes
-// that were already counted, so nothing outside the row is read.
+// that were already counted, so nothing outside the row is read. Out of line: inlined into SumWindow, its loop gets
+// copies between registers.
 template <typename Totals, typename Isa, Sampling kSampling>
-Totals SumVectors(const Placement& at) {
+[[gnu::noinline]] Totals SumVectors(const Placement& at) {
   using Vector = typename Isa::Vector;
   const int64_t whole = at.width / Isa::kBytes * Isa::kBytes;
   const Vector uncounted = LastBytes<Isa>(at.width - whole);
@@ -138,14 +139,62 @@ Totals SumVectors(const Placement& at) {
   return lanes.Totals();
 }
 
-// With the widest vector that fits a row.
+// Rows narrower than Isa's vector but at least as wide as its narrower one, two rows to a vector: a row in each half,
+// and a last row without a partner in the low halves only. Otherwise as SumVectors.
 template <typename Totals, typename Isa, Sampling kSampling>
-Totals SumWindow(const Placement& at) {
+Totals SumRowPairs(const Placement& at) {
+  using Vector = typename Isa::Vector;
+  using Half = typename Isa::Narrower;
+  const int64_t whole = at.width / Half::kBytes * Half::kBytes;
+  const typename Half::Vector uncountedHalf = LastBytes<Half>(at.width - whole);
+  const Vector uncounted = Isa::Combine(uncountedHalf, uncountedHalf);
+  typename Totals::template Lanes<Isa> lanes;
+
+  const auto addRows = [&](int64_t y, bool paired) __attribute__((always_inline)) {
+    const auto load = [&](const uint8_t* row, int64_t pitch) __attribute__((always_inline)) {
+      return Isa::Combine(Half::Load(row), paired ? Half::Load(row + kSampling.step * pitch) : Half::Zero());
+    };
+    const auto addVector = [&](int64_t x, bool isWhole, bool startsOdd) __attribute__((always_inline)) {
+      Vector keep = isWhole ? Vector{} : uncounted;
+      Vector image = load(at.image + y * at.imagePitch + x, at.imagePitch);
+      Vector model = load(at.model + y * at.modelPitch + x, at.modelPitch);
+      if constexpr (kSampling.masked) {
+        const Vector mask = load(at.mask + y * at.maskPitch + x, at.maskPitch);
+        keep = isWhole ? mask : Isa::And(keep, mask);
+      }
+      if (kSampling.masked || !isWhole) {
+        image = Isa::And(keep, image);
+        model = Isa::And(keep, model);
+      }
+      if constexpr (kSampling.step == 1) {
+        lanes.AddBytes(image, model);
+      } else if (startsOdd) {
+        lanes.AddWords(Isa::OddBytes(image), Isa::OddBytes(model));
+      } else {
+        lanes.AddWords(Isa::EvenBytes(image), Isa::EvenBytes(model));
+      }
+    };
+    for (int64_t x = 0; x < whole; x += Half::kBytes) addVector(x, true, false);
+    if (whole < at.width) addVector(at.width - Half::kBytes, false, at.width % 2 != 0);
+  };
+
+  int64_t y = 0;
+  for (; y + kSampling.step < at.height; y += 2 * kSampling.step) addRows(y, true);
+  if (y < at.height) addRows(y, false);
+  return lanes.Totals();
+}
+
+// With the widest vector that fits a row, or that two rows fill.
+template <typename Totals, typename Isa, Sampling kSampling>
+[[gnu::always_inline]] inline Totals SumWindow(const Placement& at) {
   if constexpr (std::is_same_v<Isa, Scalar>) {
     return SumEachPixel<Totals>(at, kSampling);
   } else {
-    if (at.width < Isa::kBytes) return SumWindow<Totals, typename Isa::Narrower, kSampling>(at);
-    return SumVectors<Totals, Isa, kSampling>(at);
+    if (at.width >= Isa::kBytes) return SumVectors<Totals, Isa, kSampling>(at);
+    if constexpr (!std::is_same_v<typename Isa::Narrower, Scalar>) {
+      if (at.width >= Isa::Narrower::kBytes) return SumRowPairs<Totals, Isa, kSampling>(at);
+    }
+    return SumWindow<Totals, typename Isa::Narrower, kSampling>(at);
   }
 }
 
@@ -206,7 +255,12 @@ inline void StoreTotals(const CorrelationTotals& totals, PositionSums& position)
 
 template <typename Isa, typename Sum, Sampling kSampling>
 void FillSums(PositionSums& position) {
-  StoreTotals(Correlate<Isa, Sum, kSampling>(PlacementOf(position)), position);
+  const Placement at = PlacementOf(position);
+  // Rows of a whole vector go straight to their kernel, which spares them a call.
+  if constexpr (std::is_same_v<Sum, uint32_t> && !std::is_same_v<Isa, Scalar>) {
+    if (at.width >= Isa::kBytes) return StoreTotals(SumVectors<CorrelationTotals, Isa, kSampling>(at), position);
+  }
+  StoreTotals(Correlate<Isa, Sum, kSampling>(at), position);
 }
 
 // Modulo 2^32. The zero padding of the model's rows cancels the image pixels past its width.

@@ -27,6 +27,8 @@ struct Sse2 {
   static void Store(void* destination, Vector v) { _mm_storeu_si128(static_cast<Vector*>(destination), v); }
   static void StoreLow(void* destination, Vector v) { _mm_storel_epi64(static_cast<Vector*>(destination), v); }
   static Vector And(Vector a, Vector b) { return _mm_and_si128(a, b); }
+  // The low halves of two vectors.
+  static Vector Combine(Vector low, Vector high) { return _mm_unpacklo_epi64(low, high); }
 
   // One pixel for each lane of the given type, zero-extended. Nothing more is read.
   template <typename Lane>
