@@ -7,8 +7,10 @@
 
 namespace kov::pat {
 
+// Most lists hold a few candidates, and a new block constructs all its records: the first holds four, and each
+// growth doubles.
 CandidateList::CandidateList() {
-  constexpr int64_t kGrowStep = 50;
+  constexpr int64_t kGrowStep = 4;
   candidates.SetGrowStep(kGrowStep);
   candidates.SetGrowthFactor(2);
   cleared.SetGrowStep(kGrowStep);
