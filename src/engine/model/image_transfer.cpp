@@ -34,12 +34,22 @@ void ReadImageRegion(const MutableImageView& destination, const ImageView& sourc
   y = std::clamp(y, -destination.height, source.height);
   const int64_t begin = std::max<int64_t>(-x, 0);
   const int64_t end = std::clamp(source.width - x, begin, destination.width);
-  for (int64_t row = 0; row < destination.height; ++row) {
-    uint8_t* out = destination.Row(row);
-    const bool overlaps = begin < end && y + row >= 0 && y + row < source.height;
-    if (!overlaps || end - begin < destination.width) std::memset(out, 0, destination.width);
-    if (overlaps) std::memcpy(out + begin, &source.At(x + begin, y + row), end - begin);
+  const int64_t count = end - begin;
+  // The rows [firstRow, endRow) overlap the source.
+  const int64_t firstRow = count > 0 ? std::clamp<int64_t>(-y, 0, destination.height) : destination.height;
+  const int64_t endRow = std::clamp(source.height - y, firstRow, destination.height);
+  const bool isPartial = count < destination.width;
+  uint8_t* out = destination.data;
+  int64_t row = 0;
+  for (; row < firstRow; ++row, out += destination.pitch) std::memset(out, 0, destination.width);
+  if (row < endRow) {
+    const uint8_t* in = &source.At(x + begin, y + row);
+    for (; row < endRow; ++row, out += destination.pitch, in += source.pitch) {
+      if (isPartial) std::memset(out, 0, destination.width);
+      std::memcpy(out + begin, in, count);
+    }
   }
+  for (; row < destination.height; ++row, out += destination.pitch) std::memset(out, 0, destination.width);
 }
 
 void CopyRegionIntoLevel(LevelRecord& level, KovId source, int64_t x, int64_t y) {

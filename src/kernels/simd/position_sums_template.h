@@ -118,13 +118,19 @@ template <typename Totals, typename Isa, Sampling kSampling>
   const int64_t whole = at.width / Isa::kBytes * Isa::kBytes;
   const Vector uncounted = LastBytes<Isa>(at.width - whole);
   const Vector all = LastBytes<Isa>(Isa::kBytes);
+  const int64_t last = at.width - Isa::kBytes;
+  const bool lastStartsOdd = at.width % 2 != 0;
   typename Totals::template Lanes<Isa> lanes;
 
+  // The rows are walked by pointer, which spares each row its multiplications.
+  const uint8_t* imageRow = at.image;
+  const uint8_t* modelRow = at.model;
+  const uint8_t* maskRow = at.mask;
   for (int64_t y = 0; y < at.height; y += kSampling.step) {
     const auto addVector = [&](int64_t x, Vector keep, bool startsOdd) __attribute__((always_inline)) {
-      if constexpr (kSampling.masked) keep = Isa::And(keep, Isa::Load(at.mask + y * at.maskPitch + x));
-      const Vector image = Isa::And(keep, Isa::Load(at.image + y * at.imagePitch + x));
-      const Vector model = Isa::And(keep, Isa::Load(at.model + y * at.modelPitch + x));
+      if constexpr (kSampling.masked) keep = Isa::And(keep, Isa::Load(maskRow + x));
+      const Vector image = Isa::And(keep, Isa::Load(imageRow + x));
+      const Vector model = Isa::And(keep, Isa::Load(modelRow + x));
       if constexpr (kSampling.step == 1) {
         lanes.AddBytes(image, model);
       } else if (startsOdd) {
@@ -134,7 +140,10 @@ template <typename Totals, typename Isa, Sampling kSampling>
       }
     };
     for (int64_t x = 0; x < whole; x += Isa::kBytes) addVector(x, all, false);
-    if (whole < at.width) addVector(at.width - Isa::kBytes, uncounted, at.width % 2 != 0);
+    if (whole < at.width) addVector(last, uncounted, lastStartsOdd);
+    imageRow += kSampling.step * at.imagePitch;
+    modelRow += kSampling.step * at.modelPitch;
+    if constexpr (kSampling.masked) maskRow += kSampling.step * at.maskPitch;
   }
   return lanes.Totals();
 }
@@ -270,10 +279,11 @@ uint32_t SumCrossProducts(const uint8_t* image, int64_t imagePitch, View<const u
   const int64_t paddedWidth = (model.width + kModelRowGroup - 1) / kModelRowGroup * kModelRowGroup;
   auto lanes = Isa::Zero();
   auto restLanes = Sse2::Zero();
-  for (int64_t y = 0; y < model.height; ++y) {
+  // The rows are walked by pointer, which spares each row its multiplications.
+  const uint16_t* modelRow = model.data;
+  for (int64_t y = 0; y < model.height; ++y, image += imagePitch, modelRow += model.pitch) {
     const auto products = [&]<typename With>(With, int64_t x) {
-      return With::MultiplyPairs(With::template LoadPixels<uint16_t>(image + y * imagePitch + x),
-                                 With::Load(model.Row(y) + x));
+      return With::MultiplyPairs(With::template LoadPixels<uint16_t>(image + x), With::Load(modelRow + x));
     };
     int64_t x = 0;
     for (; x + 2 * kPixels <= paddedWidth; x += 2 * kPixels) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/engine_fixture.h"
 #include "support/host_scopes.h"
@@ -225,6 +226,30 @@ TEST(NormalizeWorkImage, StretchesToSixBits) {
     std::ranges::copy(before, level.Pixels().data);
     NormalizeWorkImage(level.image);
     EXPECT_TRUE(std::equal(after.begin(), after.end(), level.Pixels().data));
+  }
+}
+
+TEST(ReadImageRegion, CopiesWhatOverlapsTheSourceAndZeroesTheRestOfEachRowButNotItsPadding) {
+  constexpr int64_t kSourceWidth = 10, kSourceHeight = 6, kSourcePitch = 13;
+  constexpr int64_t kWidth = 7, kHeight = 5, kPitch = 9;
+  constexpr uint8_t kUntouched = 0xAA;
+  std::vector<uint8_t> source(kSourcePitch * kSourceHeight);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(1 + i % 200);
+  const ImageView from{source.data(), kSourceWidth, kSourceHeight, kSourcePitch};
+  for (const int64_t x : {-100, -8, -7, -6, -1, 0, 2, 3, 4, 9, 10, 100}) {
+    for (const int64_t y : {-100, -5, -4, -1, 0, 1, 2, 5, 6, 100}) {
+      SCOPED_TRACE(testing::Message() << "at " << x << ", " << y);
+      std::vector<uint8_t> copy(kPitch * kHeight, kUntouched);
+      ReadImageRegion({copy.data(), kWidth, kHeight, kPitch}, from, x, y);
+      for (int64_t row = 0; row < kHeight; ++row) {
+        for (int64_t column = 0; column < kPitch; ++column) {
+          const int64_t sx = x + column, sy = y + row;
+          const bool inside = sx >= 0 && sx < kSourceWidth && sy >= 0 && sy < kSourceHeight;
+          const uint8_t expected = column >= kWidth ? kUntouched : inside ? from.At(sx, sy) : 0;
+          ASSERT_EQ(copy[row * kPitch + column], expected) << "pixel " << column << ", " << row;
+        }
+      }
+    }
   }
 }
 
