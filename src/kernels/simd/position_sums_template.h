@@ -109,6 +109,20 @@ typename Isa::Vector LastBytes(int64_t count) {
   return Isa::Load(firstOne - Isa::kBytes + count);
 }
 
+// A vector of image pixels and the model's under them into the lanes: every byte at step 1, else its even bytes, or its
+// odd ones if `startsOdd`.
+template <typename Isa, Sampling kSampling, typename Lanes>
+[[gnu::always_inline]] inline void AddSampled(typename Isa::Vector image, typename Isa::Vector model, bool startsOdd,
+                                              Lanes& lanes) {
+  if constexpr (kSampling.step == 1) {
+    lanes.AddBytes(image, model);
+  } else if (startsOdd) {
+    lanes.AddWords(Isa::OddBytes(image), Isa::OddBytes(model));
+  } else {
+    lanes.AddWords(Isa::EvenBytes(image), Isa::EvenBytes(model));
+  }
+}
+
 // Needs rows of at least one vector. The rest of a row is taken from the vector that ends with it, without the bytes
 // that were already counted, so nothing outside the row is read. Out of line: inlined into SumWindow, its loop gets
 // copies between registers.
@@ -131,13 +145,7 @@ template <typename Totals, typename Isa, Sampling kSampling>
       if constexpr (kSampling.masked) keep = Isa::And(keep, Isa::Load(maskRow + x));
       const Vector image = Isa::And(keep, Isa::Load(imageRow + x));
       const Vector model = Isa::And(keep, Isa::Load(modelRow + x));
-      if constexpr (kSampling.step == 1) {
-        lanes.AddBytes(image, model);
-      } else if (startsOdd) {
-        lanes.AddWords(Isa::OddBytes(image), Isa::OddBytes(model));
-      } else {
-        lanes.AddWords(Isa::EvenBytes(image), Isa::EvenBytes(model));
-      }
+      AddSampled<Isa, kSampling>(image, model, startsOdd, lanes);
     };
     for (int64_t x = 0; x < whole; x += Isa::kBytes) addVector(x, all, false);
     if (whole < at.width) addVector(last, uncounted, lastStartsOdd);
@@ -175,13 +183,7 @@ Totals SumRowPairs(const Placement& at) {
         image = Isa::And(keep, image);
         model = Isa::And(keep, model);
       }
-      if constexpr (kSampling.step == 1) {
-        lanes.AddBytes(image, model);
-      } else if (startsOdd) {
-        lanes.AddWords(Isa::OddBytes(image), Isa::OddBytes(model));
-      } else {
-        lanes.AddWords(Isa::EvenBytes(image), Isa::EvenBytes(model));
-      }
+      AddSampled<Isa, kSampling>(image, model, startsOdd, lanes);
     };
     for (int64_t x = 0; x < whole; x += Half::kBytes) addVector(x, true, false);
     if (whole < at.width) addVector(at.width - Half::kBytes, false, at.width % 2 != 0);
