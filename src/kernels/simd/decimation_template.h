@@ -44,9 +44,21 @@ template <typename Isa, typename Step>
   step(last);
 }
 
+// Eight means at half + x, from sixteen pixels of each of the two rows.
+inline void HalveEight(const uint8_t* source, int64_t pitch, uint8_t* half, int64_t x) {
+  const auto means = [](Sse2::Vector upper, Sse2::Vector lower) {
+    return Sse2::RoundedQuarter(Sse2::Add<uint16_t>(Sse2::SumBytePairs(upper), Sse2::SumBytePairs(lower)));
+  };
+  const Sse2::Vector eight = means(Sse2::Load(source + 2 * x), Sse2::Load(source + pitch + 2 * x));
+  Sse2::StoreLow(half + x, Sse2::PackToBytes(eight, eight));
+}
+
 template <typename Isa>
 void HalveRow(const uint8_t* source, int64_t pitch, uint8_t* half, int64_t count) {
-  if constexpr (std::is_same_v<Isa, Scalar> || std::is_same_v<Isa, Sse2Low>) {
+  if constexpr (std::is_same_v<Isa, Sse2Low>) {
+    if (count < Isa::kBytes) return HalveRow<Scalar>(source, pitch, half, count);
+    ForEachVector<Isa>(count, [=](int64_t x) { HalveEight(source, pitch, half, x); });
+  } else if constexpr (std::is_same_v<Isa, Scalar>) {
     for (int64_t x = 0; x < count; ++x) {
       const uint8_t* block = source + 2 * x;
       half[x] = static_cast<uint8_t>((block[0] + block[1] + block[pitch] + block[pitch + 1] + 2) / 4);

@@ -123,10 +123,10 @@ template <typename Isa, Sampling kSampling, typename Lanes>
   }
 }
 
-// Needs rows of at least one vector. The rest of a row is taken from the vector that ends with it, without the bytes
-// that were already counted, so nothing outside the row is read. Out of line: inlined into SumWindow, its loop gets
-// copies between registers.
-template <typename Totals, typename Isa, Sampling kSampling>
+// Needs rows of at least one vector, and of exactly kWholeVectors whole ones if that is not 0. The rest of a row is
+// taken from the vector that ends with it, without the bytes that were already counted, so nothing outside the row is
+// read. Out of line: inlined into SumWindow, its loop gets copies between registers.
+template <typename Totals, typename Isa, Sampling kSampling, int64_t kWholeVectors = 0>
 [[gnu::noinline]] Totals SumVectors(const Placement& at) {
   using Vector = typename Isa::Vector;
   const int64_t whole = at.width / Isa::kBytes * Isa::kBytes;
@@ -147,7 +147,11 @@ template <typename Totals, typename Isa, Sampling kSampling>
       const Vector model = Isa::And(keep, Isa::Load(modelRow + x));
       AddSampled<Isa, kSampling>(image, model, startsOdd, lanes);
     };
-    for (int64_t x = 0; x < whole; x += Isa::kBytes) addVector(x, all, false);
+    if constexpr (kWholeVectors == 1) {
+      addVector(0, all, false);
+    } else {
+      for (int64_t x = 0; x < whole; x += Isa::kBytes) addVector(x, all, false);
+    }
     if (whole < at.width) addVector(last, uncounted, lastStartsOdd);
     imageRow += kSampling.step * at.imagePitch;
     modelRow += kSampling.step * at.modelPitch;
@@ -156,9 +160,16 @@ template <typename Totals, typename Isa, Sampling kSampling>
   return lanes.Totals();
 }
 
+// SumVectors, for rows of one whole vector without a loop along them.
+template <typename Totals, typename Isa, Sampling kSampling>
+[[gnu::always_inline]] inline Totals SumWholeVectors(const Placement& at) {
+  if (at.width < 2 * Isa::kBytes) return SumVectors<Totals, Isa, kSampling, 1>(at);
+  return SumVectors<Totals, Isa, kSampling>(at);
+}
+
 // Rows narrower than Isa's vector but at least as wide as its narrower one, two rows to a vector: a row in each half,
 // and a last row without a partner in the low halves only. Otherwise as SumVectors.
-template <typename Totals, typename Isa, Sampling kSampling>
+template <typename Totals, typename Isa, Sampling kSampling, int64_t kWholeVectors = 0>
 Totals SumRowPairs(const Placement& at) {
   using Vector = typename Isa::Vector;
   using Half = typename Isa::Narrower;
@@ -185,7 +196,11 @@ Totals SumRowPairs(const Placement& at) {
       }
       AddSampled<Isa, kSampling>(image, model, startsOdd, lanes);
     };
-    for (int64_t x = 0; x < whole; x += Half::kBytes) addVector(x, true, false);
+    if constexpr (kWholeVectors == 1) {
+      addVector(0, true, false);
+    } else {
+      for (int64_t x = 0; x < whole; x += Half::kBytes) addVector(x, true, false);
+    }
     if (whole < at.width) addVector(at.width - Half::kBytes, false, at.width % 2 != 0);
   };
 
@@ -201,9 +216,10 @@ template <typename Totals, typename Isa, Sampling kSampling>
   if constexpr (std::is_same_v<Isa, Scalar>) {
     return SumEachPixel<Totals>(at, kSampling);
   } else {
-    if (at.width >= Isa::kBytes) return SumVectors<Totals, Isa, kSampling>(at);
+    if (at.width >= Isa::kBytes) return SumWholeVectors<Totals, Isa, kSampling>(at);
     if constexpr (!std::is_same_v<typename Isa::Narrower, Scalar>) {
-      if (at.width >= Isa::Narrower::kBytes) return SumRowPairs<Totals, Isa, kSampling>(at);
+      if (at.width >= 2 * Isa::Narrower::kBytes) return SumRowPairs<Totals, Isa, kSampling>(at);
+      if (at.width >= Isa::Narrower::kBytes) return SumRowPairs<Totals, Isa, kSampling, 1>(at);
     }
     return SumWindow<Totals, typename Isa::Narrower, kSampling>(at);
   }
@@ -269,14 +285,16 @@ void FillSums(PositionSums& position) {
   const Placement at = PlacementOf(position);
   // Rows of a whole vector go straight to their kernel, which spares them a call.
   if constexpr (std::is_same_v<Sum, uint32_t> && !std::is_same_v<Isa, Scalar>) {
-    if (at.width >= Isa::kBytes) return StoreTotals(SumVectors<CorrelationTotals, Isa, kSampling>(at), position);
+    if (at.width >= Isa::kBytes) return StoreTotals(SumWholeVectors<CorrelationTotals, Isa, kSampling>(at), position);
   }
   StoreTotals(Correlate<Isa, Sum, kSampling>(at), position);
 }
 
-// Modulo 2^32. The zero padding of the model's rows cancels the image pixels past its width.
-template <typename Isa>
-uint32_t SumCrossProducts(const uint8_t* image, int64_t imagePitch, View<const uint16_t> model) {
+// Modulo 2^32. The zero padding of the model's rows cancels the image pixels past its width. Rows of kPairs pairs of
+// vectors, if that is not 0, go without a loop along them.
+template <typename Isa, int64_t kPairs = 0>
+[[gnu::always_inline]] inline uint32_t SumCrossRows(const uint8_t* image, int64_t imagePitch,
+                                                    View<const uint16_t> model) {
   constexpr int64_t kPixels = Isa::kBytes / sizeof(uint16_t);
   const int64_t paddedWidth = (model.width + kModelRowGroup - 1) / kModelRowGroup * kModelRowGroup;
   auto lanes = Isa::Zero();
@@ -287,14 +305,34 @@ uint32_t SumCrossProducts(const uint8_t* image, int64_t imagePitch, View<const u
     const auto products = [&]<typename With>(With, int64_t x) {
       return With::MultiplyPairs(With::template LoadPixels<uint16_t>(image + x), With::Load(modelRow + x));
     };
-    int64_t x = 0;
-    for (; x + 2 * kPixels <= paddedWidth; x += 2 * kPixels) {
+    const auto addPair = [&](int64_t x) {
       const auto both = Isa::template Add<uint32_t>(products(Isa{}, x), products(Isa{}, x + kPixels));
       lanes = Isa::template Add<uint32_t>(lanes, both);
+    };
+    int64_t x = 0;
+    if constexpr (kPairs == 1) {
+      addPair(0);
+      x = 2 * kPixels;
+    } else {
+      for (; x + 2 * kPixels <= paddedWidth; x += 2 * kPixels) addPair(x);
     }
     for (; x < paddedWidth; x += kModelRowGroup) restLanes = Sse2::Add<uint32_t>(restLanes, products(Sse2{}, x));
   }
   return Isa::template Total<uint32_t>(lanes) + Sse2::Total<uint32_t>(restLanes);
+}
+
+// Out of line, so that its loop has registers of its own.
+template <typename Isa>
+[[gnu::noinline]] uint32_t SumCrossOfOnePair(const uint8_t* image, int64_t imagePitch, View<const uint16_t> model) {
+  return SumCrossRows<Isa, 1>(image, imagePitch, model);
+}
+
+template <typename Isa>
+uint32_t SumCrossProducts(const uint8_t* image, int64_t imagePitch, View<const uint16_t> model) {
+  constexpr int64_t kPixels = Isa::kBytes / sizeof(uint16_t);
+  const int64_t paddedWidth = (model.width + kModelRowGroup - 1) / kModelRowGroup * kModelRowGroup;
+  if (paddedWidth >= 2 * kPixels && paddedWidth < 4 * kPixels) return SumCrossOfOnePair<Isa>(image, imagePitch, model);
+  return SumCrossRows<Isa>(image, imagePitch, model);
 }
 
 template <typename Isa, typename Sum>
