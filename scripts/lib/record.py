@@ -229,6 +229,21 @@ def print_cells(results, names):
             name, refused, pairs))
 
 
+def scores_as_high(find, ref_match, tree_match):
+    """Whether the tree, where it lost a copy that a reference found, reports a place that scores at least as high as the
+    reference's: its report within 2 px of the copy, or in a scene of one copy any report. There the scores cannot tell
+    the two places apart, as on a texture whose scores run along a ridge."""
+    if find is None:
+        return False
+    if tree_match is not None and tree_match[0] <= FOUND_WITHIN:
+        rival = tree_match[1]
+    elif len(find.truths) == 1 and find.reports:
+        rival = max(report[2] for report in find.reports)
+    else:
+        return False
+    return rival >= ref_match[1] - 0.005  # both printed to two places
+
+
 def compare(tree, ref_name, ref):
     """What the reference finds and the tree does not, and where the tree is placed much worse."""
     by_key = {f.key(): f for f in tree}
@@ -243,12 +258,14 @@ def compare(tree, ref_name, ref):
                 lost.append((r, i, rm, tm))
             elif rm[0] <= 0.2 and tm is not None and tm[0] <= FOUND_WITHIN and tm[0] > 0.5:
                 worse.append((r, i, rm, tm))
-    print("\n## copies that %s finds (within 1 px, score at least 90) and the tree does not: %d" % (ref_name, len(lost)))
+    tied = [e for e in lost if scores_as_high(by_key.get(e[0].key()), e[2], e[3])]
+    print("\n## copies that %s finds (within 1 px, score at least 90) and the tree does not: %d, of which %d where the "
+          "tree reports a place that scores at least as high (marked *)" % (ref_name, len(lost), len(tied)))
     for r, i, rm, tm in sorted(lost, key=lambda e: e[0].key()):
-        print("  scene %d %s %s acc %d cap %d copy %d: %s (%.3f, %.3f) %.2f; tree %s" % (
+        print("  scene %d %s %s acc %d cap %d copy %d: %s (%.3f, %.3f) %.2f; tree %s%s" % (
             r.number, r.kind, cell_of(r)[1], r.accuracy, r.cap, i, ref_name, rm[2][0], rm[2][1], rm[1],
             "nothing within 2 px" if tm is None or tm[0] > FOUND_WITHIN else "(%.3f, %.3f) %.2f, %.2f px off" % (
-                tm[2][0], tm[2][1], tm[1], tm[0])))
+                tm[2][0], tm[2][1], tm[1], tm[0]), " *" if (r, i, rm, tm) in tied else ""))
     print("\n## placed more than 0.5 px off where %s was within 0.2 px: %d" % (ref_name, len(worse)))
     for r, i, rm, tm in sorted(worse, key=lambda e: e[0].key()):
         print("  scene %d %s %s acc %d cap %d copy %d: %s %.3f px, tree %.3f px" % (
