@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "host/host_api.h"
 
@@ -139,8 +140,9 @@ struct ClimbEnd {
   bool converged = false;
 };
 
-ClimbEnd ClimbFrom(const PositionScorer& scorer, const ScoredBox& scores, PixelPoint start) {
-  MapPeak best = ScoreElement(scorer, scores.map, start.x, start.y);
+// From a start already scored in the map.
+ClimbEnd ClimbFrom(const PositionScorer& scorer, const ScoredBox& scores, const MapPeak& start) {
+  MapPeak best = start;
   bool converged = Climb(scorer, scores.map, best);
   // A climb that never left the place where the level above put the candidate may stand on a lesser top beside the
   // copy, since the level above places it only roughly; one that came up a slope is not looked at again.
@@ -150,6 +152,10 @@ ClimbEnd ClimbFrom(const PositionScorer& scorer, const ScoredBox& scores, PixelP
   }
   if (!converged) ScanWholeBoxOf(scorer, scores, best);
   return {best, converged};
+}
+
+ClimbEnd ClimbFrom(const PositionScorer& scorer, const ScoredBox& scores, PixelPoint start) {
+  return ClimbFrom(scorer, scores, ScoreElement(scorer, scores.map, start.x, start.y));
 }
 
 void ClimbThoroughlyFrom(const PositionScorer& scorer, const ScoredBox& scores, PixelPoint start, CandidateList& list) {
@@ -176,30 +182,81 @@ struct SecondMap {
   }
 };
 
+// A climb ending at least this score in percent stands on the copy or a close look-alike, and the places where the
+// model fits are not scored for a better start.
+constexpr double kFewPlacesBelow = 70;
+
+// The element of the box that scores highest, written into `map`.
+MapPeak HighestOf(const PositionScorer& scorer, const ScoreMap& map, const PositionBox& box) {
+  MapPeak highest;
+  for (int64_t y = box.y0; y <= box.y1; ++y) {
+    for (int64_t x = box.x0; x <= box.x1; ++x) {
+      const MapPeak element = ScoreElement(scorer, map, x, y);
+      if (element.score > highest.score) highest = element;
+    }
+  }
+  return highest;
+}
+
+// A climb's end and the map on which it climbed.
+struct ClimbResult {
+  const ScoredBox& scores;
+  ClimbEnd end;
+};
+
+// Records where the climbs ended; but where the box holds the few places at which the model fits and the climbs ended
+// below kFewPlacesBelow, the highest of those places is climbed from too if it scores higher than where they ended,
+// and the higher peak is recorded. That climb reads the scores of the first map.
+void RecordHigherOfFewPlaces(const PositionScorer& scorer, const ScoredBox& scores, const ClimbStartList& starts,
+                             const ClimbResult& result, CandidateList& list) {
+  const ClimbEnd& end = result.end;
+  if (!starts.fewPlaces || ScoreInPercent(end.peak.score) >= kFewPlacesBelow) {
+    return RecordPeakForModel(result.scores, end.peak, end.converged, list);
+  }
+  const PositionScorer known = scorer.ReadingKnownScores(scores.map);
+  const SecondMap third(scores);
+  const MapPeak highest = HighestOf(known, third.scores.map, *starts.fewPlaces);
+  if (highest.score > end.peak.score) {
+    const ClimbEnd fromHighest = ClimbFrom(known, third.scores, highest);
+    if (fromHighest.peak.score > end.peak.score) {
+      return RecordPeakForModel(third.scores, fromHighest.peak, fromHighest.converged, list);
+    }
+  }
+  RecordPeakForModel(result.scores, end.peak, end.converged, list);
+}
+
 }  // namespace
 
 void ClimbToPeak(const PositionScorer& scorer, const ScoredBox& scores, const ClimbStartList& starts,
                  CandidateList& list) {
   const ClimbEnd first = ClimbFrom(scorer, scores, starts.points[0]);
-  // A first climb that scanned the whole box in full stands on its highest score, which a second one cannot beat.
+  // A first climb that scanned the whole box in full stands on its highest score, which no other one can beat.
   const bool hasHighest = !first.converged && scores.search.plan.levels[scores.level].evaluation == Evaluation::kFull;
-  if (starts.count == 1 || hasHighest || ScoreInPercent(first.peak.score) >= starts.secondOnlyBelow) {
-    return RecordPeakForModel(scores, first.peak, first.converged, list);
+  if (hasHighest) return RecordPeakForModel(scores, first.peak, first.converged, list);
+  if (starts.count == 1 || ScoreInPercent(first.peak.score) >= starts.secondOnlyBelow) {
+    return RecordHigherOfFewPlaces(scorer, scores, starts, {scores, first}, list);
   }
   const SecondMap other(scores);
   // The second climb reads the scores of the positions that the first one scored, which are the same in its map.
   const ClimbEnd second = ClimbFrom(scorer.ReadingKnownScores(scores.map), other.scores, starts.points[1]);
   const bool isSecondHigher = second.peak.score > first.peak.score;
-  const ClimbEnd& best = isSecondHigher ? second : first;
-  RecordPeakForModel(isSecondHigher ? other.scores : scores, best.peak, best.converged, list);
+  RecordHigherOfFewPlaces(scorer, scores, starts,
+                          isSecondHigher ? ClimbResult{other.scores, second} : ClimbResult{scores, first}, list);
 }
 
 void ClimbThoroughly(const PositionScorer& scorer, const ScoredBox& scores, const ClimbStartList& starts,
                      CandidateList& list) {
   ClimbThoroughlyFrom(scorer, scores, starts.points[0], list);
-  if (starts.count == 1) return;
-  const SecondMap other(scores);
-  ClimbThoroughlyFrom(scorer.ReadingKnownScores(scores.map), other.scores, starts.points[1], list);
+  const PositionScorer known = scorer.ReadingKnownScores(scores.map);
+  if (starts.count > 1) {
+    const SecondMap other(scores);
+    ClimbThoroughlyFrom(known, other.scores, starts.points[1], list);
+  }
+  if (starts.fewPlaces) {
+    const SecondMap third(scores);
+    const MapPeak highest = HighestOf(known, third.scores.map, *starts.fewPlaces);
+    ClimbThoroughlyFrom(known, third.scores, {highest.x, highest.y}, list);
+  }
 }
 
 }  // namespace kov::pat

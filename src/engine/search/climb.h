@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "engine/search/candidate.h"
@@ -21,6 +22,10 @@ struct ClimbStartList {
   // A climb to the highest peak climbs from the second start only where the first one ends below this score in
   // percent; a thorough climb climbs from both.
   double secondOnlyBelow = kFullScorePercent + 1;
+  // The elements of the box at which the model lies wholly inside its level, where it does so at few places of the
+  // level. The highest of them is a start too: a climb to the highest peak climbs from it where the climbs before end
+  // below 70 % and it scores higher than where they ended.
+  std::optional<PositionBox> fewPlaces;
 
   std::span<const PixelPoint> Points() const { return {points.data(), static_cast<size_t>(count)}; }
 };

@@ -38,10 +38,18 @@ PixelPoint NearestElement(const PositionBox& box, Point2D position) {
 // kDrawnToTheEnd elements inside the first or the last of those positions is drawn to it: at the level above, the
 // neighbour that overhung scored the black beyond the edge and moved a copy flush with the edge inward, and a climb
 // from there can settle on a lesser top beside the copy.
+//
+// Above the last level, where the model lies wholly inside the level at no more than kFewPlacesInside positions, those
+// positions are kept too. A target barely larger than the model has that few, and most positions of its levels
+// overhang: a copy flush with an edge scores less at a reduced level where a neighbouring position takes in black, and
+// the level above can put the candidate beyond it, where its climb ends on a lesser top that overhangs.
 struct SecondStart {
   Point2D position;
   bool isDrawnToTheEnd = false;
+  std::optional<PositionBox> fewPlaces;
 };
+
+constexpr int64_t kFewPlacesInside = 16;
 
 SecondStart NearInside(const SearchContext& search, int level, const CandidateRecord& candidate) {
   constexpr double kDrawnToTheEnd = 3;
@@ -67,7 +75,13 @@ SecondStart NearInside(const SearchContext& search, int level, const CandidateRe
   };
   const Point2D position = {near(candidate.position.x, params.referenceX - cared.x, cared.width, target.width),
                             near(candidate.position.y, params.referenceY - cared.y, cared.height, target.height)};
-  return {position, isDrawn};
+  const PositionBox inside = {params.referenceX - cared.x, params.referenceY - cared.y,
+                              params.referenceX - cared.x + target.width - cared.width,
+                              params.referenceY - cared.y + target.height - cared.height};
+  const auto places = [](int64_t first, int64_t last) { return std::max<int64_t>(last - first + 1, 0); };
+  const int64_t count = places(inside.x0, inside.x1) * places(inside.y0, inside.y1);
+  const bool isFew = level != search.plan.last && count > 0 && count <= kFewPlacesInside;
+  return {position, isDrawn, isFew ? std::optional(inside) : std::nullopt};
 }
 
 // Whether the position rounds to an element of the box.
@@ -82,13 +96,20 @@ bool Contains(const PositionBox& box, Point2D position) {
 // which the model fits, and its box reaches back to them, a second climb starts from the nearest of them, since a copy
 // flush with the edge may lie there, and the climb that reaches the higher peak wins. A start drawn to the end of
 // those positions is climbed from only where the first climb ends below kDrawnClimbBelow: a climb that ends higher
-// stands on the copy or a close look-alike. A turned model climbs only from where the candidate lies.
+// stands on the copy or a close look-alike. The few places at which the model fits, where they lie in the box, go
+// with the starts. A turned model climbs only from where the candidate lies.
 ClimbStartList ClimbStarts(const PositionBox& box, Point2D position, const SecondStart& near) {
   constexpr double kDrawnClimbBelow = 90;
   ClimbStartList starts = {{NearestElement(box, position)}, 1};
   const PixelPoint second = NearestElement(box, near.position);
   if (second != starts.points[0] && Contains(box, near.position)) starts.points[starts.count++] = second;
   if (near.isDrawnToTheEnd) starts.secondOnlyBelow = kDrawnClimbBelow;
+  if (near.fewPlaces) {
+    const PositionBox& few = *near.fewPlaces;
+    const PositionBox inBox = {std::max(few.x0, box.x0) - box.x0, std::max(few.y0, box.y0) - box.y0,
+                               std::min(few.x1, box.x1) - box.x0, std::min(few.y1, box.y1) - box.y0};
+    if (inBox.x0 <= inBox.x1 && inBox.y0 <= inBox.y1) starts.fewPlaces = inBox;
+  }
   return starts;
 }
 

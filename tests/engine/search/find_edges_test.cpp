@@ -591,5 +591,56 @@ TEST(FindAtEdges, ReportsACopyAtMostOnePixelBeyondTheLastPlaceWhereTheModelFits)
   }
 }
 
+// A tilted checkerboard drawn four times finer than a camera sees it: its squares `period` fine pixels wide.
+Picture FineCheckerboard(int64_t side, double angle, double period) {
+  Picture fine(side, side);
+  for (int64_t y = 0; y < side; ++y) {
+    for (int64_t x = 0; x < side; ++x) {
+      const double u = std::cos(angle) * static_cast<double>(x) + std::sin(angle) * static_cast<double>(y);
+      const double v = std::cos(angle) * static_cast<double>(y) - std::sin(angle) * static_cast<double>(x);
+      const auto square = static_cast<int64_t>(std::floor(u / period)) + static_cast<int64_t>(std::floor(v / period));
+      fine.At(x, y) = square % 2 != 0 ? 40 : 220;
+    }
+  }
+  return fine;
+}
+
+// A checkerboard's copy a quarter pixel inside the top-left corner of a target a few pixels larger, with the board
+// going on beyond it. At a reduced level the model fits at a few places only, and where it overhangs by a square the
+// black beyond the edge takes the place of a dark square: the level above put the candidate there, and its climb
+// ended on that lesser top, 9 to 14 px from the copy or below the acceptance. A thorough search records every local
+// maximum and goes on from the first it recorded, which, in a target 8 px larger, is still such a lesser top.
+TEST(FindAtEdges, FindsACheckerboardAQuarterPixelInsideACornerOfATargetBarelyLarger) {
+  struct Case {
+    double angle;   // radians
+    double period;  // the squares' width in pixels of the camera
+    int64_t side;
+    int64_t room;  // how much larger the target is
+  };
+  constexpr Case kCases[] = {{0.1, 8, 48, 5}, {0.3, 10, 48, 5},  {0.15, 9, 96, 5},
+                             {0.4, 9, 64, 8}, {0.45, 10, 48, 8}, {0.6, 8, 64, 8}};
+  for (const Case& one : kCases) {
+    const Picture fine = FineCheckerboard(4 * (one.side + 24), one.angle, 4 * one.period);
+    const Picture pattern = ReducedByFour(fine, 5, 5, one.side, one.side);
+    // Each pixel of the target shows the fine pixels from 4 * (4 + x) + 3 on, a model pixel those from 4 * (5 + x).
+    const HostImage image = ToImage(ReducedByFour(fine, 4, 4, one.side + one.room, one.side + one.room, 3, 3));
+    const Pose pose = {CentreCoordinate(one.side) + 0.25, CentreCoordinate(one.side) + 0.25};
+    const Model model(pattern);
+    for (const int64_t thorough : {K_OFF, K_ON}) {
+      if (thorough == K_ON && one.room == 8) continue;
+      model->thoroughMode = thorough;
+      for (const int16_t accuracy : {K_ACCURACY_COARSE, K_ACCURACY_NORMAL, K_ACCURACY_FINE}) {
+        model->settings.accuracy = accuracy;
+        model.Preprocess();
+        const std::vector<Found> found = Find(image, model);
+        EXPECT_TRUE(!found.empty() && found[0].DistanceTo(pose) < 0.2)
+            << one.side << " px in " << one.side + one.room << ", squares of " << one.period << " turned " << one.angle
+            << ", thorough " << (thorough == K_ON) << ", accuracy " << accuracy << ": "
+            << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kov::test
