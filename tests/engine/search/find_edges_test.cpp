@@ -626,17 +626,20 @@ TEST(FindAtEdges, FindsACheckerboardAQuarterPixelInsideACornerOfATargetBarelyLar
     const HostImage image = ToImage(ReducedByFour(fine, 4, 4, one.side + one.room, one.side + one.room, 3, 3));
     const Pose pose = {CentreCoordinate(one.side) + 0.25, CentreCoordinate(one.side) + 0.25};
     const Model model(pattern);
-    for (const int64_t thorough : {K_OFF, K_ON}) {
-      if (thorough == K_ON && one.room == 8) continue;
-      model->thoroughMode = thorough;
-      for (const int16_t accuracy : {K_ACCURACY_COARSE, K_ACCURACY_NORMAL, K_ACCURACY_FINE}) {
-        model->settings.accuracy = accuracy;
-        model.Preprocess();
-        const std::vector<Found> found = Find(image, model);
-        EXPECT_TRUE(!found.empty() && found[0].DistanceTo(pose) < 0.2)
-            << one.side << " px in " << one.side + one.room << ", squares of " << one.period << " turned " << one.angle
-            << ", thorough " << (thorough == K_ON) << ", accuracy " << accuracy << ": "
-            << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
+    for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+      const FeatureMaskScope mask(features);
+      for (const int64_t thorough : {K_OFF, K_ON}) {
+        if (thorough == K_ON && one.room == 8) continue;
+        model->thoroughMode = thorough;
+        for (const int16_t accuracy : {K_ACCURACY_COARSE, K_ACCURACY_NORMAL, K_ACCURACY_FINE}) {
+          model->settings.accuracy = accuracy;
+          model.Preprocess();
+          const std::vector<Found> found = Find(image, model);
+          EXPECT_TRUE(!found.empty() && found[0].DistanceTo(pose) < 0.2)
+              << one.side << " px in " << one.side + one.room << ", squares of " << one.period << " turned "
+              << one.angle << ", features " << features << ", thorough " << (thorough == K_ON) << ", accuracy "
+              << accuracy << ": " << (found.empty() ? "nothing" : testing::PrintToString(found[0]));
+        }
       }
     }
   }
