@@ -307,11 +307,14 @@ AxisScores ScoresAlong(const ScoreMap& map, PixelPoint peak, PixelPoint step, in
   const int64_t along = step.x != 0 ? peak.x : peak.y;
   const int64_t size = step.x != 0 ? map.width : map.height;
   const bool isPeakInside = along >= inFirst && along <= inLast;
+  const uint16_t* atPeak = &map.At(peak.x, peak.y);
+  const int64_t apart = step.x + step.y * map.pitch;
   AxisScores axis;
+#pragma GCC unroll 5
   for (int offset = -2; offset <= 2; ++offset) {
     const int64_t at = along + offset;
     const bool isOutside = at < 0 || at >= size;
-    const RawScore value = isOutside ? kNotScored : ScoreAt(map, peak.x + offset * step.x, peak.y + offset * step.y);
+    const RawScore value = isOutside ? kNotScored : static_cast<RawScore>(atPeak[offset * apart]);
     axis.scores[offset + 2] = value >= leastScore ? value : kNotScored;
     axis.isOutside[offset + 2] = isOutside;
     axis.overhangs[offset + 2] = !isOutside && isPeakInside && (at < inFirst || at > inLast);

@@ -371,20 +371,29 @@ int64_t EdgeShift(const std::array<int64_t, 4>& edge, int64_t dx) {
   return dx > 0 ? edge[kAfter] - edge[kFirst] : 0;
 }
 
+// The rows of one row of positions, those of every use that serves it added up.
+RowSums RowsServing(const AroundTotals& totals, int64_t dy) {
+  RowSums served;
+  for (RowUse use = 1; use <= kEveryRowUse; ++use) {
+    if (!Serves(use, dy)) continue;
+    const RowSums& rows = totals.rows[use];
+    served.sum += rows.sum;
+    served.squares += rows.squares;
+    for (size_t column = 0; column < rows.edge.size(); ++column) {
+      served.edge[column] += rows.edge[column];
+      served.edgeSquares[column] += rows.edgeSquares[column];
+    }
+  }
+  return served;
+}
+
 void StoreAround(const AroundTotals& totals, PositionSumsAround& around) {
   for (int64_t dy = -1; dy <= 1; ++dy) {
+    const RowSums rows = RowsServing(totals, dy);
     for (int64_t dx = -1; dx <= 1; ++dx) {
       const auto position = static_cast<size_t>((dy + 1) * 3 + dx + 1);
-      int64_t sum = 0;
-      int64_t squares = 0;
-      for (RowUse use = 1; use <= kEveryRowUse; ++use) {
-        if (!Serves(use, dy)) continue;
-        const RowSums& rows = totals.rows[use];
-        sum += static_cast<int64_t>(rows.sum) + EdgeShift(rows.edge, dx);
-        squares += static_cast<int64_t>(rows.squares) + EdgeShift(rows.edgeSquares, dx);
-      }
-      around.s1[position] = static_cast<uint64_t>(sum);
-      around.s2[position] = static_cast<uint64_t>(squares);
+      around.s1[position] = rows.sum + static_cast<uint64_t>(EdgeShift(rows.edge, dx));
+      around.s2[position] = rows.squares + static_cast<uint64_t>(EdgeShift(rows.edgeSquares, dx));
       around.s12[position] = totals.products[position];
     }
   }
