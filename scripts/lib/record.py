@@ -125,22 +125,34 @@ def matches(find):
     return out
 
 
+def outward_steps(find, truth, report):
+    """How far a report lies outward of the copy along each axis on which the copy touches an edge (negative: inward)."""
+    side = PLACES[find.place]
+    dx, dy = report[0] - truth[0], report[1] - truth[1]
+    steps = []
+    if "left" in side:
+        steps.append(-dx)
+    if "right" in side:
+        steps.append(dx)
+    if side.startswith("top"):
+        steps.append(-dy)
+    if side.startswith("bottom"):
+        steps.append(dy)
+    return steps
+
+
 def beyond(find, truth, report):
     """How far a report lies outward of the copy, past the edges that the copy touches; 0 if not."""
     if find.place < 0:
         return 0.0
-    side = PLACES[find.place]
-    dx, dy = report[0] - truth[0], report[1] - truth[1]
-    out = 0.0
-    if "left" in side:
-        out = max(out, -dx)
-    if "right" in side:
-        out = max(out, dx)
-    if side.startswith("top"):
-        out = max(out, -dy)
-    if side.startswith("bottom"):
-        out = max(out, dy)
-    return out
+    return max([0.0] + outward_steps(find, truth, report))
+
+
+def inward(find, truth, report):
+    """How far a report lies inward of the copy, away from the edges that the copy touches; 0 if not."""
+    if find.place < 0:
+        return 0.0
+    return max([0.0] + [-step for step in outward_steps(find, truth, report)])
 
 
 def pairs_within_margins(find):
@@ -175,7 +187,8 @@ def summary(errors):
 
 def tally(finds):
     """Per cell (kind, place, accuracy) at cap 3: copies, found, errors, > 0.5 px off, beyond, refused."""
-    cells = defaultdict(lambda: {"copies": 0, "found": 0, "errors": [], "off": 0, "beyond": 0, "refused": 0})
+    cells = defaultdict(lambda: {"copies": 0, "found": 0, "errors": [], "off": 0, "beyond": 0, "inward": 0,
+                                 "refused": 0})
     for f in finds:
         if f.cap != 3:
             continue
@@ -189,6 +202,7 @@ def tally(finds):
             c["errors"].append(m[0])
             c["off"] += m[0] > 0.5
             c["beyond"] += f.offset >= 0 and beyond(f, truth, m[2]) > 0.25
+            c["inward"] += f.offset >= 0 and inward(f, truth, m[2]) > 0.25
     return cells
 
 
@@ -219,14 +233,37 @@ def print_cells(results, names):
             best_off = min(tallies[n][key]["off"] for n in names[1:])
             fewer_beyond = [n for n in names[1:] if tallies[n][key]["beyond"] < t["beyond"]]
             if t["off"] > best_off or fewer_beyond:
-                print("  %-9s %-20s acc %d: > 0.5 px %d (best other %d); beyond %d (%s)" % (
+                print("  %-9s %-20s acc %d: > 0.5 px %d (best other %d); beyond %d (%s); inward %d (%s)" % (
                     key[0], key[1], key[2], t["off"], best_off, t["beyond"],
-                    ", ".join("%s %d" % (n, tallies[n][key]["beyond"]) for n in names[1:])))
+                    ", ".join("%s %d" % (n, tallies[n][key]["beyond"]) for n in names[1:]), t["inward"],
+                    ", ".join("%s %d" % (n, tallies[n][key]["inward"]) for n in names[1:])))
+        print_each_against_the_others(tallies, names, keys)
     for name in names:
         refused = sum(c["refused"] for c in tallies[name].values())
         pairs = sum(pairs_within_margins(f) for f in results[name][0])
         print("%s: %d finds refused with an error code; %d pairs of occurrences within each other's margins" % (
             name, refused, pairs))
+
+
+def print_each_against_the_others(tallies, names, keys):
+    """The same test for every build against the others, over the cells beside edges, with the sums of those cells: a
+    build that reports fewer copies beyond where they lie by leaning inward shows it in its inward count and its
+    copies more than 0.5 px off."""
+    edge_keys = [key for key in keys if key[1] != "-"]
+    print("\neach build against the others, over the %d cells beside edges: cells with more copies more than 0.5 px "
+          "off than the best other build (and by how many in all); cells with more copies reported beyond than the "
+          "fewest of the others; then found, more than 0.5 px off, beyond and more than 0.25 px inward in all" %
+          len(edge_keys))
+    for name in names:
+        others = [n for n in names if n != name]
+        mine = tallies[name]
+        best_off = {key: min(tallies[n][key]["off"] for n in others) for key in edge_keys}
+        over_off = [key for key in edge_keys if mine[key]["off"] > best_off[key]]
+        over_beyond = [key for key in edge_keys if mine[key]["beyond"] > min(tallies[n][key]["beyond"] for n in others)]
+        total = {field: sum(mine[key][field] for key in edge_keys) for field in ("found", "off", "beyond", "inward")}
+        print("  %-8s off: %2d cells (by %d); beyond: %2d cells; found %d, off %d, beyond %d, inward %d" % (
+            name, len(over_off), sum(mine[key]["off"] - best_off[key] for key in over_off), len(over_beyond),
+            total["found"], total["off"], total["beyond"], total["inward"]))
 
 
 def scores_as_high(find, ref_match, tree_match):
