@@ -24,6 +24,10 @@ constexpr double kMinDeterminant = 1e-7;
 constexpr double kHalfElement = 0.5;
 constexpr double kOneElement = 1;
 constexpr double kMaxOffset = 0.52;
+// A surface whose top scores less than this share of the middle element's score misses the top that the nine scores
+// measure: the scores of an exact copy fall off steeply along a ridge that runs aslant, and the best surface through
+// them tilts along the ridge.
+constexpr double kLeastShareAtTop = 0.95;
 
 enum Neighbour { kUpperLeft, kUp, kUpperRight, kLeft, kCentre, kRight, kLowerLeft, kDown, kLowerRight };
 
@@ -361,14 +365,15 @@ PixelPoint HighestOfNine(const std::array<int, 9>& z) {
 }
 
 // The top of nine scores whose middle one scores highest: the parabolas along the axes, replaced by the surface through
-// all nine where it has a top within the middle element. A textured pattern's ridge may run aslant, so that the scores
-// along one axis alone peak aside.
+// all nine where it has a top within the middle element that scores nearly as high as the middle element. A textured
+// pattern's ridge may run aslant, so that the scores along one axis alone peak aside.
 Point2D TopOfNine(const std::array<int, 9>& z) {
   const Point2D alongAxes = {FitParabola1D(z[kLeft], z[kCentre], z[kRight]).offset,
                              FitParabola1D(z[kUp], z[kCentre], z[kDown]).offset};
   if (std::ranges::min(z) < 1) return alongAxes;
-  const Point2D onSurface = FitQuadratic3x3(z).offset;
-  return onSurface.x != 0 && onSurface.y != 0 ? onSurface : alongAxes;
+  const Vertex2D surface = FitQuadratic3x3(z);
+  const bool hasTop = surface.offset.x != 0 && surface.offset.y != 0;
+  return hasTop && surface.value >= kLeastShareAtTop * z[kCentre] ? surface.offset : alongAxes;
 }
 
 // The offset of the top of three scores along an axis: that of the parabola through them where the middle one is the

@@ -321,6 +321,39 @@ TEST(FindAtEdges, PlacesACopyWithAnAslantGrainAFractionOfAPixelInsideAnEdge) {
   }
 }
 
+// An exact copy of such a texture, at the camera's resolution, flush with an edge or a corner of a target a few pixels
+// larger: the scores of the part that lies inside fall off within a pixel across the grain and slowly along it, and the
+// best surface through the nine of them tilts along the grain, away from the copy. The copy is placed where it lies.
+TEST(FindAtEdges, PlacesAnExactCopyWithAFineAslantGrainFlushWithAnEdge) {
+  const struct {
+    uint32_t seed;
+    PixelSize size;
+    PixelPoint taught;
+  } cases[] = {{3, {36, 48}, {200, 150}}, {4, {30, 30}, {320, 260}}, {12, {24, 36}, {450, 90}}};
+  for (const auto& [seed, size, taught] : cases) {
+    const Picture pattern = AslantTexture(seed).Crop(taught.x, taught.y, size.width, size.height);
+    const Model model(pattern);
+    model->settings.accuracy = K_ACCURACY_FINE;
+    model.Preprocess();
+    const Picture background = RenderBackground(size.width + 6, size.height + 6, seed + 50);
+    for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
+      const FeatureMaskScope mask(features);
+      for (const Place& place : kPlaces) {
+        Picture scene = background;
+        const PixelPoint copy = {Offset(place.alongX, 6), Offset(place.alongY, 6)};
+        Paste(scene, pattern, copy.x, copy.y);
+        const Pose pose = {static_cast<double>(copy.x) + CentreCoordinate(size.width),
+                           static_cast<double>(copy.y) + CentreCoordinate(size.height)};
+        const std::vector<Found> found = Find(ToImage(scene), model);
+        EXPECT_TRUE(found.size() == 1 && found[0].DistanceTo(pose) < 0.1)
+            << "seed " << seed << ", " << size.width << " x " << size.height << ", features " << features << ", "
+            << place.name << ": " << (found.empty() ? "nothing" : testing::PrintToString(found[0])) << " for ("
+            << pose.x << ", " << pose.y << ")";
+      }
+    }
+  }
+}
+
 // A copy half a pixel inside a corner, moved there as a camera sees it, whose part that lies inside scores higher at
 // the next position along one axis only, is placed at fine accuracy along the other axis too, on every instruction set.
 TEST(FindAtEdges, PlacesACopyInsideACornerAlongBothAxesWhereOneNeighbourScoresHigher) {
