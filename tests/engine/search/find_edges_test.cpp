@@ -330,22 +330,24 @@ TEST(FindAtEdges, PlacesAnExactCopyWithAFineAslantGrainFlushWithAnEdge) {
     PixelSize size;
     PixelPoint taught;
   } cases[] = {{3, {36, 48}, {200, 150}}, {4, {30, 30}, {320, 260}}, {12, {24, 36}, {450, 90}}};
+  constexpr int64_t kRoom = 6;                // how much wider and taller the target is than the model
+  constexpr double kLargestExactError = 0.1;  // an exact copy, placed as in the middle of the target
   for (const auto& [seed, size, taught] : cases) {
     const Picture pattern = AslantTexture(seed).Crop(taught.x, taught.y, size.width, size.height);
     const Model model(pattern);
     model->settings.accuracy = K_ACCURACY_FINE;
     model.Preprocess();
-    const Picture background = RenderBackground(size.width + 6, size.height + 6, seed + 50);
+    const Picture background = RenderBackground(size.width + kRoom, size.height + kRoom, seed + 50);
     for (const int64_t features : {int64_t{0}, kFeatureSse, kAllFeatures}) {
       const FeatureMaskScope mask(features);
       for (const Place& place : kPlaces) {
         Picture scene = background;
-        const PixelPoint copy = {Offset(place.alongX, 6), Offset(place.alongY, 6)};
+        const PixelPoint copy = {Offset(place.alongX, kRoom), Offset(place.alongY, kRoom)};
         Paste(scene, pattern, copy.x, copy.y);
         const Pose pose = {static_cast<double>(copy.x) + CentreCoordinate(size.width),
                            static_cast<double>(copy.y) + CentreCoordinate(size.height)};
         const std::vector<Found> found = Find(ToImage(scene), model);
-        EXPECT_TRUE(found.size() == 1 && found[0].DistanceTo(pose) < 0.1)
+        EXPECT_TRUE(found.size() == 1 && found[0].DistanceTo(pose) < kLargestExactError)
             << "seed " << seed << ", " << size.width << " x " << size.height << ", features " << features << ", "
             << place.name << ": " << (found.empty() ? "nothing" : testing::PrintToString(found[0])) << " for ("
             << pose.x << ", " << pose.y << ")";
